@@ -110,11 +110,12 @@ void FollowUpsCardModel::reload()
         Q_EMIT changed();
 }
 
-void FollowUpsCardModel::setMessage(const QString &message)
+void FollowUpsCardModel::setMessage(const QString &message, bool failed)
 {
-    if (message == m_message)
+    if (message == m_message && failed == m_failed)
         return;
     m_message = message;
+    m_failed = failed;
     Q_EMIT messageChanged();
 }
 
@@ -157,7 +158,7 @@ void FollowUpsCardModel::addToCalendar(const QString &id)
         if (a.id == wanted)
             found = a;
     if (!found) {
-        setMessage(QStringLiteral("That appointment is no longer kept."));
+        setMessage(QStringLiteral("That appointment is no longer kept."), true);
         return;
     }
     Appointments *appointments = m_s.appointments;
@@ -167,7 +168,7 @@ void FollowUpsCardModel::addToCalendar(const QString &id)
     runOffMain([appointments, settings, zone, a] { return addAppointmentToCalendar(*appointments, a, *settings, zone); },
                [this, title = a.title](const std::expected<CalendarAdd, QString> &added) {
                    if (!added)
-                       setMessage(added.error());
+                       setMessage(added.error(), true);
                    else if (added->already)
                        setMessage(title + QStringLiteral(" is already in your calendar."));
                    else
@@ -181,7 +182,7 @@ void FollowUpsCardModel::markVisit(const QString &kind)
         return;
     const std::expected<bool, QString> marked = m_s.checkups->markVisit(kind, m_s.now());
     if (!marked)
-        setMessage(QStringLiteral("Couldn't save the visit: %1").arg(marked.error()));
+        setMessage(QStringLiteral("Couldn't save the visit: %1").arg(marked.error()), true);
     changedStores();
 }
 
@@ -191,7 +192,7 @@ void FollowUpsCardModel::setFollowing(const QString &kind, bool on)
         return;
     const std::expected<void, QString> set = m_s.checkups->setFollowing(kind, on);
     if (!set)
-        setMessage(QStringLiteral("Couldn't save the check-up: %1").arg(set.error()));
+        setMessage(QStringLiteral("Couldn't save the check-up: %1").arg(set.error()), true);
     changedStores();
 }
 
@@ -205,7 +206,7 @@ void FollowUpsCardModel::newPack(const QString &id)
     runOffMain([store, wanted, now] { return startNewPack(store(), wanted, now); },
                [this](const std::expected<void, QString> &started) {
                    if (!started)
-                       setMessage(started.error());
+                       setMessage(started.error(), true);
                    changedStores();
                });
 }

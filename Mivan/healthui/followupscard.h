@@ -32,6 +32,8 @@ class FollowUpsCardModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    // The message says what failed (drawn as an error).
+    Q_PROPERTY(bool failed READ failed NOTIFY messageChanged)
     Q_PROPERTY(int changes READ changes NOTIFY changed)
     Q_PROPERTY(bool working READ working NOTIFY workingChanged)
     // {id, title, subtitle, symbol}
@@ -57,6 +59,7 @@ public:
     ~FollowUpsCardModel() override;
 
     [[nodiscard]] QString message() const { return m_message; }
+    [[nodiscard]] bool failed() const { return m_failed; }
     [[nodiscard]] int changes() const { return m_changes; }
     [[nodiscard]] bool working() const { return m_working > 0; }
     [[nodiscard]] QVariantList appointments() const { return m_appointments; }
@@ -81,13 +84,14 @@ Q_SIGNALS:
     void onChanged();
 
 private:
-    void setMessage(const QString &message);
+    void setMessage(const QString &message, bool failed = false);
     void changedStores();
     template<class Work, class Done>
     void runOffMain(Work work, Done done);
 
     Services m_s;
     QString m_message;
+    bool m_failed = false;
     int m_changes = 0;
     int m_working = 0;
     QVariantList m_appointments;

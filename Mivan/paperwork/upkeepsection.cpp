@@ -94,7 +94,7 @@ void UpkeepSection::follow(const QString &templateId)
     for (const upkeep::Template &t : upkeep::templates(m_region ? m_region() : QString()))
         if (t.id == templateId) {
             if (const auto saved = m_upkeep.follow(t); !saved)
-                setMessage(saved.error(), false);
+                setMessage(saved.error(), false, true);
             break;
         }
     reload();
@@ -104,7 +104,7 @@ void UpkeepSection::follow(const QString &templateId)
 void UpkeepSection::markDone(const QString &id)
 {
     if (const auto saved = m_upkeep.markDone(QUuid::fromString(id), m_now()); !saved)
-        setMessage(saved.error(), false);
+        setMessage(saved.error(), false, true);
     reload();
     Q_EMIT edited();
 }
@@ -119,7 +119,7 @@ void UpkeepSection::stopFollowing(const QString &id)
     const UpkeepItem item = *found;
     const qsizetype at = found - items.cbegin();
     if (const auto saved = m_upkeep.stopFollowing(wanted); !saved) {
-        setMessage(saved.error(), false);
+        setMessage(saved.error(), false, true);
         reload();
         return;
     }
@@ -157,15 +157,19 @@ void UpkeepSection::remind(const QString &id)
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, title] {
         const std::expected<QString, QString> written = watcher->result();
         watcher->deleteLater();
-        setMessage(written ? QStringLiteral("\u201c%1\u201d is in Reminders.").arg(title) : written.error(), false);
+        if (written)
+            setMessage(QStringLiteral("\u201c%1\u201d is in Reminders.").arg(title), false);
+        else
+            setMessage(written.error(), false, true);
     });
     watcher->setFuture(QtConcurrent::run([settings, title, due] { return addUpkeepReminder(*settings, title, due); }));
 }
 
-void UpkeepSection::setMessage(const QString &message, bool busy)
+void UpkeepSection::setMessage(const QString &message, bool busy, bool failed)
 {
     m_message = message;
     m_busy = busy;
+    m_failed = failed;
     Q_EMIT messageChanged();
 }
 

@@ -28,6 +28,8 @@ class UpkeepSection : public QObject
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY messageChanged)
+    // The message says what failed (drawn as an error).
+    Q_PROPERTY(bool failed READ failed NOTIFY messageChanged)
     Q_PROPERTY(QObject *undo READ undoObject CONSTANT)
     Q_PROPERTY(bool on READ on NOTIFY changed)
 
@@ -44,6 +46,7 @@ public:
     [[nodiscard]] QString emptyText() const { return m_emptyText; }
     [[nodiscard]] QString message() const { return m_message; }
     [[nodiscard]] bool busy() const { return m_busy; }
+    [[nodiscard]] bool failed() const { return m_failed; }
 
     // Reads both stores again (the page's reload).
     Q_INVOKABLE void reload();
@@ -69,7 +72,7 @@ Q_SIGNALS:
     void edited();
 
 private:
-    void setMessage(const QString &message, bool busy);
+    void setMessage(const QString &message, bool busy, bool failed = false);
 
     UpkeepStore &m_upkeep;
     DocumentStore &m_documents;
@@ -82,6 +85,7 @@ private:
     QString m_emptyText;
     QString m_message;
     bool m_busy = false;
+    bool m_failed = false;
     bool m_on = true;
     UndoBarModel m_undo;
 };

@@ -168,14 +168,23 @@ void VaultSection::rebuild()
     Q_EMIT changed();
 }
 
+void VaultSection::setMessage(const QString &message, bool failed)
+{
+    m_message = message;
+    m_failed = failed;
+    Q_EMIT addingChanged();
+}
+
 void VaultSection::keepMaybe(const QString &id)
 {
     const std::optional<VaultEntry> e = entry(id);
     if (!e || !m_s.vault)
         return;
     const auto saved = m_s.vault->confirm(*e);
-    m_message = saved ? QStringLiteral("Kept \u201c%1\u201d in the vault.").arg(e->title) : saved.error();
-    Q_EMIT addingChanged();
+    if (saved)
+        setMessage(QStringLiteral("Kept \u201c%1\u201d in the vault.").arg(e->title));
+    else
+        setMessage(saved.error(), true);
     reload();
     if (saved)
         Q_EMIT edited();
@@ -188,8 +197,7 @@ void VaultSection::dropMaybe(const QString &id)
         return;
     // Not a receipt: its key is remembered so the paper isn't asked about again, and its copy goes.
     const auto removed = m_s.vault->remove(*e);
-    m_message = removed ? QString() : removed.error();
-    Q_EMIT addingChanged();
+    setMessage(removed ? QString() : removed.error(), !removed);
     reload();
 }
 
@@ -219,8 +227,7 @@ void VaultSection::remove(const QString &id)
     if (!e || !m_s.vault)
         return;
     if (const auto removed = m_s.vault->remove(*e); !removed) {
-        m_message = removed.error();
-        Q_EMIT addingChanged();
+        setMessage(removed.error(), true);
     }
     reload();
     Q_EMIT edited();
@@ -297,8 +304,7 @@ void VaultSection::addFiles(const QList<QUrl> &urls)
             paths << real;
     }
     if (paths.isEmpty()) {
-        m_message = QStringLiteral("Only files on this computer can be kept in the vault.");
-        Q_EMIT addingChanged();
+        setMessage(QStringLiteral("Only files on this computer can be kept in the vault."), true);
         return;
     }
     ++m_reading;
@@ -316,8 +322,7 @@ void VaultSection::pickFiles(QWindow *window)
     if (m_picking || m_adding)
         return;
     if (!m_picker) {
-        m_message = QStringLiteral("No file chooser answered: drop the receipt on this section instead.");
-        Q_EMIT addingChanged();
+        setMessage(QStringLiteral("No file chooser answered: drop the receipt on this section instead."), true);
         return;
     }
     keep(runPick(pickerParent(window)));
@@ -342,8 +347,7 @@ QCoro::Task<void> VaultSection::runPick(QString parentWindow)
             urls << QUrl::fromLocalFile(path);
         addFiles(urls);
     } else if (answer.kind == FilePickAnswer::Kind::Unavailable) {
-        m_message = QStringLiteral("No file chooser answered: drop the receipt on this section instead.");
-        Q_EMIT addingChanged();
+        setMessage(QStringLiteral("No file chooser answered: drop the receipt on this section instead."), true);
     }
 }
 
@@ -351,8 +355,7 @@ QCoro::Task<void> VaultSection::readFiles(QStringList paths)
 {
     QPointer<VaultSection> self(this);
     m_adding = true;
-    m_message.clear();
-    Q_EMIT addingChanged();
+    setMessage(QString());
     ReadFile read = m_s.read;
     Vault *vault = m_s.vault;
     int kept = 0, toCheck = 0;
@@ -423,8 +426,8 @@ QCoro::Task<void> VaultSection::readFiles(QStringList paths)
         lines << QStringLiteral("Not read as a receipt: %1.").arg(unread.join(QStringLiteral(", ")));
     if (!refused.isEmpty())
         lines << QStringLiteral("Not kept: %1.").arg(refused.join(QStringLiteral("; ")));
-    m_message = lines.join(u' ');
-    Q_EMIT addingChanged();
+    // A file that failed or was refused makes the whole line an error: it says what wasn't kept.
+    setMessage(lines.join(u' '), failed.has_value() || !refused.isEmpty());
     reload();
     Q_EMIT edited();
 }

@@ -40,6 +40,8 @@ class VaultSection : public QObject
     Q_PROPERTY(bool showAll READ showAll WRITE setShowAll NOTIFY changed)
     Q_PROPERTY(bool adding READ adding NOTIFY addingChanged)
     Q_PROPERTY(QString message READ message NOTIFY addingChanged)
+    // The message says what failed or was refused (drawn as an error).
+    Q_PROPERTY(bool failed READ failed NOTIFY addingChanged)
     Q_PROPERTY(QVariantList maybes READ maybes NOTIFY changed)
 
 public:
@@ -82,6 +84,7 @@ public:
     [[nodiscard]] bool showAll() const { return m_showAll; }
     [[nodiscard]] bool adding() const { return m_adding; }
     [[nodiscard]] QString message() const { return m_message; }
+    [[nodiscard]] bool failed() const { return m_failed; }
     void setQuery(const QString &query);
     void setFilter(const QString &filter);
     void setShowAll(bool on);
@@ -125,6 +128,7 @@ private:
     QCoro::Task<void> runPick(QString parentWindow);
     void keep(QCoro::Task<void> &&task);
     void rebuild();
+    void setMessage(const QString &message, bool failed = false);
     std::optional<VaultEntry> entry(const QString &id) const;
 
     Services m_s;
@@ -140,6 +144,7 @@ private:
     bool m_showAll = false;
     bool m_adding = false;
     QString m_message;
+    bool m_failed = false;
     int m_reading = 0;
     bool m_picking = false;
     std::shared_ptr<FilePicker> m_picker;

@@ -120,6 +120,7 @@ void AIConnectionsSection::copySetup()
     if (m_copy)
         m_copy(AIConnections::setupSnippet());
     m_message = QStringLiteral("Copied. Paste it into the app's MCP servers settings.");
+    m_failed = false;
     Q_EMIT changed();
 }
 
@@ -159,6 +160,7 @@ QCoro::Task<void> AIConnectionsSection::doChange(QPointer<AIConnectionsSection> 
     self->m_message = !done ? done.error()
                       : on  ? name + QStringLiteral(" is connected. Restart it, then ask it about something you did earlier.")
                             : name + QStringLiteral(" is disconnected.");
+    self->m_failed = !done;
     if (self->m_busy == app)
         self->m_busy.reset();
     --self->m_changing;

@@ -28,6 +28,8 @@ class AIConnectionsSection : public QObject
     Q_PROPERTY(bool clipboard READ clipboard NOTIFY changed)
     Q_PROPERTY(QVariantList apps READ apps NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
+    // The message says what failed (drawn as an error).
+    Q_PROPERTY(bool failed READ failed NOTIFY changed)
 
 public:
     AIConnectionsSection(SettingsStore &settings, AIConnections &connections,
@@ -39,6 +41,7 @@ public:
     // {"id", "name", "symbol", "state": "busy" | "connected" | "connect"} per installed app.
     [[nodiscard]] QVariantList apps() const;
     [[nodiscard]] QString message() const { return m_message; }
+    [[nodiscard]] bool failed() const { return m_failed; }
 
     Q_INVOKABLE void setEnabled(bool on);
     Q_INVOKABLE void setPeople(bool on);
@@ -69,6 +72,7 @@ private:
     QHash<AIConnections::App, bool> m_connected;
     std::optional<AIConnections::App> m_busy;
     QString m_message;
+    bool m_failed = false;
     int m_refreshing = 0;
     int m_changing = 0;
 };

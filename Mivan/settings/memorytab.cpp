@@ -248,10 +248,11 @@ void MemoryTab::readFacts()
     Q_EMIT factsChanged();
 }
 
-void MemoryTab::setWorking(bool working, const QString &message)
+void MemoryTab::setWorking(bool working, const QString &message, bool failed)
 {
     m_working = working;
     m_message = message;
+    m_failed = failed;
     Q_EMIT workingChanged();
 }
 
@@ -279,7 +280,7 @@ QCoro::Task<void> MemoryTab::forget(QPointer<MemoryTab> self, QDateTime moment)
     co_await self->reloadStats();
     if (!self)
         co_return;
-    self->setWorking(false, done ? *done : done.error());
+    self->setWorking(false, done ? *done : done.error(), !done);
 }
 
 QCoro::Task<void> MemoryTab::deleteEverything(QPointer<MemoryTab> self, bool withCopies)
@@ -288,13 +289,16 @@ QCoro::Task<void> MemoryTab::deleteEverything(QPointer<MemoryTab> self, bool wit
         co_return;
     self->setWorking(true, QString());
     QString message;
+    bool failed = false; // what the message says failed
     if (self->m_services.deleteAll) {
         auto deleting = self->m_services.deleteAll();
         const auto deleted = co_await std::move(deleting);
         if (!self)
             co_return;
-        if (!deleted)
+        if (!deleted) {
             message = deleted.error();
+            failed = true;
+        }
     }
     // Also the files kept beside the rows, and the recorder's open session.
     if (self->m_services.forgetSince) {
@@ -303,15 +307,19 @@ QCoro::Task<void> MemoryTab::deleteEverything(QPointer<MemoryTab> self, bool wit
         const auto forgot = co_await std::move(forgetting);
         if (!self)
             co_return;
-        if (!forgot && message.isEmpty())
+        if (!forgot && message.isEmpty()) {
             message = forgot.error();
+            failed = true;
+        }
     }
     // What else holds the memory, looked for now: only what was deleted is said to be gone.
     MemoryCopies copies = self->m_services.copies ? self->m_services.copies() : MemoryCopies{};
     QString copiesError;
     if (withCopies && !copies.isEmpty() && self->m_services.deleteCopies) {
-        if (const auto deleted = self->m_services.deleteCopies(copies); !deleted)
+        if (const auto deleted = self->m_services.deleteCopies(copies); !deleted) {
             copiesError = deleted.error();
+            failed = true;
+        }
         copies = self->m_services.copies ? self->m_services.copies() : MemoryCopies{};
     }
     self->m_copies = copies;
@@ -330,7 +338,7 @@ QCoro::Task<void> MemoryTab::deleteEverything(QPointer<MemoryTab> self, bool wit
                                                                                          : QStringLiteral("hold"),
                                copiesError.isEmpty() ? QString() : QLatin1Char(' ') + copiesError);
     }
-    self->setWorking(false, message);
+    self->setWorking(false, message, failed);
 }
 
 } // namespace mivel

@@ -40,6 +40,8 @@ class MemoryTab : public QObject
     Q_PROPERTY(QStringList retentionChoices READ retentionChoices CONSTANT)
     Q_PROPERTY(bool working READ working NOTIFY workingChanged)
     Q_PROPERTY(QString message READ message NOTIFY workingChanged)
+    // The message says what failed (drawn as an error).
+    Q_PROPERTY(bool failed READ failed NOTIFY workingChanged)
     // "Add App…" is offered: the installed applications can be listed.
     Q_PROPERTY(bool canAddApps READ canAddApps CONSTANT)
     // What else holds the memory (backups, the folder kept from before a restore), for the
@@ -91,6 +93,7 @@ public:
     [[nodiscard]] static QStringList retentionChoices();
     [[nodiscard]] bool working() const { return m_working; }
     [[nodiscard]] QString message() const { return m_message; }
+    [[nodiscard]] bool failed() const { return m_failed; }
     [[nodiscard]] MemoryStats stats() const { return m_stats; }
 
     Q_INVOKABLE void setRetentionIndex(int index);
@@ -133,7 +136,7 @@ private:
     // "3 backups in ~/Backups", "the folder kept from before a restore", joined.
     [[nodiscard]] static QString copiesPhrase(const MemoryCopies &copies);
     void readFacts();
-    void setWorking(bool working, const QString &message);
+    void setWorking(bool working, const QString &message, bool failed = false);
     [[nodiscard]] QDateTime now() const;
 
     Services m_services;
@@ -141,6 +144,7 @@ private:
     QList<Fact> m_facts;
     bool m_working = false;
     QString m_message;
+    bool m_failed = false;
     MemoryCopies m_copies;
 };
 

@@ -298,6 +298,8 @@ QList<AreaSettingsTab> VoiceArea::settingsTabs() const
     ports.userName = [settings] { return UserProfile::load(*settings).displayName(); };
     SnapListener *snap = m_snap.get();
     std::shared_ptr<const bool> gone = m_gone;
+    QPointer<DefaultInputWatch> inputs(m_inputs.get());
+    ports.soundServer = [inputs] { return inputs && inputs->serverReachable(); };
     ports.snapSwitched = [snap, gone](bool on) {
         if (*gone)
             return;
@@ -306,9 +308,12 @@ QList<AreaSettingsTab> VoiceArea::settingsTabs() const
         else
             snap->stop();
     };
-    tab.properties = [settings, dictation, ports](QObject *owner) -> QVariantMap {
-        return {{QStringLiteral("voice"),
-                 QVariant::fromValue<QObject *>(new DictationSettings(*settings, *dictation, ports, owner))}};
+    tab.properties = [settings, dictation, ports, inputs](QObject *owner) -> QVariantMap {
+        auto *page = new DictationSettings(*settings, *dictation, ports, owner);
+        // The sound server coming or going changes whether the snap switch can be used.
+        if (inputs)
+            QObject::connect(inputs.data(), &DefaultInputWatch::serverChanged, page, &DictationSettings::changed);
+        return {{QStringLiteral("voice"), QVariant::fromValue<QObject *>(page)}};
     };
     return {tab};
 }

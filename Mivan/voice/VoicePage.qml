@@ -6,8 +6,9 @@ import Mivel.Ui
 // Settings › Voice: the voice switch; "Speaking": when answers are read aloud, the system
 // voice's voice with its sample, interrupting a reading by talking over it and listening for a
 // reply; "Snap to talk": the double-snap listener and its greeting. Both sections show but can't
-// be used while voice is off. `voice` is a DictationSettings. Each control writes its setting
-// when the user changes it and shows the stored value otherwise.
+// be used while voice is off; snapping not either without a sound server, and it says why.
+// `voice` is a DictationSettings. Each control writes its setting when the user changes it and
+// shows the stored value otherwise.
 ColumnLayout {
     id: page
 
@@ -345,7 +346,12 @@ ColumnLayout {
 
     Group {
         header: "Snap to talk"
-        enabled: page.voice.voiceOn
+        enabled: page.voice.snapWorks
+        Line {
+            objectName: "snapBlocked"
+            visible: page.voice.snapBlocked.length > 0
+            text: page.voice.snapBlocked
+        }
         Row {
             objectName: "snapSwitch"
             title: "Snap your fingers to talk to Mivel"

@@ -336,9 +336,23 @@ bool DictationSettings::snapOn() const
     return m_settings.storedBool(QString::fromLatin1(kSnapEnabledKey), false);
 }
 
+bool DictationSettings::snapWorks() const
+{
+    return snapBlocked().isEmpty();
+}
+
+QString DictationSettings::snapBlocked() const
+{
+    if (!m_dictation.voiceEnabled())
+        return QString::fromUtf8(kSnapNeedsVoice);
+    if (m_ports.soundServer && !m_ports.soundServer())
+        return QString::fromUtf8(kSnapNeedsSoundServer);
+    return {};
+}
+
 void DictationSettings::setSnapOn(bool on)
 {
-    if (on == snapOn())
+    if (on == snapOn() || (on && !snapWorks()))
         return;
     m_settings.setValue(QString::fromLatin1(kSnapEnabledKey), on);
     if (m_ports.snapSwitched)

@@ -36,6 +36,7 @@ struct VoiceTabPorts {
     std::function<QString()> userName;   // the name the sample greets
     std::function<void(bool on)> snapSwitched; // starts (on) or stops the snap listener
     NaturalVoice *natural = nullptr;     // the neural voice; none: only the system voice speaks
+    std::function<bool()> soundServer;   // the sound server answers; none: taken as answering
 };
 
 class DictationSettings final : public QObject
@@ -63,6 +64,8 @@ class DictationSettings final : public QObject
     Q_PROPERTY(QString sampleProblem READ sampleProblem NOTIFY sampleChanged)
     Q_PROPERTY(bool snapOn READ snapOn WRITE setSnapOn NOTIFY changed)
     Q_PROPERTY(bool snapGreeting READ snapGreeting WRITE setSnapGreeting NOTIFY changed)
+    Q_PROPERTY(bool snapWorks READ snapWorks NOTIFY changed)
+    Q_PROPERTY(QString snapBlocked READ snapBlocked NOTIFY changed)
 public:
     DictationSettings(SettingsStore &settings, Dictation &dictation, VoiceTabPorts ports = {},
                       QObject *parent = nullptr);
@@ -132,7 +135,16 @@ public:
     [[nodiscard]] static QString sampleText(const QString &name);
 
     [[nodiscard]] bool snapOn() const;
+    // Turning it on is refused while snapping can't work (see `snapWorks`); off always works.
     void setSnapOn(bool on);
+    // Snapping listens through the voice: it can work only while voice is on and the sound
+    // server answers, as the status menu's "Snap to Talk". `snapBlocked` says why not; empty
+    // while it works.
+    [[nodiscard]] bool snapWorks() const;
+    [[nodiscard]] QString snapBlocked() const;
+    static constexpr auto kSnapNeedsVoice = "Snapping listens through the voice: turn on \u201cTalk with Mivel by voice\u201d first.";
+    static constexpr auto kSnapNeedsSoundServer
+        = "Snapping needs the sound server (PulseAudio or PipeWire), and none is running.";
     [[nodiscard]] bool snapGreeting() const;
     void setSnapGreeting(bool on);
 

@@ -362,6 +362,7 @@ TEST(History, UndoWalksBackThroughEveryIdAndSaysWhatHappened)
     ASSERT_TRUE(runUntil([&] { return finished.size() == 1; }));
     EXPECT_EQ(fx.undoOrder, (QList<QUuid>{second, first}));
     EXPECT_EQ(actions.message(), QStringLiteral("The Trash was emptied."));
+    EXPECT_TRUE(actions.failed()) << "drawn as an error";
     EXPECT_TRUE(fx.chatFx.journal.entry(first)->undone);
     EXPECT_TRUE(actions.data(actions.index(0), ActivityListModel::CanUndoRole).toBool());
 
@@ -371,6 +372,7 @@ TEST(History, UndoWalksBackThroughEveryIdAndSaysWhatHappened)
     ASSERT_TRUE(runUntil([&] { return finished.size() == 2; }));
     EXPECT_EQ(fx.undoOrder, (QList<QUuid>{second, first, second}));
     EXPECT_EQ(actions.message(), QStringLiteral("Put back: Cleared Desktop."));
+    EXPECT_FALSE(actions.failed());
     EXPECT_FALSE(actions.data(actions.index(0), ActivityListModel::CanUndoRole).toBool());
     EXPECT_EQ(actions.data(actions.index(0), ActivityListModel::TrailingTextRole).toString(), QStringLiteral("Undone"));
 

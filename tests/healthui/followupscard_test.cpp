@@ -162,16 +162,34 @@ TEST(FollowUpsCard, AddToCalendarSaysWhatHappened)
     ASSERT_EQ(f.appointments.takeMail(booking(QStringLiteral("2026-03-04 09:30"), QStringLiteral("dentist"))), 1);
     FollowUpsCardModel model(f.services());
     const QString id = model.appointments()[0].toMap()["id"].toString();
+    // The card's message line: a failure has the warning mark in red; an answer its own mark.
+    QQmlEngine engine;
+    prepareHealthAreaViews(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/FollowUpsCard.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> card(
+        component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject *>(&model)}}));
+    ASSERT_TRUE(card) << component.errorString().toStdString();
+    QObject *line = test::findIn(card.get(), QStringLiteral("followUpsMessage"));
+    ASSERT_NE(line, nullptr);
+    const auto looks = [&](bool failed) {
+        EXPECT_EQ(model.failed(), failed);
+        EXPECT_EQ(line->property("failed").toBool(), failed);
+        EXPECT_EQ(test::findIn(line, QStringLiteral("mark"))->property("name").toString(),
+                  failed ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("info.circle.fill"));
+    };
 
     model.addToCalendar(id);
     ASSERT_TRUE(test::waitUntil([&] { return !model.message().isEmpty(); }));
     EXPECT_TRUE(model.message().startsWith(QStringLiteral("Mivel doesn't have access to Calendars.")));
+    looks(true);
     EXPECT_TRUE(QDir(calendar).entryList({QStringLiteral("*.ics")}).isEmpty());
     EXPECT_EQ(model.changes(), 0);
 
     f.settings.setValue(QLatin1String(calendarfolders::kCalendarAccessKey), true);
     model.addToCalendar(id);
     ASSERT_TRUE(test::waitUntil([&] { return model.message() == QStringLiteral("Dentist is in your calendar."); }));
+    looks(false);
     model.addToCalendar(id);
     ASSERT_TRUE(test::waitUntil([&] { return model.message() == QStringLiteral("Dentist is already in your calendar."); }));
     EXPECT_EQ(QDir(calendar).entryList({QStringLiteral("*.ics")}).size(), 1);

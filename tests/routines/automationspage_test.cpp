@@ -15,6 +15,7 @@
 #include "routines/routinestore.h"
 #include "support/wait.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -152,6 +153,20 @@ protected:
         ASSERT_NE(page, nullptr) << component.errorString().toStdString();
     }
     AutomationList *list() const { return page->property("list").value<AutomationList *>(); }
+    // The page's message line: a failure or refusal has the warning mark and the same red ink;
+    // anything else no mark and its own ink.
+    void expectMessageLook(bool failed) const
+    {
+        EXPECT_EQ(list()->failed(), failed);
+        const QList<QQuickItem *> marks = named(page, QStringLiteral("messageMark"));
+        const QList<QQuickItem *> texts = named(page, QStringLiteral("messageText"));
+        ASSERT_EQ(marks.size(), 1);
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_EQ(marks.first()->property("visible").toBool(), failed);
+        EXPECT_EQ(marks.first()->property("name").toString(), QStringLiteral("exclamationmark.triangle.fill"));
+        EXPECT_EQ(texts.first()->property("color").value<QColor>() == marks.first()->property("color").value<QColor>(),
+                  failed);
+    }
     QString text(QQuickItem *row, const char *label) const
     {
         QQuickItem *item = inRow(row, label);
@@ -236,6 +251,7 @@ TEST_F(AutomationsPage, RunNowShowsTheRunAsItGoesInThePageAndThePanel)
     // Run again while it runs: it isn't queued twice, and the page says so.
     list()->runNow(store.routines().first().id.toString(QUuid::WithoutBraces), &state);
     EXPECT_EQ(list()->message(), QStringLiteral("\u201cEvening tidy\u201d is already running or waiting to run."));
+    expectMessageLook(true);
 
     now = now.addSecs(60);
     gate.open();
@@ -257,6 +273,7 @@ TEST_F(AutomationsPage, DeleteTakesItOutAndUndoPutsItBack)
     EXPECT_EQ(RoutineStore(folder.path()).routines().size(), 1) << "taken out of routines.json";
     EXPECT_EQ(rowOf(page, QStringLiteral("Evening tidy")), nullptr);
     EXPECT_EQ(list()->message(), QStringLiteral("Deleted \u201cEvening tidy\u201d."));
+    expectMessageLook(false);
     ASSERT_TRUE(list()->canUndo());
     const QList<QQuickItem *> undo = named(page, QStringLiteral("undoButton"));
     ASSERT_EQ(undo.size(), 1);

@@ -144,6 +144,7 @@ TEST(MemoryTab, DeletingEverythingSaysWhatElseHoldsTheMemory)
         bool deleteFails;
         const char *message; // %1: the backup folder, %2: the set-aside folder
         bool diskAway = false; // the backup folder's disk isn't connected
+        bool failed = false;   // the message says something failed (drawn as an error)
     };
     const Case cases[] = {
         {"no copies", false, false, false, "Everything Mivel remembered is deleted."},
@@ -154,7 +155,7 @@ TEST(MemoryTab, DeletingEverythingSaysWhatElseHoldsTheMemory)
         {"copies deleted too", true, true, false, "Everything Mivel remembered is deleted."},
         {"copies that can't be deleted", true, true, true,
          "Mivel's memory on this computer is deleted, but 2 backups in %1 and the folder kept from before a "
-         "restore (%2) still hold it. Mivel couldn't delete them."},
+         "restore (%2) still hold it. Mivel couldn't delete them.", false, true},
         {"the backups' disk not connected", false, true, false,
          "Mivel's memory on this computer is deleted, but any backups in %1 (its disk isn't connected) still hold it.",
          true},
@@ -212,6 +213,7 @@ TEST(MemoryTab, DeletingEverythingSaysWhatElseHoldsTheMemory)
         await(tab.deletedAll(c.withCopies));
         EXPECT_EQ(t.memory.deletes, 1);
         EXPECT_EQ(tab.message(), QString::fromUtf8(c.message).arg(backups, setAside));
+        EXPECT_EQ(tab.failed(), c.failed);
         const bool gone = !c.copiesThere || (c.withCopies && !c.deleteFails);
         EXPECT_EQ(QFileInfo(setAside).isDir(), !gone);
         for (const QString &file : files)

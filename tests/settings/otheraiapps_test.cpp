@@ -90,6 +90,7 @@ TEST(OtherAIApps, ConnectingKeepsTheLinkTheLargeNumbersAndEveryOtherByte)
     ASSERT_EQ(apps.section.apps().size(), 1) << "Claude Desktop's folder is there";
     apps.change("claudeDesktop", true);
     EXPECT_TRUE(apps.section.message().startsWith("Claude Desktop is connected.")) << apps.section.message().toStdString();
+    EXPECT_FALSE(apps.section.failed());
     EXPECT_TRUE(apps.section.enabled()) << "connecting turns sharing on";
     EXPECT_EQ(apps.section.apps().value(0).toMap().value("state"), "connected");
 
@@ -121,6 +122,7 @@ TEST(OtherAIApps, AFileThatIsNoObjectIsLeftAloneAndSaysWhere)
     apps.folder.write("home/.cursor/mcp.json", "[1, 2]");
     apps.change("cursor", true);
     EXPECT_TRUE(apps.section.message().contains(apps.cursor)) << apps.section.message().toStdString();
+    EXPECT_TRUE(apps.section.failed()) << "drawn as an error";
     EXPECT_EQ(read(apps.cursor), "[1, 2]");
     EXPECT_TRUE(apps.backups(apps.cursor).isEmpty());
     EXPECT_FALSE(apps.section.enabled());

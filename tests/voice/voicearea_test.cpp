@@ -16,15 +16,20 @@
 #include "platform/fakeaudiodevices.h"
 #include "platform/fakesoundinput.h"
 #include "platform/fakesystemvoice.h"
+#include "support/finditem.h"
 #include "support/testenv.h"
 #include "support/wait.h"
 #include "voice/dictation.h"
 #include "voice/dictationsettings.h"
 #include "voice/snaplistener.h"
 #include "voice/speaker.h"
+#include "ui/uikit.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -159,8 +164,35 @@ TEST_F(VoiceAreaTest, TalkByVoiceIsCheckedAndSnapToTalkChoosableOnlyWhileASoundS
         const AreaMenuItem item = talkByVoice(*area);
         EXPECT_TRUE(item.checkable);
         EXPECT_EQ(item.checked, c.checked);
-        // Snapping listens through the same voice: choosable exactly when voice can work.
+        // Snapping listens through the same voice: choosable exactly when voice can work, in
+        // the menu and in Settings › Voice, whose switch says why not.
         EXPECT_EQ(static_cast<bool>(menuItem(*area, "Snap to Talk").run), c.checked);
+        {
+            QObject owner;
+            auto *tab = qobject_cast<DictationSettings *>(
+                area->settingsTabs().at(0).properties(&owner).value(QStringLiteral("voice")).value<QObject *>());
+            ASSERT_NE(tab, nullptr);
+            EXPECT_EQ(tab->snapWorks(), c.checked);
+            EXPECT_EQ(tab->snapBlocked(), c.checked      ? QString()
+                                          : !c.voiceOn   ? QString::fromUtf8(DictationSettings::kSnapNeedsVoice)
+                                                         : QString::fromUtf8(DictationSettings::kSnapNeedsSoundServer));
+            QQmlEngine engine;
+            prepareUiKit(engine);
+            QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/mivel/voice/VoicePage.qml")));
+            ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+            std::unique_ptr<QObject> page(component.createWithInitialProperties({{"voice", QVariant::fromValue<QObject *>(tab)}}));
+            ASSERT_TRUE(page) << component.errorString().toStdString();
+            QObject *snapSwitch = test::findIn(test::findIn(page.get(), QStringLiteral("snapSwitch")), QStringLiteral("switch"));
+            QObject *why = test::findIn(page.get(), QStringLiteral("snapBlocked"));
+            ASSERT_TRUE(snapSwitch && why);
+            EXPECT_EQ(snapSwitch->property("enabled").toBool(), c.checked);
+            EXPECT_EQ(why->property("visible").toBool(), !c.checked);
+            EXPECT_EQ(why->property("text").toString(), tab->snapBlocked());
+            // Turning it on where it can't work writes nothing and starts no listening.
+            tab->setSnapOn(true);
+            EXPECT_EQ(settings.storedBool(QString::fromLatin1(kSnapEnabledKey), false), c.checked);
+            tab->setSnapOn(false);
+        }
         ASSERT_TRUE(static_cast<bool>(item.run));
         const int panels = shell.panelShown;
         item.run();
@@ -180,9 +212,17 @@ TEST_F(VoiceAreaTest, TalkByVoiceIsCheckedAndSnapToTalkChoosableOnlyWhileASoundS
     settings.setValue(QString::fromLatin1(kVoiceEnabledKey), true);
     std::unique_ptr<VoiceArea> area = make(false);
     const int before = shell.statusChanges;
+    QObject owner;
+    auto *tab = qobject_cast<DictationSettings *>(
+        area->settingsTabs().at(0).properties(&owner).value(QStringLiteral("voice")).value<QObject *>());
+    ASSERT_NE(tab, nullptr);
+    EXPECT_FALSE(tab->snapWorks());
+    QSignalSpy tabChanged(tab, &DictationSettings::changed);
     devices->route(false, false); // the sound server answers
     EXPECT_GT(shell.statusChanges, before);
     EXPECT_TRUE(talkByVoice(*area).checked);
+    EXPECT_GE(tabChanged.count(), 1) << "the open Voice tab hears the server";
+    EXPECT_TRUE(tab->snapWorks());
 }
 
 // An update waits while the voice works: taking notes, listening to the user or saying an answer.

@@ -182,11 +182,12 @@ void ActivityListModel::setRows(QList<Row> rows)
         Q_EMIT countChanged();
 }
 
-void ActivityListModel::setMessage(const QString &message)
+void ActivityListModel::setMessage(const QString &message, bool failed)
 {
-    if (message == m_message)
+    if (message == m_message && failed == m_failed)
         return;
     m_message = message;
+    m_failed = failed;
     Q_EMIT messageChanged();
 }
 
@@ -227,7 +228,10 @@ QCoro::Task<void> ActivityListModel::undoTask(QPointer<ActivityListModel> self, 
     if (!self)
         co_return;
     self->m_undoing.remove(entry.id);
-    self->setMessage(failure ? *failure : QStringLiteral("Put back: %1.").arg(entry.title));
+    if (failure)
+        self->setMessage(*failure, true);
+    else
+        self->setMessage(QStringLiteral("Put back: %1.").arg(entry.title));
     self->reload();
     Q_EMIT self->undoFinished();
 }

@@ -28,6 +28,8 @@ class ActivityListModel : public QAbstractListModel
     Q_PROPERTY(bool active READ isActive WRITE setActive NOTIFY activeChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    // The message says what failed (drawn as an error).
+    Q_PROPERTY(bool failed READ failed NOTIFY messageChanged)
 
 public:
     // Puts back one undo-journal entry: the number of things put back, or why it failed.
@@ -60,6 +62,7 @@ public:
     void setActive(bool active);
     [[nodiscard]] int count() const { return int(m_rows.size()); }
     [[nodiscard]] const QString &message() const { return m_message; }
+    [[nodiscard]] bool failed() const { return m_failed; }
     [[nodiscard]] QList<ActivityEntry> entries() const;
 
     // Reads the log again, newest first.
@@ -91,7 +94,7 @@ private:
     };
     [[nodiscard]] Row rowFor(const ActivityEntry &entry, const QDateTime &now) const;
     void setRows(QList<Row> rows);
-    void setMessage(const QString &message);
+    void setMessage(const QString &message, bool failed = false);
     [[nodiscard]] static QCoro::Task<void> undoTask(QPointer<ActivityListModel> self, ActivityEntry entry);
 
     std::shared_ptr<ActivityLog> m_log;
@@ -100,6 +103,7 @@ private:
     std::function<QDateTime()> m_now;
     QList<Row> m_rows;
     QString m_message;
+    bool m_failed = false;
     bool m_active = false;
     QTimer m_timer;
     QSet<QUuid> m_undoing; // entries whose undo walk is under way

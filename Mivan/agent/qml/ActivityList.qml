@@ -14,20 +14,36 @@ ColumnLayout {
 
     spacing: 4
 
-    Label {
-        objectName: "message"
+    // The last Undo's outcome; one that failed is drawn as an error: a warning mark, in red.
+    RowLayout {
+        id: messageLine
+        readonly property bool failed: root.activity !== null && root.activity.failed
         visible: root.activity !== null && root.activity.message.length > 0
-        text: root.activity ? root.activity.message : ""
-        textFormat: Text.PlainText
-        font.pixelSize: 12
-        font.weight: Font.Medium
-        color: Ui.Theme.ink
-        wrapMode: Text.Wrap
-        leftPadding: 8
-        rightPadding: 8
+        spacing: 6
         Layout.fillWidth: true
+        Layout.leftMargin: 8
+        Layout.rightMargin: 8
         opacity: visible ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+        Ui.Symbol {
+            objectName: "messageMark"
+            visible: messageLine.failed
+            name: "exclamationmark.triangle.fill"
+            size: 12
+            color: Ui.Theme.red
+            Layout.alignment: Qt.AlignTop
+        }
+        Label {
+            objectName: "message"
+            text: root.activity ? root.activity.message : ""
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            color: messageLine.failed ? Ui.Theme.red : Ui.Theme.ink
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+            Accessible.name: messageLine.failed ? "Error: " + text : text
+        }
     }
 
     Label {

@@ -24,15 +24,14 @@ ColumnLayout {
         tint: root.accent
     }
 
-    Text {
+    Notice {
         objectName: "followUpsMessage"
         Layout.fillWidth: true
         visible: root.model !== null && root.model.message.length > 0
+        dark: true
         text: root.model ? root.model.message : ""
-        textFormat: Text.PlainText
-        wrapMode: Text.WordWrap
-        font.pixelSize: 12
-        color: HealthKit.secondaryText
+        failed: root.model !== null && root.model.failed
+        symbol: "info.circle.fill"
     }
 
     component FollowUpRow: HealthCard {

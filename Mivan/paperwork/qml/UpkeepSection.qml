@@ -55,15 +55,14 @@ ColumnLayout {
         model: root.section ? root.section.undo : null
     }
 
-    Text {
+    Notice {
         objectName: "upkeepMessage"
         Layout.fillWidth: true
         visible: root.section !== null && root.section.message.length > 0
+        dark: true
         text: root.section ? root.section.message : ""
-        textFormat: Text.PlainText
-        wrapMode: Text.WordWrap
-        font.pixelSize: 12
-        color: HealthKit.secondaryText
+        failed: root.section !== null && root.section.failed
+        symbol: root.section && root.section.busy ? "hourglass" : "info.circle.fill"
     }
 
     TileGrid {

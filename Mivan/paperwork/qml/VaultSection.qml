@@ -43,17 +43,14 @@ ColumnLayout {
         }
     }
 
-    Text {
+    Notice {
         objectName: "vaultMessage"
         Layout.fillWidth: true
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
         visible: root.section !== null && root.section.message.length > 0
+        dark: true
         text: root.section ? root.section.message : ""
-        textFormat: Text.PlainText
-        wrapMode: Text.WordWrap
-        font.pixelSize: 12
-        color: HealthKit.secondaryText
+        failed: root.section !== null && root.section.failed
+        symbol: "info.circle.fill"
     }
 
     // Papers Mivel wasn't sure of: each asks for the user's word.

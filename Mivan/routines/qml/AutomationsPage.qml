@@ -118,16 +118,25 @@ ColumnLayout {
         Layout.rightMargin: 6
         spacing: 6
 
+        // What failed or was refused is drawn as an error: a warning mark, in red.
+        Ui.Symbol {
+            objectName: "messageMark"
+            visible: automations.failed
+            name: "exclamationmark.triangle.fill"
+            size: 12
+            color: Ui.Theme.red
+            Layout.alignment: Qt.AlignTop
+        }
         Text {
             objectName: "messageText"
             textFormat: Text.PlainText
             text: automations.message
             wrapMode: Text.Wrap
             font.pixelSize: 12
-            color: Ui.Theme.ink
+            color: automations.failed ? Ui.Theme.red : Ui.Theme.ink
             Layout.fillWidth: true
             Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            Accessible.name: automations.failed ? "Error: " + text : text
         }
         Button {
             objectName: "undoButton"

@@ -154,12 +154,13 @@ std::optional<Routine> AutomationList::routine(const QString &id) const
     return std::nullopt;
 }
 
-void AutomationList::say(const QString &text, std::optional<QUuid> undo)
+void AutomationList::say(const QString &text, std::optional<QUuid> undo, bool failed)
 {
-    if (text == m_message && undo == m_undo)
+    if (text == m_message && undo == m_undo && failed == m_failed)
         return;
     m_message = text;
     m_undo = undo;
+    m_failed = failed;
     Q_EMIT messageChanged();
 }
 
@@ -176,7 +177,7 @@ void AutomationList::setEnabled(const QString &id, bool enabled)
     r->enabled = enabled;
     const std::expected<void, QString> saved = shared().routines->upsert(*r);
     if (!saved)
-        say(saved.error());
+        fail(saved.error());
     reload();
 }
 
@@ -187,11 +188,11 @@ void AutomationList::runNow(const QString &id, QObject *panelState)
     if (!r)
         return;
     if (!runner) {
-        say(QStringLiteral("Automations can't run in this build."));
+        fail(QStringLiteral("Automations can't run in this build."));
         return;
     }
     if (!runner->enqueue(*r, QStringLiteral("Run by hand"))) {
-        say(QStringLiteral("%1 is already running or waiting to run.").arg(quoted(r->name)));
+        fail(QStringLiteral("%1 is already running or waiting to run.").arg(quoted(r->name)));
         return;
     }
     say(QString());
@@ -220,7 +221,7 @@ void AutomationList::remove(const QString &id)
         return;
     const std::expected<void, QString> removed = shared().routines->remove(r->id);
     if (!removed) {
-        say(removed.error());
+        fail(removed.error());
         return;
     }
     std::optional<QUuid> entry;
@@ -252,7 +253,7 @@ QCoro::Task<void> AutomationList::undoEntry(QUuid entry)
     if (!self)
         co_return;
     if (problem)
-        say(*problem);
+        fail(*problem);
     reload();
 }
 

@@ -60,6 +60,8 @@ class AutomationList : public QObject
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     // The message offers Undo (a deletion not taken back yet).
     Q_PROPERTY(bool canUndo READ canUndo NOTIFY messageChanged)
+    // The message says what failed or was refused (drawn as an error).
+    Q_PROPERTY(bool failed READ failed NOTIFY messageChanged)
 
 public:
     explicit AutomationList(QObject *parent = nullptr);
@@ -73,6 +75,7 @@ public:
     [[nodiscard]] bool available() const;
     [[nodiscard]] const QString &message() const { return m_message; }
     [[nodiscard]] bool canUndo() const { return m_undo.has_value(); }
+    [[nodiscard]] bool failed() const { return m_failed; }
 
     Q_INVOKABLE void reload();
     // Switches the automation on or off (a disabled one never starts by itself).
@@ -96,7 +99,8 @@ Q_SIGNALS:
     void messageChanged();
 
 private:
-    void say(const QString &text, std::optional<QUuid> undo = std::nullopt);
+    void say(const QString &text, std::optional<QUuid> undo = std::nullopt, bool failed = false);
+    void fail(const QString &text) { say(text, std::nullopt, true); }
     [[nodiscard]] std::optional<Routine> routine(const QString &id) const;
     QCoro::Task<void> undoEntry(QUuid entry);
 
@@ -104,6 +108,7 @@ private:
     QVariantList m_modes;
     QString m_message;
     std::optional<QUuid> m_undo;
+    bool m_failed = false;
     QList<QMetaObject::Connection> m_heard;
 };
 

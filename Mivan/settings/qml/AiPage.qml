@@ -202,15 +202,32 @@ SettingsPage {
             Button { text: "Copy setup"; onClicked: aiPage.others.copySetup() }
         }
 
-        Label {
-            textFormat: Text.PlainText
-            objectName: "othersMessage"
-            visible: text.length > 0
-            text: aiPage.others ? aiPage.others.message : ""
-            font.pixelSize: 11
-            color: Theme.secondary
-            wrapMode: Text.WordWrap
+        // What the last connect or copy came to; what failed is drawn as an error.
+        RowLayout {
+            id: othersLine
+            readonly property bool failed: aiPage.others !== null && aiPage.others.failed
+            visible: othersMessage.text.length > 0
+            spacing: 6
             Layout.fillWidth: true
+            Symbol {
+                objectName: "othersMark"
+                visible: othersLine.failed
+                name: "exclamationmark.triangle.fill"
+                size: 11
+                color: Theme.red
+                Layout.alignment: Qt.AlignTop
+            }
+            Label {
+                id: othersMessage
+                textFormat: Text.PlainText
+                objectName: "othersMessage"
+                text: aiPage.others ? aiPage.others.message : ""
+                font.pixelSize: 11
+                color: othersLine.failed ? Theme.red : Theme.secondary
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+                Accessible.name: othersLine.failed ? "Error: " + text : text
+            }
         }
     }
 

@@ -203,14 +203,34 @@ SettingsPage {
                 onClicked: { memoryPage.memory.lookForCopies(); alsoCopies.checked = false; deleteDialog.open() }
             }
         }
-        Label {
-            textFormat: Text.PlainText
-            visible: text.length > 0
-            text: memoryPage.memory ? memoryPage.memory.message : ""
-            color: Theme.secondary
-            wrapMode: Text.WordWrap
-            font.pixelSize: 11
+        // What the last forget or delete came to; what failed is drawn as an error.
+        RowLayout {
+            id: memoryMessage
+            objectName: "memoryMessage"
+            readonly property bool failed: memoryPage.memory !== null && memoryPage.memory.failed
+            visible: messageText.text.length > 0
+            spacing: 6
             Layout.fillWidth: true
+            Accessible.role: Accessible.StaticText
+            Accessible.name: failed ? "Error: " + messageText.text : messageText.text
+            Symbol {
+                objectName: "mark"
+                visible: memoryMessage.failed
+                name: "exclamationmark.triangle.fill"
+                size: 11
+                color: Theme.red
+                Layout.alignment: Qt.AlignTop
+            }
+            Label {
+                id: messageText
+                objectName: "text"
+                textFormat: Text.PlainText
+                text: memoryPage.memory ? memoryPage.memory.message : ""
+                color: memoryMessage.failed ? Theme.red : Theme.secondary
+                wrapMode: Text.WordWrap
+                font.pixelSize: 11
+                Layout.fillWidth: true
+            }
         }
     }
 

@@ -134,6 +134,7 @@ TestCase {
         mouseClick(findChild(cleared, "undoButton"))
         tryCompare(findChild(view, "message"), "text", "Put back: Cleared Desktop.")
         verify(findChild(view, "message").visible)
+        verify(!findChild(view, "messageMark").visible, "a put-back is no error")
         compare(fixtures.undos(), undos + 1)
         cleared = actions.itemAtIndex(0)
         tryVerify(function() { return !findChild(cleared, "undoButton").visible })

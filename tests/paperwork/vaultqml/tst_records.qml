@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Mivel.Ui
 import Mivel.Paperwork
 
 // The life page's Documents part as the page lays it out, in a window 1380 px wide: the order of
@@ -93,6 +94,49 @@ Item {
                 verify(vault.y < pack.y)
                 verify(pack.y < upkeep.y, "car and home after the receipts")
             }
+        }
+
+        // A section's message line is drawn as an error (a warning mark, red) only for what failed
+        // or was refused; what worked, or is still under way, keeps its own mark and grey ink.
+        function test_messageLineLooksFailedOnlyForAFailure_data() {
+            return [
+                { tag: "vault: a web address is refused", section: "vaultSection", line: "vaultMessage",
+                  act: () => fixture.records.vault.addFiles(["https://example.com/receipt.pdf"]),
+                  text: "Only files on this computer can be kept in the vault.", failed: true },
+                { tag: "vault: a file that is no paper is refused", section: "vaultSection", line: "vaultMessage",
+                  act: () => fixture.records.vault.addFiles([Qt.resolvedUrl("tst_records.qml")]),
+                  text: "Not kept: tst_records.qml is not a PDF or a picture.", failed: true },
+                { tag: "vault: a picture kept", section: "vaultSection", line: "vaultMessage",
+                  act: () => {
+                      const path = screenshotFolder + "/message-picture.png"
+                      grabImage(root).save(path)
+                      fixture.records.vault.addFiles(["file://" + path])
+                  },
+                  text: "Kept 1 receipt in the vault.", failed: false },
+                { tag: "car and home: a reminder under way", section: "upkeepSection", line: "upkeepMessage",
+                  act: () => fixture.records.upkeep.remind(fixture.records.upkeep.cards[0].id),
+                  text: "Adding \u201cCar papers\u201d to your reminders\u2026", failed: false, mark: "hourglass" },
+                { tag: "car and home: no task list to write to", section: "upkeepSection", line: "upkeepMessage",
+                  act: () => fixture.records.upkeep.remind(fixture.records.upkeep.cards[0].id),
+                  text: "Mivel has no task list it can write to. Choose a writable folder under \u201cCalendar folders\u201d in Settings \u203a General \u203a Calendars & Reminders.",
+                  failed: true }
+            ]
+        }
+        function test_messageLineLooksFailedOnlyForAFailure(data) {
+            fixture.addUpkeep()
+            const part = createTemporaryObject(partMaker, root)
+            tryVerify(() => fixture.packIdle())
+            const line = findChild(findChild(part, data.section), data.line)
+            data.act()
+            tryCompare(line, "text", data.text)
+            verify(line.visible)
+            const mark = findChild(line, "mark")
+            const text = findChild(line, "text")
+            compare(line.failed, data.failed)
+            compare(mark.name, data.failed ? "exclamationmark.triangle.fill" : (data.mark || "info.circle.fill"))
+            compare(Qt.colorEqual(mark.color, Theme.red), data.failed)
+            compare(Qt.colorEqual(text.color, Theme.red), data.failed)
+            compare(line.Accessible.name.startsWith("Error: "), data.failed)
         }
 
         // A job has only its "…" menu; a car paper only its bell.
