@@ -611,11 +611,31 @@ void TodayModel::buildNeeds(const QDateTime &now, const TripClock &clock)
     m_needRows = needRows(in, m_gone);
     for (const NeedRow &row : std::as_const(m_needRows))
         (row.kind == NeedRow::Kind::Return ? m_needsAfter : m_needs) << row.toMap();
+    // Settled rows keep their places while the pointer is on the card (earliest place first).
+    for (const auto &[after, index, map] : std::as_const(m_heldNeeds)) {
+        // A row brought back by Undo stands in its own place.
+        const QString key = map.value(QStringLiteral("key")).toString();
+        if (std::ranges::any_of(m_needRows, [&](const NeedRow &r) { return r.key == key; }))
+            continue;
+        QVariantList &list = after ? m_needsAfter : m_needs;
+        list.insert(std::min(index, list.size()), map);
+    }
+}
+
+void TodayModel::holdNeeds(bool held)
+{
+    if (held == m_needsHeld)
+        return;
+    m_needsHeld = held;
+    if (held || m_heldNeeds.isEmpty())
+        return;
+    m_heldNeeds.clear();
+    rebuild();
 }
 
 int TodayModel::needsCount() const
 {
-    qsizetype count = m_needs.size() + m_needsAfter.size();
+    qsizetype count = m_needs.size() + m_needsAfter.size() - m_heldNeeds.size();
     for (const auto &[key, row] : m_promiseRows)
         if (row && !row->gone())
             ++count;
@@ -648,6 +668,21 @@ void TodayModel::needsAction(const QString &key, const QString &button)
         return;
     }
     m_needsProblem.clear();
+    if (m_needsHeld) {
+        for (const bool after : {false, true}) {
+            const QVariantList &list = after ? m_needsAfter : m_needs;
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                QVariantMap map = list[i].toMap();
+                if (map.value(QStringLiteral("key")).toString() != settling.key)
+                    continue;
+                map.insert(QStringLiteral("settled"), true);
+                m_heldNeeds.append({after, i, map});
+            }
+        }
+        std::ranges::sort(m_heldNeeds, [](const auto &a, const auto &b) {
+            return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+        });
+    }
     m_gone.insert(settling.key);
     if (*settled) {
         m_needsUndoKey = settling.key;

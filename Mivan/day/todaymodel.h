@@ -45,6 +45,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace mivel {
 class SettingsStore;
@@ -369,6 +370,10 @@ public:
     // row hidden and its undo offered; a store that refused leaves the row and says why.
     // "Reply" opens the waiting mail; "Choose" the life settings.
     Q_INVOKABLE void needsAction(const QString &key, const QString &button);
+    // While the pointer is on the needs-you card (`held`), a settled row keeps its place as a
+    // row marked "settled" (greyed and disabled, not counted), so the rows under the pointer don't
+    // move between two clicks; letting go drops those rows.
+    Q_INVOKABLE void holdNeeds(bool held);
     // A click on a needs-you row: the trips page, or the orders on the life page.
     Q_INVOKABLE void needsTap(const QString &key);
     // The suggestions' buttons, by suggestion id. "Keep it": the event's title is never a focus
@@ -434,6 +439,9 @@ private:
     QList<NeedRow> m_needRows;
     QVariantList m_needs;
     QVariantList m_needsAfter;
+    bool m_needsHeld = false;
+    // The rows settled while held, at their places in `m_needs` (first) or `m_needsAfter`.
+    QList<std::tuple<bool, qsizetype, QVariantMap>> m_heldNeeds;
     QSet<QString> m_gone;
     UndoBarModel m_needsUndo;
     QString m_needsUndoKey; // the row the shown offer brings back

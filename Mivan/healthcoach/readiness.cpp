@@ -62,6 +62,16 @@ Readiness::LatestAndUsual Readiness::latestAndUsual(MetricKind kind, const Healt
     return result;
 }
 
+std::optional<double> Readiness::ofToday(MetricKind kind, const HealthStore &store, const QDateTime &now)
+{
+    const QDate today = now.toTimeZone(store.zone()).date();
+    std::optional<double> value;
+    for (const DailyMetric &m : store.series(kind, 1, now))
+        if (std::isfinite(m.value) && m.day.toTimeZone(store.zone()).date() == today)
+            value = m.value;
+    return value;
+}
+
 Readiness Readiness::assess(const HealthStore &store, const QDateTime &now)
 {
     const QDate today = now.toTimeZone(store.zone()).date();

@@ -47,6 +47,9 @@ struct Readiness {
     // finite and days after `now` are left out.
     [[nodiscard]] static LatestAndUsual latestAndUsual(MetricKind kind, const HealthStore &store, const QDateTime &now,
                                                        const QDateTime &yesterday);
+    // The value of `kind` whose day is the calendar day of `now` in the store's zone (last night's
+    // sleep, in the evening); none when that day has none.
+    [[nodiscard]] static std::optional<double> ofToday(MetricKind kind, const HealthStore &store, const QDateTime &now);
     // The readiness of the calendar day of `now` in the store's zone.
     [[nodiscard]] static Readiness assess(const HealthStore &store, const QDateTime &now);
     // The sentence shown with a suggested movement; `targetMet`: this week's accepted movements

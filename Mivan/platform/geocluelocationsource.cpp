@@ -192,6 +192,7 @@ QCoro::Task<void> GeoClueLocationSource::runRequest()
     fix.longitude = props->value(QStringLiteral("Longitude")).toDouble(&lonOk);
     fix.accuracy = props->value(QStringLiteral("Accuracy")).toDouble();
     fix.timestamp = fixTime(props->value(QStringLiteral("Timestamp")));
+    fix.description = props->value(QStringLiteral("Description")).toString().trimmed();
     if (!latOk || !lonOk || fix.latitude < -90 || fix.latitude > 90 || fix.longitude < -180 || fix.longitude > 180) {
         finishFailed(QStringLiteral("GeoClue gave a position that isn't one"));
         co_return;

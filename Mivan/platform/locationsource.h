@@ -17,6 +17,7 @@ struct GeoFix {
     double longitude = 0;
     double accuracy = 0; // metres
     QDateTime timestamp;
+    QString description; // the service's words for the place, where it gives them ("Berlin")
     bool operator==(const GeoFix &) const = default;
 };
 

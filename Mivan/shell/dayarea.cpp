@@ -229,7 +229,8 @@ QCoro::Task<brief::Brief> eveningOf(QDateTime now, brief::Loaders loaders, day::
 {
     const Rhythm read = co_await rhythm;
     inputs.usualStart = read.usualStart;
-    inputs.insight = read.insight;
+    if (!inputs.insight)
+        inputs.insight = read.insight;
     QCoro::Task<brief::Brief> building = day::buildEvening(now, std::move(loaders), std::move(inputs), TripClock::desktop());
     co_return co_await std::move(building);
 }
@@ -267,6 +268,12 @@ QCoro::Task<brief::Brief> DayArea::buildEvening(QDateTime now) const
         inputs.sleep = m_health.sleep();
     if (m_health.lastNight)
         inputs.lastNight = m_health.lastNight(now);
+    if (m_health.findings)
+        for (const health::LifeFinding &finding : m_health.findings())
+            if (finding.driver == DayFeature::LateScreen && !finding.title.isEmpty()) {
+                inputs.insight = finding.title;
+                break;
+            }
     QFuture<Rhythm> rhythm;
     const day::SessionReader read = m_sessions && !m_down ? m_sessions() : day::SessionReader();
     if (read) {

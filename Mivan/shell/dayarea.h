@@ -108,12 +108,15 @@ public:
     void useNeeds(Needs needs) { m_needs = std::move(needs); }
 
     // What the evening estimate reads of the health area (through the root, on the main
-    // thread): the sleep coach's numbers, last night's hours, and the recovery scores by day of
-    // the 45 days before `now` (for the late-screen sentence). Each none: not known.
+    // thread): the sleep coach's numbers, last night's hours, the recovery scores by day of the
+    // 45 days before `now` (for the late-screen sentence), and the health insights' sure
+    // findings (the first about late screens is the evening's insight; the sentence from the
+    // screen memory only stands in without one). Each none: not known.
     struct Health {
         std::function<std::optional<day::SleepNeed>()> sleep;
         std::function<std::optional<double>(QDateTime now)> lastNight;
         std::function<QMap<QDate, double>(QDateTime now)> recovery;
+        std::function<QList<health::LifeFinding>()> findings;
     };
     void useHealth(Health health) { m_health = std::move(health); }
 

@@ -2457,9 +2457,7 @@ RootAreas::RootAreas(const RootParts &p)
             const HealthArea *healthArea = areaPart<HealthArea>(list());
             if (!healthArea)
                 return std::nullopt;
-            const health::HealthStore &store = healthArea->store();
-            const QDateTime yesterday = now.toTimeZone(store.zone()).date().addDays(-1).startOfDay(store.zone());
-            return health::Readiness::latestAndUsual(health::MetricKind::Sleep, store, now, yesterday).latest;
+            return health::Readiness::ofToday(health::MetricKind::Sleep, healthArea->store(), now);
         };
         health.recovery = [this](QDateTime now) {
             QMap<QDate, double> byDay;
@@ -2471,6 +2469,11 @@ RootAreas::RootAreas(const RootParts &p)
             for (const health::DailyMetric &m : store.series(health::MetricKind::Recovery, day::kLateScreenDays, now))
                 values.append({m.day.toTimeZone(store.zone()).date(), m.value});
             return day::valuesByDate(values);
+        };
+        health.findings = [this] {
+            const HealthArea *healthArea = areaPart<HealthArea>(list());
+            const health::HealthInsights *insights = healthArea ? healthArea->insights() : nullptr;
+            return insights ? insights->highConfidenceFindings() : QList<health::LifeFinding>{};
         };
         dayArea->useHealth(std::move(health));
         // The brief's weather: the trips' forecast service and fetch, at the city of

@@ -91,6 +91,34 @@ std::optional<AirportInfo> airport(const QString &code)
     return *found;
 }
 
+double kilometresBetween(double lat1, double lon1, double lat2, double lon2)
+{
+    constexpr double kRadians = 0.017453292519943295;
+    const double a = lat1 * kRadians;
+    const double b = lat2 * kRadians;
+    const double dLat = b - a;
+    const double dLon = (lon2 - lon1) * kRadians;
+    const double h = std::pow(std::sin(dLat / 2), 2) + std::cos(a) * std::cos(b) * std::pow(std::sin(dLon / 2), 2);
+    return 12742.0 * std::asin(std::min(std::sqrt(h), 1.0));
+}
+
+QString nearestCity(double latitude, double longitude, double withinKilometres)
+{
+    QString city;
+    double best = withinKilometres;
+    for (const AirportInfo &info : airportTable()) {
+        if (info.city.isEmpty())
+            continue;
+        const double km = kilometresBetween(latitude, longitude, info.lat, info.lon);
+        // A tie goes to the city that sorts first, so the answer never follows the table's hashing.
+        if (km < best || (km == best && !city.isEmpty() && info.city < city)) {
+            best = km;
+            city = info.city;
+        }
+    }
+    return city;
+}
+
 namespace TripAutopilot {
 
 std::optional<bool> isInternational(const Trip &trip)
@@ -129,13 +157,7 @@ std::optional<double> flightDistance(const Trip &trip)
     const auto b = airport(trip.to.code);
     if (!a || !b)
         return std::nullopt;
-    constexpr double kRadians = 0.017453292519943295;
-    const double lat1 = a->lat * kRadians;
-    const double lat2 = b->lat * kRadians;
-    const double dLat = lat2 - lat1;
-    const double dLon = (b->lon - a->lon) * kRadians;
-    const double h = std::pow(std::sin(dLat / 2), 2) + std::cos(lat1) * std::cos(lat2) * std::pow(std::sin(dLon / 2), 2);
-    return 12742.0 * std::asin(std::min(std::sqrt(h), 1.0));
+    return kilometresBetween(a->lat, a->lon, b->lat, b->lon);
 }
 
 int airportMinutes(const Trip &trip, std::optional<int> setting)

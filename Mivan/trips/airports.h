@@ -43,6 +43,12 @@ struct AirportInfo {
 // The departure's calendar day on its start airport's clock (`fallback` for an unknown airport).
 [[nodiscard]] QDate departureDay(const Trip &trip, const QTimeZone &fallback);
 
+// Great-circle kilometres between two points (haversine, Earth 12,742 km across).
+[[nodiscard]] double kilometresBetween(double lat1, double lon1, double lat2, double lon2);
+// The city of the airport nearest the point, if one lies within `withinKilometres`; empty when
+// none does.
+[[nodiscard]] QString nearestCity(double latitude, double longitude, double withinKilometres);
+
 namespace TripAutopilot {
 
 // Whether the trip's two airports lie in different countries; none when either is unknown.
@@ -52,8 +58,8 @@ namespace TripAutopilot {
 [[nodiscard]] std::optional<double> zoneHours(const Trip &trip);
 // The hours of time-zone change a flight brings: the size of `zoneHours`.
 [[nodiscard]] std::optional<double> tripZoneShift(const Trip &trip);
-// Great-circle kilometres between the two airports (haversine, Earth 12,742 km across); none
-// when either is unknown.
+// Great-circle kilometres between the two airports (`kilometresBetween`); none when either is
+// unknown.
 [[nodiscard]] std::optional<double> flightDistance(const Trip &trip);
 // Minutes to be at the station or airport before departure: 30 for a train; `setting` (the
 // life setting "life.airportMinutes", LifeSettings::airportMinutes) when it is 1 or more; 180 abroad; by distance (over 4,000 km

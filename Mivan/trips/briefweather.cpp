@@ -1,5 +1,6 @@
 #include "trips/briefweather.h"
 
+#include "trips/airports.h"
 #include "trips/tripweather.h"
 
 #include <QCoro/QCoroSignal>
@@ -163,6 +164,7 @@ QCoro::Task<std::optional<Weather>> fetchWeather(WeatherSource::Reach reach, QSt
         co_return std::nullopt;
     double latitude = 0;
     double longitude = 0;
+    QString placeName = city;
     if (!city.isEmpty()) {
         const QUrl search = placeSearchURL(reach.searchHost, city);
         QCoro::Task<std::optional<QByteArray>> asking = reach.fetch(search);
@@ -181,13 +183,15 @@ QCoro::Task<std::optional<Weather>> fetchWeather(WeatherSource::Reach reach, QSt
             co_return std::nullopt;
         latitude = fix->latitude;
         longitude = fix->longitude;
+        placeName = !fix->description.isEmpty() ? fix->description
+                                                : nearestCity(latitude, longitude, kNamedCityKilometres);
     }
     const QUrl url = weatherURL(reach.host(), latitude, longitude);
     QCoro::Task<std::optional<QByteArray>> fetching = reach.fetch(url);
     const std::optional<QByteArray> body = co_await std::move(fetching);
     if (!body)
         co_return std::nullopt;
-    std::optional<Weather> weather = readWeather(*body, now, city);
+    std::optional<Weather> weather = readWeather(*body, now, placeName);
     co_return weather;
 }
 

@@ -2,8 +2,10 @@
 
 // The brief's weather: today's forecast at the place of the setting "pro.briefCity" (found by
 // the forecast service's place search) or, when it is empty, where the desktop's location
-// service says the computer is. No place, no network or an answer that can't be read gives no
-// weather: the brief then has none, never a stand-in.
+// service says the computer is. The weather's place is named by the city the user set; else by
+// the location service's description of the fix; else by the city of the nearest airport of the
+// app's table within `kNamedCityKilometres`; else it has no name. No place, no network or an
+// answer that can't be read gives no weather: the brief then has none, never a stand-in.
 //
 // The forecast is the trips' daily query (`TripAutopilot::forecastURL`, one day) with the
 // current conditions added ("current=temperature_2m,weather_code,is_day"); its days are read by
@@ -34,6 +36,10 @@
 #include <optional>
 
 namespace mivel::brief {
+
+// A position's place is named by the city of the nearest airport of the app's table only when
+// that airport lies this close.
+inline constexpr double kNamedCityKilometres = 50;
 
 // The forecast service's place search, beside its forecast host.
 inline constexpr auto kPlaceSearchHost = "https://geocoding-api.open-meteo.com";

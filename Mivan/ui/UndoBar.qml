@@ -22,6 +22,8 @@ Item {
     visible: shown || opacity > 0.01
     implicitWidth: pill.implicitWidth
     implicitHeight: shown ? pill.implicitHeight : 0
+    // The bar's height when shown, whether it shows or not (for a place that keeps it).
+    readonly property real fullHeight: pill.implicitHeight
     clip: true
     opacity: shown ? 1 : 0
     Accessible.role: Accessible.Grouping

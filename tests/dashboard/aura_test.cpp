@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -69,6 +70,44 @@ TEST(AuraItem, SlidingRedrawsInTheNextPagesColours)
     aura.setPages({"today", "life"});
     aura.setPosition(1);
     EXPECT_EQ(aura.fieldImage(), lifeOnly);
+}
+
+// The grain is an overlay at 3%: over black and white it leaves them as they are; over a middle
+// grey it shows, a little lighter in places and a little darker in others, never far.
+TEST(AuraItem, TheGrainOverlaysTheFieldAndLeavesBlackAndWhite)
+{
+    struct Case {
+        const char *name;
+        int field;
+        int lowest, highest; // the picture's range of grey after the grain
+    };
+    const Case cases[] = {
+        {"black", 0, 0, 0},
+        {"white", 255, 255, 255},
+        {"middle grey", 128, 120, 136},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage picture(200, 120, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor(c.field, c.field, c.field));
+        {
+            QPainter painter(&picture);
+            AuraItem::drawGrain(&painter, QRectF(picture.rect()));
+        }
+        int lowest = 255, highest = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                lowest = std::min({lowest, qRed(p), qGreen(p), qBlue(p)});
+                highest = std::max({highest, qRed(p), qGreen(p), qBlue(p)});
+            }
+        EXPECT_GE(lowest, c.lowest);
+        EXPECT_LE(highest, c.highest);
+        if (c.field == 128) {
+            EXPECT_LT(lowest, 128) << "dark grain darkens";
+            EXPECT_GT(highest, 128) << "light grain lightens";
+        }
+    }
 }
 
 } // namespace

@@ -276,4 +276,47 @@ TEST(TodayPageInTheApp, TheNoticedNoteTellsWhatReachesPastHealth)
     area.shutDown();
 }
 
+// The evening's insight is the first sure finding about late screens; without one, none (no
+// screen memory here to stand in).
+TEST(TodayPageInTheApp, TheEveningsInsightIsTheFirstSureFindingAboutLateScreens)
+{
+    auto finding = [](const char *title, DayFeature driver) {
+        health::LifeFinding f;
+        f.title = QString::fromUtf8(title);
+        f.driver = driver;
+        f.outcome = DayFeature::Sleep;
+        return f;
+    };
+    struct Case {
+        const char *name;
+        QList<health::LifeFinding> findings;
+        std::optional<QString> insight;
+    };
+    const Case cases[] = {
+        {"the first of two about late screens",
+         {finding("Late coffee comes before your shortest nights", DayFeature::LateCaffeine),
+          finding("Screens after 23:00 come before your lowest recovery", DayFeature::LateScreen),
+          finding("Late screens cut your deep sleep", DayFeature::LateScreen)},
+         QStringLiteral("Screens after 23:00 come before your lowest recovery")},
+        {"none about late screens", {finding("Late coffee comes before your shortest nights", DayFeature::LateCaffeine)},
+         std::nullopt},
+        {"no findings", {}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        SettingsStore settings{folder.path(), QStringLiteral("test")};
+        FakeDesktopSettings desktop;
+        UndoJournal journal{std::nullopt};
+        DayArea area(settings, desktop, journal, day::TodayLoaders{});
+        DayArea::Health health;
+        health.findings = [&c] { return c.findings; };
+        area.useHealth(std::move(health));
+        const brief::Brief tonight = test::await(area.buildEvening(QDateTime::currentDateTime()));
+        ASSERT_TRUE(tonight.evening);
+        EXPECT_EQ(tonight.evening->insight, c.insight);
+        area.shutDown();
+    }
+}
+
 } // namespace

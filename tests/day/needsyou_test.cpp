@@ -439,9 +439,18 @@ TEST_F(InBerlin, TheCardOnThePage)
     ASSERT_NE(paid, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return paid->width() > 0 && paid->isVisible(); }));
     const QPointF centre = paid->mapToScene(QPointF(paid->width() / 2, paid->height() / 2));
+    QTest::mouseMove(&window, centre.toPoint());
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
-    ASSERT_TRUE(test::waitUntil([&] { return test::findIn(page, QStringLiteral("need_") + billKey) == nullptr; }));
     EXPECT_TRUE(qobject_cast<QQuickItem *>(test::findIn(page, QStringLiteral("needsUndoBar")))->isVisible());
+    // While the pointer is on the card the paid bill keeps its place, greyed and not counted;
+    // once it leaves, the row goes.
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto *held = qobject_cast<QQuickItem *>(test::findIn(page, QStringLiteral("need_") + billKey));
+        return held && !held->isEnabled();
+    }));
+    EXPECT_EQ(test::findIn(page, QStringLiteral("needsCount"))->property("text").toString(), QStringLiteral("2"));
+    QTest::mouseMove(&window, QPoint(5, 5));
+    ASSERT_TRUE(test::waitUntil([&] { return test::findIn(page, QStringLiteral("need_") + billKey) == nullptr; }));
 
     // Everything settled: "All clear".
     model.needsAction(keyOf(model, QStringLiteral("Return Zalando")), QStringLiteral("sentBack"));
@@ -532,12 +541,12 @@ TEST_F(InBerlin, TheRowsDontSlideUnderAClickMeantForUndo)
     EXPECT_TRUE(opened.isEmpty()) << opened.value(0).toString().toStdString();
     EXPECT_EQ(card.completed, QStringList{QStringLiteral("t1")}) << "after the eight seconds the reminder stays done";
 
-    // Off the card, the rows take the bar's place.
+    // Off the card the warning stays too: the bar stood over the header, never in the rows' place.
     const double heldTop = warningTop();
     QTest::mouseMove(&window, QPoint(5, 5));
-    ASSERT_TRUE(test::waitUntil([&] { return warningTop() < heldTop - 20; }));
+    QTest::qWait(600);
     ASSERT_TRUE(settled(warningTop));
-    EXPECT_LT(warningTop(), undoAt.y());
+    EXPECT_EQ(warningTop(), heldTop);
 }
 
 // The today page in a window with the card of TheRowsDontSlideUnderAClickMeantForUndo: a travel
@@ -618,6 +627,8 @@ TEST_F(InBerlin, ClicksLandOnTheControlTheFirstWasAimedAt)
     } cases[] = {
         {"Undo, then another row settled", "Pay Gas Co · €42.50", "", "", "Return Zalando"},
         {"Undo, then the bar's time out", "Renew the permit", "", "", ""},
+        {"Mark paid double clicked, then the bar's time out", "", "Pay Gas Co · €42.50", "paid", ""},
+        {"Done double clicked, then another row settled", "", "Renew the permit", "done", "Return Zalando"},
     };
     const QStringList all{QStringLiteral("Test entry permit for Lisbon"), QStringLiteral("Renew the permit"),
                           QStringLiteral("Pay Gas Co · €42.50"), QStringLiteral("Return Zalando")};
@@ -661,6 +672,8 @@ TEST_F(InBerlin, ARowsTipCoversNothingOnItsCard)
         ASSERT_NE(warning, nullptr);
         auto *card = qobject_cast<QQuickItem *>(test::findIn(view.page, QStringLiteral("needsYouCard")));
         QTest::qWait(400);
+        // A move to where the pointer already is isn't delivered: come from beside the row.
+        QTest::mouseMove(&view.window, warning->mapToScene(QPointF(43, warning->height() / 2 + 3)).toPoint());
         QTest::mouseMove(&view.window, warning->mapToScene(QPointF(40, warning->height() / 2)).toPoint());
         QObject *tip = test::findIn(warning, QStringLiteral("needTip"));
         ASSERT_NE(tip, nullptr);

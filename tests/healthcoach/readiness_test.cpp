@@ -161,6 +161,35 @@ TEST(Readiness, TheDayIsTheCalendarDayInTheStoresZone)
     EXPECT_EQ(Readiness::assess(store, lateNight.addSecs(-3600)).score, 70) << "on the 29th it is yesterday's";
 }
 
+TEST(Readiness, TodaysValueIsTheOneOfTheSameCalendarDay)
+{
+    struct Case {
+        const char *name;
+        QList<QDate> days;
+        QDateTime now;
+        std::optional<double> value;
+    };
+    const QDate today = kNow.date();
+    const Case cases[] = {
+        {"the night that ended this morning", {today.addDays(-1), today}, kNow, 8.0},
+        {"only yesterday's: the short night isn't last night", {today.addDays(-1)}, kNow, std::nullopt},
+        {"nothing stored", {}, kNow, std::nullopt},
+        {"20 past midnight: the new day has none yet", {today}, QDateTime(today.addDays(1), QTime(0, 20), kBerlin),
+         std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HealthStore store(std::nullopt, nullptr, kBerlin);
+        QList<DailyMetric> metrics;
+        double hours = 9 - double(c.days.size());
+        for (const QDate &day : c.days)
+            metrics << DailyMetric{day.startOfDay(kBerlin), MetricKind::Sleep, hours++, "WHOOP"};
+        if (!metrics.isEmpty())
+            ASSERT_TRUE(store.change([&](HealthEdit &e) { return e.addMetrics(metrics); }).has_value());
+        EXPECT_EQ(Readiness::ofToday(MetricKind::Sleep, store, c.now), c.value);
+    }
+}
+
 TEST(Readiness, AdviceFollowsTheTierAndTheMovement)
 {
     using M = UserProfile::Movement;

@@ -430,6 +430,66 @@ TEST_F(MorningWindowTest, TheActionsStayInTheFirstViewOfALongDayAtAnySize)
     }
 }
 
+// The action row in its morning and evening forms: each button's words, symbol and help, and
+// the Esc hint only on a card that can be closed.
+TEST_F(MorningWindowTest, TheActionRowNamesEachButtonAndItsHelpInTheMorningAndTheEvening)
+{
+    window = std::make_unique<MorningWindow>([](QQmlEngine &engine) { prepareMorningViews(engine); }, [this] {
+        MorningServices s = services();
+        s.windDown = []() -> QCoro::Task<MorningServices::WindDownResult> { co_return MorningServices::WindDownResult{}; };
+        return s;
+    });
+    MorningBrief evening = dayWithTodos();
+    evening.brief.greeting = QStringLiteral("Good evening");
+    evening.brief.evening = brief::Evening{at(23, 0), at(7, 0).addDays(1), 8, QStringLiteral("your 8:15 meeting"), {}};
+    const QString windDownHelp =
+        QStringLiteral("Dark style on, the volume down to 25% at most, the music paused — one Undo puts it back");
+
+    struct Row {
+        const char *name;
+        bool evening;
+        bool planOpen;
+        bool closable;
+        const char *button;
+        QString text;
+        QString symbol;
+        QString help; // empty: the button has none
+        const char *absent;
+    };
+    const Row rows[] = {
+        {"morning", false, false, true, "planButton", QStringLiteral("Plan my day"), QStringLiteral("calendar.badge.clock"),
+         {}, "windDownButton"},
+        {"morning, the plan open", false, true, true, "planButton", QStringLiteral("Hide plan"), QStringLiteral("chevron.up"),
+         {}, "windDownButton"},
+        {"evening", true, false, true, "windDownButton", QStringLiteral("Wind down"), QStringLiteral("moon.stars.fill"),
+         windDownHelp, "planButton"},
+        {"evening, not closable", true, false, false, "windDownButton", QStringLiteral("Wind down"),
+         QStringLiteral("moon.stars.fill"), windDownHelp, "planButton"},
+        {"morning, not closable", false, false, false, "planButton", QStringLiteral("Plan my day"),
+         QStringLiteral("calendar.badge.clock"), {}, "windDownButton"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        window->show(row.evening ? evening : dayWithTodos(), false);
+        MorningModel *card = window->card();
+        ASSERT_TRUE(card);
+        QObject *view = test::find(window->window(), QStringLiteral("morningView"));
+        ASSERT_TRUE(view);
+        view->setProperty("closable", row.closable);
+        if (row.planOpen)
+            card->togglePlan();
+        ASSERT_TRUE(test::waitUntil([&] { return visible(row.button); }));
+        QObject *button = test::find(window->window(), QString::fromLatin1(row.button));
+        EXPECT_EQ(button->property("text").toString(), row.text);
+        EXPECT_EQ(button->property("symbol").toString(), row.symbol);
+        QObject *tip = test::findIn(button, QStringLiteral("windDownTip"));
+        EXPECT_EQ(tip ? tip->property("text").toString() : QString(), row.help);
+        EXPECT_FALSE(visible(row.absent));
+        EXPECT_EQ(visible("escHint"), row.closable);
+        EXPECT_EQ(visible("closeButton"), row.closable);
+    }
+}
+
 TEST_F(MorningWindowTest, TheWindowsEngineReachesNoNetwork)
 {
     QQmlEngine plain;

@@ -62,7 +62,7 @@ public:
                 stamp << quint64(1772712000) << quint64(250000);
                 stamp.endStructure();
                 const QVariantMap fix{{"Latitude", latitude}, {"Longitude", longitude}, {"Accuracy", 1200.0},
-                                      {"Timestamp", QVariant::fromValue(stamp)}};
+                                      {"Timestamp", QVariant::fromValue(stamp)}, {"Description", " Turin "}};
                 return bus.send(message.createReply(QVariant::fromValue(fix)));
             }
         }
@@ -126,6 +126,7 @@ TEST_F(GeoClue, OneRequestGivesOneFixAndStopsTheClient)
     EXPECT_DOUBLE_EQ(fixes.first().longitude, 7.6869);
     EXPECT_DOUBLE_EQ(fixes.first().accuracy, 1200.0);
     EXPECT_EQ(fixes.first().timestamp, QDateTime::fromMSecsSinceEpoch(1772712000250LL, Qt::UTC));
+    EXPECT_EQ(fixes.first().description, QStringLiteral("Turin"));
     EXPECT_EQ(source.lastKnown(), fixes.first());
     EXPECT_EQ(fake.clientProperties.value("DesktopId").toString(), "com.daliq.mivan.assistant");
     EXPECT_EQ(fake.clientProperties.value("RequestedAccuracyLevel").toUInt(), 5u);

@@ -385,8 +385,7 @@ TEST_P(WindowLayout, AtItsSizes)
 const std::vector<Window> kWindows{
     {"FirstRun", [](test::RootAreasRig &r) { areaPart<OnboardingArea>(r.areas.list())->showFirstRun(); }},
     {"Settings", [](test::RootAreasRig &r) { areaPart<SettingsArea>(r.areas.list())->showSettingsWindow(); }},
-    {"Morning", [](test::RootAreasRig &r) { areaPart<MorningArea>(r.areas.list())->openSample(); },
-     "a promise row's Done and Not needed are drawn over its title"},
+    {"Morning", [](test::RootAreasRig &r) { areaPart<MorningArea>(r.areas.list())->openSample(); }},
     {"Chats", [](test::RootAreasRig &r) { areaPart<ConversationArea>(r.areas.list())->chatsWindow()->show(); },
      "at the minimum the message field and Send lie outside the composer"},
 };

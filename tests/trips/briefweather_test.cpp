@@ -165,13 +165,13 @@ TEST(BriefWeatherSource, TheCityComesFirstThenThePositionElseNothingIsAsked)
     EXPECT_EQ(service.asked[1].host(), QStringLiteral("forecast.example"));
     EXPECT_EQ(QUrlQuery(service.asked[1]).queryItemValue(QStringLiteral("latitude")), QStringLiteral("52.52"));
 
-    // No city: the desktop's position, and no place name.
+    // No city: the desktop's position, named after the nearest airport's city.
     service.asked.clear();
     city.clear();
     WeatherSource here(reachOf(service, &city, &fix));
     const std::optional<Weather> local = test::await(here.current(now));
     ASSERT_TRUE(local);
-    EXPECT_EQ(local->place, QString());
+    EXPECT_EQ(local->place, QStringLiteral("Munich"));
     ASSERT_EQ(service.asked.size(), 1);
     EXPECT_EQ(QUrlQuery(service.asked[0]).queryItemValue(QStringLiteral("latitude")), QStringLiteral("48.14"));
 
@@ -188,6 +188,35 @@ TEST(BriefWeatherSource, TheCityComesFirstThenThePositionElseNothingIsAsked)
     WeatherSource unknown(reachOf(service, &city, &fix));
     EXPECT_FALSE(test::await(unknown.current(now)));
     EXPECT_EQ(service.asked.size(), 1);
+}
+
+TEST(BriefWeatherSource, NamesThePlaceByTheCityElseTheFixElseTheNearestAirportWithinFiftyKilometres)
+{
+    struct Case {
+        const char *name;
+        QString city;
+        GeoFix fix;
+        QString place;
+    };
+    const Case cases[] = {
+        {"the city set wins over the fix's words", QStringLiteral("Hamburg"),
+         GeoFix{52.52, 13.41, 1000, {}, QStringLiteral("Potsdam")}, QStringLiteral("Hamburg")},
+        {"the location service's words", {}, GeoFix{52.52, 13.41, 1000, {}, QStringLiteral("Potsdam")},
+         QStringLiteral("Potsdam")},
+        {"central Berlin, 20 km from its airport", {}, GeoFix{52.52, 13.41, 1000, {}}, QStringLiteral("Berlin")},
+        {"the North Sea, no airport near", {}, GeoFix{55.5, 4.0, 1000, {}}, QString()},
+        {"the Atlantic", {}, GeoFix{40.0, -40.0, 1000, {}}, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CannedService service;
+        QString city = c.city;
+        std::optional<GeoFix> fix = c.fix;
+        WeatherSource source(reachOf(service, &city, &fix));
+        const std::optional<Weather> weather = test::await(source.current(berlin(2026, 5, 1, 8)));
+        ASSERT_TRUE(weather);
+        EXPECT_EQ(weather->place, c.place);
+    }
 }
 
 TEST(BriefWeatherSource, KeepsAnAnswerHalfAnHourAndAFailureFiveMinutes)

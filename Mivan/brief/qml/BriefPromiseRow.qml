@@ -192,13 +192,11 @@ Item {
                 id: settleRow
                 objectName: "settleButtons"
                 visible: !root.open
-                anchors.top: root.stacked ? undefined : parent.top
-                anchors.bottom: root.stacked ? parent.bottom : undefined
-                anchors.right: root.stacked ? undefined : parent.right
-                anchors.left: root.stacked ? parent.left : undefined
-                anchors.rightMargin: 22
-                // Under the lines, past the quote mark or the well.
-                anchors.leftMargin: root.saidOnly ? promiseWell.implicitWidth + line.spacing : 28
+                // Placed by position, not by anchors switched on and off: a row that goes narrow and
+                // wide again while it is laid out would keep a stale anchor and sit over the lines.
+                // Stacked: under the lines, past the quote mark or the well.
+                x: root.stacked ? (root.saidOnly ? promiseWell.implicitWidth + line.spacing : 28) : parent.width - width - 22
+                y: root.stacked ? parent.height - height : 0
                 spacing: 6
                 opacity: root.hover ? 1 : 0.85
                 GraphiteButton {

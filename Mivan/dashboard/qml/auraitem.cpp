@@ -9,25 +9,12 @@ namespace mivel {
 
 namespace {
 
-// The grain at its faint opacity, made once: the tile drawn over the field.
+// The grain's tile, made once: two pixels per point, one tile covers 96 × 96 points.
 const QPixmap &grainTile()
 {
     static const QPixmap tile = [] {
-        const QImage &grey = Aura::grain();
-        QImage faint(grey.size(), QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < grey.height(); ++y) {
-            const uchar *in = grey.constScanLine(y);
-            auto *out = reinterpret_cast<QRgb *>(faint.scanLine(y));
-            for (int x = 0; x < grey.width(); ++x) {
-                // 3% of the grain's grey over the field.
-                const int alpha = 8;
-                const int v = in[x] * alpha / 255;
-                out[x] = qRgba(v, v, v, alpha);
-            }
-        }
-        // Two pixels per point: one tile covers 96 × 96 points.
-        QPixmap pixmap = QPixmap::fromImage(faint.scaled(96, 96, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        return pixmap;
+        const QImage grey = Aura::grain().convertToFormat(QImage::Format_RGB32);
+        return QPixmap::fromImage(grey.scaled(96, 96, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }();
     return tile;
 }
@@ -152,7 +139,17 @@ void AuraItem::paint(QPainter *painter)
     const QRectF area = boundingRect();
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter->drawImage(area, m_field);
+    drawGrain(painter, area);
+}
+
+void AuraItem::drawGrain(QPainter *painter, const QRectF &area)
+{
+    // An overlay at 3%: light grain lightens, dark grain darkens, and black and white stay.
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Overlay);
+    painter->setOpacity(kGrainOpacity);
     painter->drawTiledPixmap(area, grainTile());
+    painter->restore();
 }
 
 } // namespace mivel

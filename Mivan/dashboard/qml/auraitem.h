@@ -57,6 +57,9 @@ public:
     [[nodiscard]] const QImage &fieldImage() const { return m_field; }
 
     void paint(QPainter *painter) override;
+    // The grain over what `painter` drew in `area`, blended as an overlay at `kGrainOpacity`.
+    static void drawGrain(QPainter *painter, const QRectF &area);
+    static constexpr double kGrainOpacity = 0.03;
 
 Q_SIGNALS:
     void pagesChanged();

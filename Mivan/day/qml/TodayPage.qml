@@ -1410,64 +1410,65 @@ SectionScroll {
                 Layout.preferredWidth: 1
                 radius: 24
                 padding: 24
+                // Rows made again under the pointer can make the card lose its hover for a
+                // moment: only a pointer gone for a little while lets the settled rows go.
                 HoverHandler {
                     id: needsHover
-                    onHoveredChanged: if (!hovered) needsUndoPlace.held = 0
+                    onHoveredChanged: {
+                        if (!hovered) {
+                            needsRelease.restart()
+                        } else {
+                            needsRelease.stop()
+                            if (root.today)
+                                root.today.holdNeeds(true)
+                        }
+                    }
+                }
+                Timer {
+                    id: needsRelease
+                    interval: 400
+                    onTriggered: if (!needsHover.hovered && root.today) root.today.holdNeeds(false)
                 }
                 ColumnLayout {
                     anchors.fill: parent
                     spacing: 0
-                    RowLayout {
-                        Layout.fillWidth: true
-                        Layout.bottomMargin: 12
-                        Text {
-                            textFormat: Text.PlainText
-                            text: "Needs you"
-                            font.pixelSize: 17
-                            font.weight: Font.Medium
-                            color: PageKit.white(0.82)
-                            Accessible.role: Accessible.Heading
-                            Accessible.name: text
-                        }
-                        SizedText {
-                            objectName: "needsCount"
-                            Layout.fillWidth: true
-                            horizontalAlignment: Text.AlignRight
-                            opacity: root.loaded ? 1 : 0
-                            text: root.today ? String(root.today.needsCount) : ""
-                            size: 13.5
-                            color: PageKit.white(0.4)
-                        }
-                    }
-                    // When the bar goes while the pointer is on the card (its eight seconds run
-                    // out, or its Undo was clicked), its place stays empty until the pointer
-                    // leaves: the rows don't slide up under a click meant for Undo, or under the
-                    // second click of a double click on it (a travel row there would open the
-                    // trips page).
+                    // The header, and over it the Undo bar while it shows: the bar takes the
+                    // header's place, so its coming and going moves no row under the pointer.
                     Item {
-                        id: needsUndoPlace
+                        id: needsTop
                         objectName: "needsUndoPlace"
-                        // the height the place keeps after the bar has gone; 0: it follows the bar
-                        property real held: 0
-                        // the bar's height while it showed
-                        property real shownHeight: 0
                         Layout.fillWidth: true
-                        Layout.preferredHeight: Math.max(needsUndoBar.implicitHeight, held)
-                        Layout.bottomMargin: needsUndoBar.shown || held > 0 ? 10 : 0
+                        Layout.preferredHeight: Math.max(needsHeader.implicitHeight, needsUndoBar.fullHeight) + 12
+                        RowLayout {
+                            id: needsHeader
+                            width: parent.width
+                            opacity: needsUndoBar.shown ? 0 : 1
+                            Behavior on opacity { NumberAnimation { duration: 150 } }
+                            Text {
+                                textFormat: Text.PlainText
+                                text: "Needs you"
+                                font.pixelSize: 17
+                                font.weight: Font.Medium
+                                color: PageKit.white(0.82)
+                                Accessible.role: Accessible.Heading
+                                Accessible.name: text
+                            }
+                            SizedText {
+                                objectName: "needsCount"
+                                Layout.fillWidth: true
+                                horizontalAlignment: Text.AlignRight
+                                opacity: root.loaded ? 1 : 0
+                                text: root.today ? String(root.today.needsCount) : ""
+                                size: 13.5
+                                color: PageKit.white(0.4)
+                            }
+                        }
                         UndoBar {
                             id: needsUndoBar
                             objectName: "needsUndoBar"
                             width: parent.width
                             light: false
                             model: root.today ? root.today.needsUndo : null
-                            onImplicitHeightChanged: if (shown) needsUndoPlace.shownHeight = Math.max(needsUndoPlace.shownHeight, implicitHeight)
-                            onShownChanged: {
-                                if (shown)
-                                    needsUndoPlace.held = 0
-                                else if (needsHover.hovered)
-                                    needsUndoPlace.held = needsUndoPlace.shownHeight
-                                needsUndoPlace.shownHeight = shown ? implicitHeight : 0
-                            }
                         }
                     }
                     Text {
@@ -1854,6 +1855,9 @@ SectionScroll {
         readonly property bool stacked: width < 400
         objectName: "need_" + row.key
         implicitHeight: needLine.implicitHeight + 24
+        // A row settled while the pointer is on the card holds its place, greyed, until it leaves.
+        enabled: !row.settled
+        opacity: row.settled ? 0.35 : 1
         Accessible.role: tappable ? Accessible.Button : Accessible.StaticText
         Accessible.name: row.title + (row.detail.length > 0 ? ", " + row.detail : "")
         Accessible.onPressAction: if (tappable) today.needsTap(row.key)

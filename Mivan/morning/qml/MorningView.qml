@@ -19,6 +19,8 @@ Item {
     property real maxHeight: 600
     property bool openPlan: false
     property bool opaque: false
+    // Whether the card shows its close button and the action row's "Esc to close".
+    property bool closable: true
     // Stage reached by the entrance, 0 to 6.
     property int shown: 0
     property bool entered: false
@@ -717,7 +719,7 @@ Item {
             GraphiteButton {
                 objectName: "planButton"
                 visible: root.card && root.card.canPlan
-                symbol: "calendar.badge.clock"
+                symbol: root.card && root.card.planOpen ? "chevron.up" : "calendar.badge.clock"
                 text: root.card && root.card.planOpen ? "Hide plan" : "Plan my day"
                 onClicked: root.card.togglePlan()
             }
@@ -725,8 +727,14 @@ Item {
                 objectName: "windDownButton"
                 visible: root.card && root.card.canWindDown && root.card.evening
                 enabled: root.card && !root.card.windDownBusy
-                symbol: "moon.fill"
+                symbol: "moon.stars.fill"
                 text: root.card && root.card.windingDown ? "Undo night mode" : "Wind down"
+                PlainToolTip {
+                    objectName: "windDownTip"
+                    visible: parent.hovered
+                    delay: 600
+                    text: "Dark style on, the volume down to 25% at most, the music paused — one Undo puts it back"
+                }
                 onClicked: root.card.windingDown ? root.card.undoWindDown() : root.card.windDown()
             }
             GraphiteButton {
@@ -738,6 +746,8 @@ Item {
             }
             Item { Layout.fillWidth: true }
             Text {
+                objectName: "escHint"
+                visible: root.closable
                 text: "Esc to close"
                 textFormat: Text.PlainText
                 font.pixelSize: 11
@@ -770,6 +780,7 @@ Item {
         AbstractButton {
             id: closeButton
             objectName: "closeButton"
+            visible: root.closable
             anchors.top: parent.top
             anchors.right: parent.right
             anchors.margins: 14
