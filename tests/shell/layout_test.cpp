@@ -404,24 +404,30 @@ TEST_P(DrawnSizes, EachTextAtItsSize)
         dashboard->show(row.section, row.focus);
     settle(window);
 
-    int seen = 0;
-    std::vector<QQuickItem *> pending{window->contentItem()};
-    while (!pending.empty()) {
-        QQuickItem *item = pending.back();
-        pending.pop_back();
-        for (QQuickItem *child : item->childItems())
-            pending.push_back(child);
-        if (item->objectName() != QLatin1String(row.name) || !item->isVisible())
-            continue;
+    // The texts of that name shown now (a page reads its store on a worker, so they may come later).
+    const auto shownTexts = [&] {
+        QList<QQuickItem *> found;
+        std::vector<QQuickItem *> pending{window->contentItem()};
+        while (!pending.empty()) {
+            QQuickItem *item = pending.back();
+            pending.pop_back();
+            for (QQuickItem *child : item->childItems())
+                pending.push_back(child);
+            if (item->objectName() == QLatin1String(row.name) && item->isVisible()
+                && (!*row.text || item->property("text").toString() == QString::fromUtf8(row.text)))
+                found << item;
+        }
+        return found;
+    };
+    QList<QQuickItem *> texts;
+    (void)QTest::qWaitFor([&] { return !(texts = shownTexts()).isEmpty(); }, 10000);
+    ASSERT_FALSE(texts.isEmpty()) << "no " << row.name << " shown";
+    for (QQuickItem *item : texts) {
         const QString text = item->property("text").toString();
-        if (*row.text && text != QString::fromUtf8(row.text))
-            continue;
-        ++seen;
         const auto [size, fault] = drawnSize(item);
         EXPECT_TRUE(fault.isEmpty()) << row.name << " \"" << text.toStdString() << "\": " << fault.toStdString();
         EXPECT_DOUBLE_EQ(size, row.size) << row.name << " \"" << text.toStdString() << "\"";
     }
-    EXPECT_GT(seen, 0) << "no " << row.name << " shown";
 }
 
 const DrawnSize kDrawnSizes[]{
@@ -436,6 +442,10 @@ const DrawnSize kDrawnSizes[]{
     {S::Health, QStringLiteral("blood"), "markerName", "LDL", 14.5, keepBloodTests},
     {S::Health, QStringLiteral("blood"), "markerChange", "", 11.5, keepBloodTests},
     {S::Health, QStringLiteral("blood"), "markerUnit", "", 11.5, keepBloodTests},
+    // The blood work card's heading: the last test's date at its end.
+    {S::Health, QStringLiteral("blood"), "trailing", "", 12.5, keepBloodTests},
+    // The money page's week: the bubble over today with its amount.
+    {S::Life, std::nullopt, "bubbleText", "", 12.5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, DrawnSizes, ::testing::ValuesIn(kDrawnSizes),

@@ -112,12 +112,12 @@ LifeCard {
                         height: bubbleText.implicitHeight + 8
                         radius: 10
                         color: LifeLook.white
-                        Text {
+                        SizedText {
                             id: bubbleText
+                            objectName: "bubbleText"
                             anchors.centerIn: parent
                             text: day.modelData.bubble
-                            textFormat: Text.PlainText
-                            font.pixelSize: 13
+                            size: 12.5
                             font.weight: Font.DemiBold
                             color: LifeLook.bubbleText
                         }
