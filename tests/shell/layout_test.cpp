@@ -12,6 +12,8 @@
 #include "paperwork/vault.h"
 #include "shell/dashboardarea.h"
 #include "shell/documentsarea.h"
+#include "shell/healtharea.h"
+#include "healthstore/healthstore.h"
 #include "shell/moneyarea.h"
 #include "shell/conversationarea.h"
 #include "shell/morningarea.h"
@@ -23,6 +25,7 @@
 #include "support/layoutcheck.h"
 #include "support/rootareasrig.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -33,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -317,6 +321,140 @@ std::vector<Row> rows()
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, DashboardLayout, ::testing::ValuesIn(rows()), rowName);
+
+// The size each text is drawn at, in the page the app shows with a kept life. Sizes between
+// whole pixels are laid out at the next whole size and drawn scaled down (SizedText); a whole
+// size is the font's own.
+struct DrawnSize {
+    S section;
+    std::optional<QString> focus;
+    const char *name;
+    // Only the texts that say this (empty: every text of that name).
+    const char *text;
+    double size;
+    // What the root keeps beyond a kept life for the text to show (none: nothing more).
+    void (*keep)(test::RootAreasRig &) = nullptr;
+};
+
+// Two blood tests four months apart: a marker that moved, in its unit.
+void keepBloodTests(test::RootAreasRig &root)
+{
+    auto *health = areaPart<HealthArea>(root.areas.list());
+    ASSERT_NE(health, nullptr);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<health::LabMarker> markers;
+    for (const auto &[value, daysAgo] : {std::pair{150.0, 120}, std::pair{170.0, 0}}) {
+        health::LabMarker m;
+        m.key = QStringLiteral("ldl");
+        m.name = QStringLiteral("LDL");
+        m.value = value;
+        m.unit = QStringLiteral("mg/dL");
+        m.high = 130;
+        m.date = now.addDays(-daysAgo);
+        m.group = QStringLiteral("Lipids");
+        m.report = root.folder.file(daysAgo > 0 ? QStringLiteral("old.pdf") : QStringLiteral("new.pdf"));
+        markers << m;
+    }
+    ASSERT_TRUE(health->store().importMarkers(markers).has_value());
+}
+
+void PrintTo(const DrawnSize &row, std::ostream *out)
+{
+    *out << row.name << (*row.text ? " " : "") << row.text << " at " << row.size;
+}
+
+// The size `item` is drawn at, and what is wrong with how it gets there ("" when nothing).
+std::pair<double, QString> drawnSize(QQuickItem *item)
+{
+    if (item->metaObject()->indexOfProperty("drawnScale") >= 0) {
+        const double size = item->property("size").toDouble();
+        const double scale = item->property("drawnScale").toDouble();
+        auto *label = item->property("label").value<QQuickItem *>();
+        const int laid = label ? label->property("font").value<QFont>().pixelSize() : 0;
+        if (!label || qAbs(laid * scale - size) > 1e-6 || qAbs(label->scale() - scale) > 1e-6)
+            return {laid * (label ? label->scale() : 1.0), QStringLiteral("laid out at %1 px, drawn at scale %2").arg(laid).arg(label ? label->scale() : 0)};
+        return {size, QString()};
+    }
+    return {double(item->property("font").value<QFont>().pixelSize()), QString()};
+}
+
+class DrawnSizes : public ::testing::TestWithParam<DrawnSize>
+{
+};
+
+TEST_P(DrawnSizes, EachTextAtItsSize)
+{
+    const DrawnSize row = GetParam();
+    Root root(true);
+    if (row.keep) {
+        ASSERT_NO_FATAL_FAILURE(row.keep(root));
+    }
+    auto *dashboard = areaPart<DashboardArea>(root.areas.list());
+    ASSERT_NE(dashboard, nullptr);
+    dashboard->show(row.section, std::nullopt);
+    QQuickWindow *window = dashboard->dashboard()->window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QString section = dashboardSectionName(row.section);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem *loader = named(window->contentItem(), QStringLiteral("dashboardPage_") + section);
+        return loader && loader->property("item").value<QQuickItem *>();
+    }, 10000));
+    if (row.focus)
+        dashboard->show(row.section, row.focus);
+    settle(window);
+
+    // The texts of that name shown now (a page reads its store on a worker, so they may come later).
+    const auto shownTexts = [&] {
+        QList<QQuickItem *> found;
+        std::vector<QQuickItem *> pending{window->contentItem()};
+        while (!pending.empty()) {
+            QQuickItem *item = pending.back();
+            pending.pop_back();
+            for (QQuickItem *child : item->childItems())
+                pending.push_back(child);
+            if (item->objectName() == QLatin1String(row.name) && item->isVisible()
+                && (!*row.text || item->property("text").toString() == QString::fromUtf8(row.text)))
+                found << item;
+        }
+        return found;
+    };
+    QList<QQuickItem *> texts;
+    (void)QTest::qWaitFor([&] { return !(texts = shownTexts()).isEmpty(); }, 10000);
+    ASSERT_FALSE(texts.isEmpty()) << "no " << row.name << " shown";
+    for (QQuickItem *item : texts) {
+        const QString text = item->property("text").toString();
+        const auto [size, fault] = drawnSize(item);
+        EXPECT_TRUE(fault.isEmpty()) << row.name << " \"" << text.toStdString() << "\": " << fault.toStdString();
+        EXPECT_DOUBLE_EQ(size, row.size) << row.name << " \"" << text.toStdString() << "\"";
+    }
+}
+
+const DrawnSize kDrawnSizes[]{
+    // A document's tile: its title, the kind below a title of its own, the days ring's figure
+    // (larger under a hundred days) and the expiry line.
+    {S::Life, QStringLiteral("documents"), "cardTitle", "", 14},
+    {S::Life, QStringLiteral("documents"), "cardKind", "", 11.5},
+    {S::Life, QStringLiteral("documents"), "daysFigure", "40", 14.5},
+    {S::Life, QStringLiteral("documents"), "daysFigure", "200", 12.5},
+    {S::Life, QStringLiteral("documents"), "cardLine", "", 12.5},
+    // A blood marker's row: its name, how it moved since the test before, and its unit.
+    {S::Health, QStringLiteral("blood"), "markerName", "LDL", 14.5, keepBloodTests},
+    {S::Health, QStringLiteral("blood"), "markerChange", "", 11.5, keepBloodTests},
+    {S::Health, QStringLiteral("blood"), "markerUnit", "", 11.5, keepBloodTests},
+    // The blood work card's heading: the last test's date at its end.
+    {S::Health, QStringLiteral("blood"), "trailing", "", 12.5, keepBloodTests},
+    // The money page's week: the bubble over today with its amount.
+    {S::Life, std::nullopt, "bubbleText", "", 12.5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, DrawnSizes, ::testing::ValuesIn(kDrawnSizes),
+                         [](const ::testing::TestParamInfo<DrawnSize> &info) {
+                             std::string name = info.param.name;
+                             for (const char *c = info.param.text; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
 
 // The app's other windows, as the root's areas open them, at their default size, at their
 // minimum and back.

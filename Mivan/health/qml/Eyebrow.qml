@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Mivel.Ui
 import Mivel.Health
 
 // A small heading line: the text, and when given the trailing text at the far end. `symbol` and
@@ -36,12 +37,11 @@ RowLayout {
         text: root.text
     }
     Item { Layout.fillWidth: true; Layout.minimumWidth: 6 }
-    Text {
-        textFormat: Text.PlainText
+    SizedText {
         objectName: "trailing"
         visible: root.trailing !== ""
         text: root.trailing
-        font.pixelSize: 13
+        size: 12.5
         color: HealthKit.secondaryText
         maximumLineCount: 1
         Layout.alignment: Qt.AlignBaseline

@@ -40,10 +40,10 @@ HealthCard {
                 maximumLineCount: 1
             }
             Item { Layout.fillWidth: true }
-            Text {
-                textFormat: Text.PlainText
+            SizedText {
+                objectName: "bentoPeriod"
                 text: root.training ? "This week" : "Today"
-                font.pixelSize: 14
+                size: 13.5
                 color: PageKit.white(0.4)
                 maximumLineCount: 1
                 elide: Text.ElideRight
@@ -106,22 +106,24 @@ HealthCard {
                         Component.onCompleted: macros.widest = Math.max(macros.widest, wanted)
                         width: parent.width
                         height: oneLine ? Math.max(macroName.height, macroGrams.height) : macroName.height + macroGrams.height
-                        CutText {
+                        SizedText {
                             id: macroName
                             objectName: "macroName"
                             width: Math.min(implicitWidth, parent.width)
                             text: macro.modelData.label
-                            font.pixelSize: 13
+                            elide: Text.ElideRight
+                            size: 12.5
                             color: PageKit.white(0.5)
                         }
-                        CutText {
+                        SizedText {
                             id: macroGrams
                             objectName: "macroGrams"
                             x: parent.oneLine ? parent.width - width : 0
                             y: parent.oneLine ? 0 : macroName.height
                             width: Math.min(implicitWidth, parent.width)
                             text: macro.modelData.grams
-                            font.pixelSize: 13
+                            elide: Text.ElideRight
+                            size: 12.5
                             font.weight: Font.Medium
                             color: Graphite.text
                         }
@@ -171,11 +173,11 @@ HealthCard {
                     detailTint: PageKit.white(0.4)
                     Accessible.name: modelData.title + ", " + modelData.detail
                                      + (modelData.trailing.length > 0 ? ", " + modelData.trailing : "")
-                    trailing: Text {
+                    trailing: SizedText {
+                        objectName: "rowFigure"
                         visible: text.length > 0
-                        textFormat: Text.PlainText
                         text: row.modelData.trailing
-                        font.pixelSize: 15
+                        size: 14.5
                         font.weight: Font.Medium
                                 color: Graphite.text
                     }

@@ -50,12 +50,12 @@ Column {
             width: parent.width - 52
             spacing: 8
             Text { textFormat: Text.PlainText; text: placeholder.title; font.pixelSize: 17; font.weight: Font.Medium; color: PageKit.white(0.82) }
-            Text {
+            SizedText {
+                objectName: "placeholderLine"
                 width: parent.width
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 text: placeholder.line
-                font.pixelSize: 14
+                size: 13.5
                 color: PageKit.white(0.4)
             }
         }

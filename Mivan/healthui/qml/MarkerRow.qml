@@ -52,13 +52,12 @@ Item {
             Column {
                 Layout.preferredWidth: Math.min(240, Math.max(170, column.width * 0.24))
                 spacing: 3
-                Text {
+                SizedText {
                     objectName: "markerName"
                     width: parent.width
                     elide: Text.ElideRight
-                    textFormat: Text.PlainText
                     text: root.marker.name || ""
-                    font.pixelSize: 14
+                    size: 14.5
                     font.weight: Font.DemiBold
                     color: HealthKit.text
                 }
@@ -176,12 +175,11 @@ Item {
                 }
             }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
-            Text {
+            SizedText {
                 objectName: "markerChange"
                 visible: (root.marker.change || "").length > 0
-                textFormat: Text.PlainText
                 text: root.marker.change || ""
-                font.pixelSize: 11
+                size: 11.5
                 font.weight: Font.DemiBold
                 opacity: text === "No change" ? 0.6 : 1
                 color: root.marker.changeBetter === "better" ? PageKit.statusGreen : root.marker.changeBetter === "worse" ? PageKit.statusAmber
@@ -214,12 +212,12 @@ Item {
                 Layout.minimumWidth: 104
                 layoutDirection: Qt.RightToLeft
                 spacing: 3
-                Text {
+                SizedText {
                     id: unitText
+                    objectName: "markerUnit"
                     anchors.baseline: valueText.baseline
-                    textFormat: Text.PlainText
                     text: root.marker.unit || ""
-                    font.pixelSize: 11
+                    size: 11.5
                     font.weight: Font.Medium
                     color: HealthKit.secondaryText
                 }

@@ -30,11 +30,10 @@ Rectangle {
             Layout.bottomMargin: 8
             Text { text: "On your network"; font.pixelSize: 16; font.weight: Font.DemiBold; color: Graphite.text }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-            Text {
-                textFormat: Text.PlainText
+            SizedText {
                 objectName: "foundStatus"
                 text: root.card ? root.card.status : ""
-                font.pixelSize: 13; color: Graphite.textTertiary
+                size: 12.5; color: Graphite.textTertiary
             }
         }
 
@@ -97,12 +96,12 @@ Rectangle {
                         Accessible.name: "Connect " + row.modelData.title
                         onClicked: root.card.connectRow(row.index)
                     }
-                    Text {
-                        textFormat: Text.PlainText
+                    SizedText {
+                        objectName: "foundReason"
                         visible: !row.modelData.connectable
                         text: row.modelData.reason
                         maximumLineCount: 1
-                        font.pixelSize: 13; color: Graphite.textTertiary
+                        size: 12.5; color: Graphite.textTertiary
                     }
                 }
             }

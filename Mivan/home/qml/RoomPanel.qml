@@ -51,12 +51,12 @@ Rectangle {
                 font.letterSpacing: -0.3
                 color: HomeLook.ink
             }
-            Text {
+            SizedText {
                 id: editButton
                 objectName: "editButton"
                 visible: root.editable
                 text: "Edit"
-                font.pixelSize: 13
+                size: 12.5
                 font.weight: Font.Medium
                 color: HomeLook.grey
                 anchors.baseline: parent.children[0].baseline

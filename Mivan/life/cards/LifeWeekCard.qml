@@ -133,12 +133,12 @@ LifeCard {
                             verticalOffset: 6
                             transparentBorder: true
                         }
-                        Text {
+                        SizedText {
                             id: bubbleText
+                            objectName: "bubbleText"
                             anchors.centerIn: parent
                             text: day.modelData.bubble
-                            textFormat: Text.PlainText
-                            font.pixelSize: 13
+                            size: 12.5
                             font.weight: Font.DemiBold
                             color: LifeLook.bubbleText
                         }

@@ -147,14 +147,13 @@ Window {
                                 elide: Text.ElideRight
                                 color: Theme.primary
                             }
-                            Text {
+                            SizedText {
                                 objectName: "change"
                                 visible: modelData.change.length > 0
                                 Layout.fillWidth: true
                                 text: modelData.change
-                                textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
-                                font.pixelSize: 12
+                                size: 11.5
                                 font.weight: Font.DemiBold
                                 color: modelData.judged === "good" ? Graphite.fromHex(win.palette.green || "")
                                      : modelData.judged === "bad" ? Graphite.fromHex(win.palette.orange || "")
@@ -287,14 +286,12 @@ Window {
                             font.bold: true
                             color: Theme.primary
                         }
-                        Text {
+                        SizedText {
                             objectName: "bestDetail"
                             Layout.fillWidth: true
                             text: win.review.bestDetail || ""
-                            textFormat: Text.PlainText
-                            Accessible.name: text
                             wrapMode: Text.Wrap
-                            font.pixelSize: 13
+                            size: 12.5
                             color: Theme.secondary
                         }
                     }

@@ -235,12 +235,14 @@ ColumnLayout {
                                         text: tile.modelData.title
                                     }
                                 }
-                                CutText {
+                                SizedText {
                                     objectName: "cardKind"
                                     Layout.fillWidth: true
                                     visible: tile.modelData.kind.length > 0
                                     text: tile.modelData.kind
-                                    font.pixelSize: 12
+                                    size: 11.5
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
                                     color: HealthKit.secondaryText
                                 }
                             }
@@ -263,12 +265,11 @@ ColumnLayout {
                                 }
                                 Column {
                                     spacing: -2
-                                    Text {
+                                    SizedText {
                                         objectName: "daysFigure"
                                         anchors.horizontalCenter: parent.horizontalCenter
                                         text: tile.ring ? tile.ring.figure : ""
-                                        textFormat: Text.PlainText
-                                        font.pixelSize: tile.ring && tile.ring.large ? 15 : 13
+                                        size: tile.ring && tile.ring.large ? 14.5 : 12.5
                                         font.weight: Font.Bold
                                         color: tile.tone(tile.ring ? tile.ring.figureTone : "")
                                     }
@@ -286,13 +287,12 @@ ColumnLayout {
                             }
                         }
 
-                        Text {
+                        SizedText {
                             objectName: "cardLine"
                             Layout.fillWidth: true
                             text: tile.modelData.expiry + (tile.modelData.note ? " \u00B7 " + tile.modelData.note : "")
-                            textFormat: Text.PlainText
                             wrapMode: Text.WordWrap
-                            font.pixelSize: 13
+                            size: 12.5
                             font.weight: Font.Medium
                             color: tile.tone(tile.modelData.expiryTone)
                         }

@@ -93,7 +93,7 @@ PageCard {
                     }
                 }
             }
-            Words { objectName: "prTitle"; width: parent.width; text: row.modelData.title; color: PageKit.white(0.96); font.pixelSize: 15; font.weight: Font.Medium; maximumLineCount: 2; elide: Text.ElideRight }
+            SizedText { objectName: "prTitle"; width: parent.width; text: row.modelData.title; color: PageKit.white(0.96); size: 14.5; font.weight: Font.Medium; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }
             // The branch into its base, own rows only.
             BranchPicture {
                 visible: row.own && row.modelData.branch.length > 0
@@ -213,7 +213,7 @@ PageCard {
                         green: row.modelData.greenBlocks
                         red: row.modelData.redBlocks
                     }
-                    Words { objectName: "prDecision"; visible: text.length > 0; text: row.modelData.decision.text || ""; color: row.modelData.decision.colour ? Graphite.fromHex(row.modelData.decision.colour) : PageKit.white(0.55); font.pixelSize: 13; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                    SizedText { objectName: "prDecision"; visible: text.length > 0; text: row.modelData.decision.text || ""; color: row.modelData.decision.colour ? Graphite.fromHex(row.modelData.decision.colour) : PageKit.white(0.55); size: 12.5; font.weight: Font.Medium }
                 }
                 Words { objectName: "prAge"; anchors.right: parent.right; text: row.modelData.age; color: PageKit.white(0.4); font.pixelSize: 12; wrapMode: Text.NoWrap }
             }
@@ -269,7 +269,7 @@ PageCard {
                         width: parent.width
                         spacing: 4
                         Words { text: issueRow.modelData.line; width: parent.width; color: PageKit.white(0.4); font.pixelSize: 12; wrapMode: Text.NoWrap; elide: Text.ElideRight }
-                        Words { objectName: "issueTitle"; text: issueRow.modelData.title; width: parent.width; color: PageKit.white(0.96); font.pixelSize: 15; font.weight: Font.Medium; maximumLineCount: 2; elide: Text.ElideRight }
+                        SizedText { objectName: "issueTitle"; text: issueRow.modelData.title; width: parent.width; color: PageKit.white(0.96); size: 14.5; font.weight: Font.Medium; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }
                         Words { visible: text.length > 0; text: issueRow.modelData.age; color: PageKit.white(0.4); font.pixelSize: 12 }
                     }
                     MouseArea {
@@ -282,7 +282,7 @@ PageCard {
                     }
                 }
             }
-            Words { objectName: "columnEmpty"; visible: column.rows.length === 0; text: column.empty; color: PageKit.white(0.4); font.pixelSize: 14; wrapMode: Text.NoWrap }
+            SizedText { objectName: "columnEmpty"; visible: column.rows.length === 0; text: column.empty; color: PageKit.white(0.4); size: 13.5 }
         }
     }
 
@@ -345,7 +345,7 @@ PageCard {
                     onClicked: { commandText.selectAll(); commandText.copy(); commandText.deselect() }
                 }
             }
-            Words { text: "Read-only. Mivel asks GitHub for your open pull requests and issues, and nothing else."; width: parent.width; color: PageKit.white(0.4); font.pixelSize: 13 }
+            SizedText { objectName: "codeFooter"; text: "Read-only. Mivel asks GitHub for your open pull requests and issues, and nothing else."; width: parent.width; color: PageKit.white(0.4); size: 12.5; wrapMode: Text.Wrap }
         }
 
         // The feed: title, counts, then the three columns.
@@ -358,7 +358,7 @@ PageCard {
                 width: parent.width
                 height: codeTitle.implicitHeight
                 Words { id: codeTitle; text: "Code"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                Words { objectName: "codeAccount"; anchors.right: parent.right; anchors.baseline: codeTitle.baseline; text: card.code.account || ""; color: PageKit.white(0.4); font.pixelSize: 14; wrapMode: Text.NoWrap }
+                SizedText { objectName: "codeAccount"; anchors.right: parent.right; anchors.baseline: codeTitle.baseline; text: card.code.account || ""; color: PageKit.white(0.4); size: 13.5 }
             }
             Words { objectName: "codeStale"; visible: text.length > 0; width: parent.width; text: card.code.stale || ""; color: PageKit.statusAmber; font.pixelSize: 13 }
             Flow {

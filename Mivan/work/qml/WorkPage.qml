@@ -1079,7 +1079,7 @@ SectionScroll {
                                 objectName: "legendItem"
                                 spacing: 6
                                 Rectangle { width: 14; height: 6; radius: 3; anchors.verticalCenter: parent.verticalCenter; color: legendItem.modelData.colour }
-                                Words { objectName: "legendLabel"; text: legendItem.modelData.label; color: PageKit.white(0.4); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                                SizedText { objectName: "legendLabel"; text: legendItem.modelData.label; color: PageKit.white(0.4); size: 12.5 }
                             }
                         }
                     }
@@ -1112,7 +1112,7 @@ SectionScroll {
                     width: parent.width
                     height: useTitle.implicitHeight
                     Words { id: useTitle; text: "AI use by project"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                    Words { anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: "This week · prices as listed by the makers"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                    SizedText { objectName: "useWeekNote"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: "This week · prices as listed by the makers"; color: PageKit.white(0.4); size: 13.5 }
                 }
                 Row {
                     spacing: 26
@@ -1123,8 +1123,8 @@ SectionScroll {
                         anchors.bottom: parent.bottom
                         anchors.bottomMargin: 22
                         Words { objectName: "useFigure"; text: useCard.use.figure || ""; color: Graphite.text; font.pixelSize: 44; font.letterSpacing: -1.4; wrapMode: Text.NoWrap }
-                        Words { objectName: "useAcross"; text: useCard.use.across || ""; color: PageKit.white(0.55); font.pixelSize: 13; wrapMode: Text.NoWrap }
-                        Words { objectName: "useTokens"; text: useCard.use.tokens || ""; color: PageKit.white(0.4); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                        SizedText { objectName: "useAcross"; text: useCard.use.across || ""; color: PageKit.white(0.55); size: 13.5 }
+                        SizedText { objectName: "useTokens"; text: useCard.use.tokens || ""; color: PageKit.white(0.4); size: 12.5 }
                     }
                     Repeater {
                         objectName: "useColumns"
