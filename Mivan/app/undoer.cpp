@@ -272,8 +272,15 @@ void Undoer::restoreFacts(Walk &walk)
         walk.remaining.facts = walk.entry.facts;
         return;
     }
-    // Only the facts really added back count; those still remembered were never lost.
-    walk.count += m_services.facts->restore(*walk.entry.facts);
+    // Only the facts really added back count; those still remembered were never lost. Facts
+    // that couldn't be written stay in the entry for another try.
+    const std::expected<int, QString> added = m_services.facts->restore(*walk.entry.facts);
+    if (added) {
+        walk.count += *added;
+        return;
+    }
+    walk.failure(QStringLiteral("remembered facts: %1").arg(added.error()));
+    walk.remaining.facts = walk.entry.facts;
 }
 
 void Undoer::restoreRecords(Walk &walk)

@@ -26,8 +26,9 @@ class FactsRestorer
 public:
     virtual ~FactsRestorer() = default;
     // Adds back each fact whose id is no longer remembered, keeping the facts' own order, and
-    // answers how many it really added. Takes the facts' lock itself.
-    virtual int restore(const QList<Fact> &facts) = 0;
+    // answers how many it really added, or why the facts couldn't be written (then none is
+    // added). Takes the facts' lock itself.
+    virtual std::expected<int, QString> restore(const QList<Fact> &facts) = 0;
 };
 
 // Why a calendar change could not be made.

@@ -126,7 +126,7 @@ std::expected<void, QString> Facts::Held::modify(const std::function<void(QList<
     return save(facts);
 }
 
-int Facts::Held::restore(const QList<Fact> &facts)
+std::expected<int, QString> Facts::Held::restore(const QList<Fact> &facts)
 {
     QList<Fact> list = load();
     QSet<QUuid> present;
@@ -141,9 +141,9 @@ int Facts::Held::restore(const QList<Fact> &facts)
         ++added;
     }
     std::stable_sort(list.begin(), list.end(), [](const Fact &a, const Fact &b) { return a.created < b.created; });
-    // A failed save is logged; the facts stay in the undo entry for another try.
-    if (!save(list))
-        return 0;
+    // A failed save adds nothing: the caller keeps the facts for another try.
+    if (auto saved = save(list); !saved)
+        return std::unexpected(saved.error());
     return added;
 }
 
@@ -161,7 +161,7 @@ QList<Fact> Facts::matching(const QString &words)
     return found;
 }
 
-int Facts::restore(const QList<Fact> &facts)
+std::expected<int, QString> Facts::restore(const QList<Fact> &facts)
 {
     return locked([&facts](Held &held) { return held.restore(facts); });
 }

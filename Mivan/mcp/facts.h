@@ -58,7 +58,7 @@ public:
         std::expected<void, QString> modify(const std::function<void(QList<Fact> &)> &change);
         // Puts back each of `facts` whose id is missing, in their order, then sorts all by
         // `created` (stable); answers how many were added. The remember rule is not applied.
-        int restore(const QList<Fact> &facts);
+        std::expected<int, QString> restore(const QList<Fact> &facts);
 
     private:
         friend class Facts;
@@ -83,7 +83,7 @@ public:
     // The facts whose text contains `words` (case ignored), in list order (takes the lock).
     [[nodiscard]] QList<Fact> matching(const QString &words);
     // The undo journal's step for a forgotten fact (takes the lock).
-    int restore(const QList<Fact> &facts) override;
+    std::expected<int, QString> restore(const QList<Fact> &facts) override;
 
     // The system prompt's blocks: the user's own instructions ("customInstructions"), then the
     // newest kPromptFacts facts; none, one or both.

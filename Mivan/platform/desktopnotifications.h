@@ -87,6 +87,9 @@ struct DesktopNotification {
     // A saved chat opening the notice shows instead (a conversation that finished while the
     // user was elsewhere).
     std::optional<QUuid> chat;
+    // Whether the desktop plays its notice sound: a question waiting for an answer and a
+    // reminder set for its minute do; every other notice arrives silently.
+    bool sound = false;
 };
 
 // A button on a notice: the key its press reports and the label shown.

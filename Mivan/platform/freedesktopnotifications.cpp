@@ -20,6 +20,19 @@ constexpr int kNotifyTimeoutMs = 5000;
 // Notices nobody closes (a service that never sends NotificationClosed) are not kept forever.
 constexpr qsizetype kMaxPending = 200;
 
+// What the service is told besides the text: who sends it, and whether it plays a sound
+// (servers play one by default, so a silent notice says so).
+QVariantMap noticeHints(const DesktopNotification &notification)
+{
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("mivel"));
+    if (notification.sound)
+        hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
+    else
+        hints.insert(QStringLiteral("suppress-sound"), true);
+    return hints;
+}
+
 } // namespace
 
 QString noticeBody(const QString &text, const QStringList &capabilities)
@@ -76,8 +89,7 @@ void FreedesktopNotifications::notify(const DesktopNotification &notification, c
     QDBusMessage notify = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
                                                          QLatin1String(kInterface), QStringLiteral("Notify"));
     const QStringList actions{QStringLiteral("default"), QStringLiteral("Open")};
-    QVariantMap hints;
-    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("mivel"));
+    const QVariantMap hints = noticeHints(notification);
     notify << QStringLiteral("Mivel") << uint(0) << QStringLiteral("mivel") << notification.title
            << noticeBody(notification.body, capabilities) << actions << hints << int(-1);
     auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(notify, kNotifyTimeoutMs), this);
@@ -138,8 +150,7 @@ void FreedesktopNotifications::notifyWithButtons(Handle handle, const DesktopNot
     QStringList actions{QStringLiteral("default"), QStringLiteral("Open")};
     for (const NoticeButton &button : buttons)
         actions << button.key << button.label;
-    QVariantMap hints;
-    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("mivel"));
+    QVariantMap hints = noticeHints(notification);
     hints.insert(QStringLiteral("resident"), true);
     notify << QStringLiteral("Mivel") << uint(0) << QStringLiteral("mivel") << notification.title
            << noticeBody(notification.body, capabilities) << actions << hints << int(0);

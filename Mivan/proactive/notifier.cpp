@@ -97,8 +97,12 @@ void Notifier::keepScheduledIn(std::optional<QString> file, ScheduledNotices::Cl
     m_scheduled = std::make_unique<ScheduledNotices>(
         std::move(file),
         [self](const ScheduledNotice &notice) {
-            if (self)
-                self->post(notice.title, notice.body);
+            if (!self)
+                return;
+            // A reminder set for its minute is heard, unlike the other notices.
+            DesktopNotification reminder(notice.title, notice.body);
+            reminder.sound = true;
+            self->m_notices.post(reminder);
         },
         std::move(clock));
 }
@@ -118,9 +122,12 @@ QCoro::Task<bool> Notifier::ask(QString title, QString body, std::chrono::second
     auto handle = std::make_shared<DesktopNotifications::Handle>(0);
     const QList<NoticeButton> buttons{NoticeButton{QLatin1String(kApproveAction), labels.approve},
                                       NoticeButton{QLatin1String(kSkipAction), labels.skip}};
-    // No prompt: a click on the body opens the panel and leaves the question open.
+    // No prompt: a click on the body opens the panel and leaves the question open. A question
+    // waiting for its answer is heard.
+    DesktopNotification notice(title, body);
+    notice.sound = true;
     *handle = m_notices.postWithButtons(
-        DesktopNotification(title, body), buttons, true, [self, asked, handle](const NoticeEvent &event) {
+        notice, buttons, true, [self, asked, handle](const NoticeEvent &event) {
             if (!self || !asked)
                 return;
             switch (event.kind) {

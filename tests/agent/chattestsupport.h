@@ -109,9 +109,12 @@ public:
         , m_id(std::move(id))
     {
     }
+    // What the engine calls itself and its models, as a real engine's menu and label show them.
+    QString shownName = QStringLiteral("Scripted");
+    QList<EngineModel> shownModels;
     QString id() const override { return m_id; }
-    QString name() const override { return QStringLiteral("Scripted"); }
-    QList<EngineModel> models() const override { return {}; }
+    QString name() const override { return shownName; }
+    QList<EngineModel> models() const override { return shownModels; }
     bool readsWithoutTools() const override { return true; }
     QCoro::Task<EngineHealth> health(std::shared_ptr<RunHandle> = nullptr) const override { return ready(); }
     EngineStream stream(EngineRequest request, std::shared_ptr<RunHandle> handle) const override

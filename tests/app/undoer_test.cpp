@@ -56,8 +56,11 @@ class FactsDouble final : public FactsRestorer
 {
 public:
     QList<Fact> remembered;
-    int restore(const QList<Fact> &facts) override
+    bool readOnly = false;
+    std::expected<int, QString> restore(const QList<Fact> &facts) override
     {
+        if (readOnly)
+            return std::unexpected(QStringLiteral("the facts file is read-only"));
         int added = 0;
         for (const Fact &f : facts) {
             const bool known = std::any_of(remembered.begin(), remembered.end(),
@@ -254,6 +257,23 @@ TEST_F(UndoerTest, FactsCountOnlyWhatWasReallyAddedBack)
     ASSERT_TRUE(result);
     EXPECT_EQ(result->restored, 1);
     EXPECT_EQ(facts.remembered.size(), 3);
+}
+
+// Facts that couldn't be written back are no success: the undo says so and the entry stays open
+// with them, so undoing again puts them back once the file can be written.
+TEST_F(UndoerTest, FactsThatCouldNotBeWrittenBackStayForAnotherTry)
+{
+    const Fact one{QUuid::createUuid(), QStringLiteral("one"), QDateTime::currentDateTimeUtc()};
+    const QUuid id = journal.recordFacts(QStringLiteral("Forgot"), {one});
+    facts.readOnly = true;
+    auto failed = undo(id);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message, "Couldn't undo: remembered facts: the facts file is read-only.");
+    facts.readOnly = false;
+    auto retried = undo(id);
+    ASSERT_TRUE(retried) << retried.error().message.toStdString();
+    EXPECT_EQ(retried->restored, 1);
+    EXPECT_EQ(facts.remembered.size(), 1);
 }
 
 TEST_F(UndoerTest, CalendarParts)

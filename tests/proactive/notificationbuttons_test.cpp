@@ -109,4 +109,40 @@ TEST(NoticeButtons, APlainNoticeSaysWhetherItWasShown)
     }
 }
 
+// The service hears whether to play its sound: servers play one unless told not to, so a
+// silent notice says so, and one to be heard names the usual sound for a new message.
+TEST(NoticeButtons, TheServiceIsToldWhetherANoticeIsHeard)
+{
+    const struct {
+        const char *name;
+        bool withButtons;
+        bool sound;
+    } cases[] = {
+        {"a silent plain notice", false, false},
+        {"a plain notice to be heard", false, true},
+        {"a silent notice with buttons", true, false},
+        {"a notice with buttons to be heard", true, true},
+    };
+    for (const auto &c : cases) {
+        PrivateBus bus;
+        ASSERT_TRUE(bus.isValid());
+        FakeNotificationServer server;
+        ASSERT_TRUE(server.serveOn(bus.connect(QStringLiteral("server"))));
+        FreedesktopNotifications notices(bus.connect(QStringLiteral("app")));
+        DesktopNotification notice(QStringLiteral("Send it?"), QStringLiteral("To Rusan"));
+        notice.sound = c.sound;
+        if (c.withButtons)
+            notices.postWithButtons(notice, {{QStringLiteral("approve"), QStringLiteral("Approve")}}, true,
+                                    [](const NoticeEvent &) {});
+        else
+            notices.post(notice);
+        ASSERT_TRUE(waitUntil([&] { return server.shown.size() == 1; })) << c.name;
+        const QVariantMap hints = server.shown[0].hints;
+        EXPECT_EQ(hints.value(QStringLiteral("suppress-sound")).toBool(), !c.sound) << c.name;
+        EXPECT_EQ(hints.value(QStringLiteral("sound-name")).toString(),
+                  c.sound ? QStringLiteral("message-new-instant") : QString()) << c.name;
+        EXPECT_EQ(hints.value(QStringLiteral("desktop-entry")).toString(), "mivel") << c.name;
+    }
+}
+
 } // namespace

@@ -185,6 +185,65 @@ TEST(NotifierPost, PromptsAndChatsGoAsPlainNotices)
     EXPECT_TRUE(rig.notices.withButtons.isEmpty());
 }
 
+// A question waiting for its answer and a reminder at its minute are heard; every other
+// notice, the one with an Undo button too, arrives silently.
+TEST(NotifierPost, OnlyQuestionsAndRemindersAreHeard)
+{
+    const QUuid entry = QUuid::createUuid();
+    const struct {
+        const char *name;
+        std::function<DesktopNotification(Rig &)> speak;
+        bool heard;
+    } cases[] = {
+        {"a plain notice",
+         [](Rig &rig) {
+             rig.notifier->post(QStringLiteral("Week ahead"), QStringLiteral("Ready."));
+             return rig.notices.posted.value(0, {{}, {}});
+         },
+         false},
+        {"a notice told to its poster",
+         [](Rig &rig) {
+             rig.notifier->tell(QStringLiteral("Dinner idea"), QStringLiteral("Salmon"), std::nullopt, {});
+             return rig.notices.posted.value(0, {{}, {}});
+         },
+         false},
+        {"a notice with Undo",
+         [entry](Rig &rig) {
+             rig.notifier->post(QStringLiteral("Done"), QStringLiteral("Moved 3 files."), std::nullopt, {entry});
+             return rig.notices.withButtons.isEmpty() ? DesktopNotification({}, {})
+                                                       : rig.notices.withButtons[0].notification;
+         },
+         false},
+        {"a question",
+         [](Rig &rig) {
+             QCoro::Task<bool> asked = rig.notifier->ask(QStringLiteral("Send it?"), QStringLiteral("B"), 20s);
+             const DesktopNotification sent = rig.notices.withButtons.isEmpty()
+                                                  ? DesktopNotification({}, {})
+                                                  : rig.notices.withButtons[0].notification;
+             rig.notices.press(1, QStringLiteral("skip"));
+             (void)test::await(std::move(asked));
+             return sent;
+         },
+         true},
+        {"a reminder at its minute",
+         [](Rig &rig) {
+             QDateTime now = QDateTime(QDate(2026, 12, 20), QTime(9, 0), Qt::UTC);
+             rig.notifier->keepScheduledIn(std::nullopt, [&now] { return now; });
+             EXPECT_TRUE(rig.notifier->schedule("Check in", "Check-in is open.", now.addSecs(60), "checkin|a"));
+             now = now.addSecs(60);
+             rig.notifier->scheduled().showDue();
+             return rig.notices.posted.value(0, {{}, {}});
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        Rig rig;
+        const DesktopNotification sent = c.speak(rig);
+        EXPECT_FALSE(sent.title.isEmpty()) << c.name << ": nothing was posted";
+        EXPECT_EQ(sent.sound, c.heard) << c.name;
+    }
+}
+
 TEST(NotifierUndo, TheUndoButtonPutsBackNewestFirstAndSaysHowItWent)
 {
     struct Case {

@@ -2594,7 +2594,7 @@ TEST(CompositionRoot, ThePromptTellsOfEveryRegisteredToolAndOfNoOther)
 }
 
 // The prompt over the app's own registry promises only what this build has: nothing of areas
-// it doesn't have (meal photos, a phone), not even a piece's clauses that name no tool, and
+// it doesn't have (a phone, a watch), not even a piece's clauses that name no tool, and
 // nothing in other systems' words.
 TEST(CompositionRoot, ThePromptPromisesOnlyTheAreasThisBuildHas)
 {
@@ -2607,7 +2607,7 @@ TEST(CompositionRoot, ThePromptPromisesOnlyTheAreasThisBuildHas)
     inputs.screenRecording = inputs.accessibility = inputs.allowComputer = inputs.allowWeb = false;
     const QString prompt = buildSystemPrompt(inputs);
     const QRegularExpression missing(
-        QStringLiteral(R"(\b(photos? of (a|the) meal|meal photos?|iPhone|your phone|Apple Watch|Screen Recording)\b)"),
+        QStringLiteral(R"(\b(iPhone|your phone|Apple Watch|Screen Recording)\b)"),
         QRegularExpression::CaseInsensitiveOption);
     for (const QString &line : prompt.split(u'\n')) {
         const QRegularExpressionMatch found = missing.match(line);

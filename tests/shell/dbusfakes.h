@@ -84,6 +84,7 @@ public:
         QString summary;
         QString body;
         QStringList actions;
+        QVariantMap hints;
     };
     QList<Shown> shown;
     // What GetCapabilities answers.
@@ -92,13 +93,13 @@ public:
 
 public Q_SLOTS:
     uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
-                const QStringList &actions, const QVariantMap &, int)
+                const QStringList &actions, const QVariantMap &hints, int)
     {
         if (refuses) {
             sendErrorReply(QDBusError::Failed, QStringLiteral("Too many notifications"));
             return 0;
         }
-        shown.append({summary, body, actions});
+        shown.append({summary, body, actions, hints});
         return uint(100 + shown.size());
     }
     QStringList GetCapabilities() { return capabilities; }

@@ -138,9 +138,11 @@ public:
     // A new panel context; `answer` is what the engine says to any request. Its quick commands
     // are a "Settings" double, or with `quickCommands` false none that ever matches, or with
     // `ownCommands` the panel's own. With `everyPlace` every footer button shows, the menu
-    // button of a panel that is the app's window among them.
+    // button of a panel that is the app's window among them. `engineLabel` names the engine and its
+    // first model as the footer shows them ("Ollama · qwen2.5:7b"); empty keeps "Scripted".
     Q_INVOKABLE QObject *context(const QString &answer = QStringLiteral("Sure."), bool quickCommands = true,
-                                 bool ownCommands = false, bool voice = false, bool everyPlace = false)
+                                 bool ownCommands = false, bool voice = false, bool everyPlace = false,
+                                 const QString &engineLabel = {})
     {
         // The previous panel stays alive: views of the last test may still look at it.
         if (m_context)
@@ -150,6 +152,12 @@ public:
         m_fixture->front.reset();
         auto engine = std::make_shared<ScriptedChatEngine>(
             QList<ScriptStep>{EngineEvent::text(answer), EngineEvent::finished(std::nullopt)});
+        if (!engineLabel.isEmpty()) {
+            const QStringList parts = engineLabel.split(QStringLiteral(" \u00B7 "));
+            engine->shownName = parts.value(0);
+            if (parts.size() > 1)
+                engine->shownModels = {EngineModel{parts[1], parts[1]}};
+        }
         m_chat = m_fixture->chatFixture.chat(engine);
         m_state = std::make_unique<PanelState>();
         m_notes = std::make_unique<FakeNotes>();

@@ -111,8 +111,9 @@ RowLayout {
         objectName: "keycaps"
         visible: root.keycapsFit
         spacing: 3
-        leftPadding: 4
-        rightPadding: 4
+        // Only a little room before the buttons: more would hide the caps beside every button of a
+        // panel without a tray even with a short engine name.
+        rightPadding: 2
         Repeater {
             model: root.panelState.shortcut
             Keycap { required property string modelData; text: modelData }

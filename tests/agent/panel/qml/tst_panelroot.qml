@@ -229,13 +229,16 @@ TestCase {
     // window and carries the menu button: the hot key's caps make room when both can't fit.
     function test_theEngineNameIsNeverCutForTheKeyCaps_data() {
         return [
-            { tag: "ready, every place", everyPlace: true, summary: "", caps: false },
-            { tag: "not ready, every place", everyPlace: true, summary: "Pick an Ollama model", caps: false },
-            { tag: "ready, few places", everyPlace: false, summary: "", caps: true },
+            { tag: "ready, every place", everyPlace: true, engine: "", summary: "", caps: false },
+            { tag: "not ready, every place", everyPlace: true, engine: "", summary: "Pick an Ollama model", caps: false },
+            { tag: "ready, few places", everyPlace: false, engine: "", summary: "", caps: true },
+            // A short name leaves the caps room beside every button; the model's name gives way.
+            { tag: "a short name and a model, every place", everyPlace: true, engine: "Ollama \u00B7 qwen2.5:7b",
+              summary: "", caps: true },
         ]
     }
     function test_theEngineNameIsNeverCutForTheKeyCaps(data) {
-        panel = fixtures.context("Sure.", true, false, false, data.everyPlace)
+        panel = fixtures.context("Sure.", true, false, false, data.everyPlace, data.engine)
         root = createTemporaryObject(rootComponent, testCase, { context: panel })
         panel.state.shortcut = ["Ctrl", "Alt", "Space"]
         if (data.summary !== "")
@@ -245,10 +248,14 @@ TestCase {
             for (const name of ["automationsButton", "dayButton", "dashboardButton", "settingsButton", "appMenuButton"])
                 verify(findChild(root, name).visible, name)
         const label = findChild(root, "engineLabel")
-        compare(label.text, data.summary !== "" ? data.summary : "Scripted")
-        verify(!label.truncated, "the engine's label is cut to " + label.width + " points")
-        compare(findChild(root, "keycaps").visible, data.caps)
+        compare(label.text, data.summary !== "" ? data.summary : data.engine !== "" ? data.engine : "Scripted")
         const footer = findChild(root, "footer")
+        if (data.engine === "")
+            verify(!label.truncated, "the engine's label is cut to " + label.width + " points")
+        const button = findChild(root, "engineButton")
+        verify(button.width >= footer.engineNameWidth - 1.5,
+               "the engine's name is cut: " + button.width + " of " + footer.engineNameWidth + " points")
+        compare(findChild(root, "keycaps").visible, data.caps)
         verify(footer.mapToItem(root, footer.width, 0).x <= root.width)
     }
 
