@@ -62,7 +62,7 @@ class MonitorEndToEnd(unittest.TestCase):
                          shown_texts(computer_page()), 20)
         self.assertTrue(any(re.fullmatch(r"\d+%", t) for t in texts), texts)
         total = int(subprocess.run(["free", "-b"], capture_output=True, text=True).stdout.splitlines()[1].split()[1])
-        memory = "%.1f GB" % (total / 1e9)  # decimal GB, the unit of every memory figure
+        memory = "%.1f GB" % (total / 2**30)  # memory counts 1024 to a unit, as the system monitor does
         self.assertTrue(any(t.endswith(" of " + memory) for t in texts), (memory, texts))
         self.assertIn("What's using your computer", texts)
 

@@ -365,7 +365,7 @@ class TodayEndToEnd(unittest.TestCase):
         # Done again, and the pointer waits on Undo until the bar's eight seconds are over: the
         # travel warning doesn't slide up into the bar's place under the pointer, so the click
         # meant for Undo doesn't open the trips page and the to-do stays done. Off the card, the
-        # rows move up.
+        # rows under it move up.
         wait_for("the dashboard window", dashboard, 30)
         undo = self.click_done_on_the_todo()
         x, y, w, h = extents(undo)
@@ -381,10 +381,14 @@ class TodayEndToEnd(unittest.TestCase):
         self.assertIsNotNone(warning)
         self.assertGreater(extents(warning)[1], uy, "the warning moved up under the pointer")
         self.assertNotIn(TODO, self.pending_todos())
-        # The pointer leaves the card: the warning takes the bar's place.
+        # The pointer leaves the card: the done to-do, held greyed in its place until then, goes,
+        # and the return under it moves up into its place.
+        below = self.need_row("Return Zalando")
+        self.assertIsNotNone(below)
+        by = extents(below)[1]
         fx, fy, fw, fh = extents(dashboard())
         self.desktop.xdotool("mousemove", str(fx + fw // 2), str(fy + 60))
-        wait_for("the warning moved up", lambda: extents(self.need_row("Test entry permit for Lisbon"))[1] < uy or None, 10)
+        wait_for("the return moved up", lambda: extents(self.need_row("Return Zalando"))[1] < by or None, 10)
 
     def test_6_a_call_within_the_hour_offers_join(self):
         # A call with a meeting link written into the calendar folder 20 minutes from now, long

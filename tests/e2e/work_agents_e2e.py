@@ -189,6 +189,8 @@ class WorkAgentsEndToEnd(unittest.TestCase):
         user.click_until("Force it", lambda: button("Force it"), lambda: label("Force python3 to stop?"), 20)
         self.assertIsNone(self.server.poll())
         user.click_until("Force stop", lambda: button("Force stop"), lambda: self.server.poll() is not None, 20)
+        # A row that left stays in its place, greyed, while the pointer is on its tile.
+        self.desktop.xdotool("mousemove", "2", "2")
         wait_for("the server gone from the page", lambda: label(server_row) is None, 30)
         wait_for("the refusal gone", lambda: still not in newuser.names_in_windows(), 30)
         self.assertIsNone(waiting.poll(), "an agent was stopped")

@@ -158,6 +158,8 @@ class WorkEndToEnd(unittest.TestCase):
                         best, gap = node, apart
             return best
         user.click_until("the stop", confirm, lambda: self.server.poll() is not None, 20)
+        # A row that left stays in its place, greyed, while the pointer is on its tile.
+        self.desktop.xdotool("mousemove", "2", "2")
         wait_for("the server gone from the page", lambda: self.server_label() is None, 30)
 
     def stand_in_claude(self, folder, words):
@@ -294,6 +296,7 @@ class WorkEndToEnd(unittest.TestCase):
         user.click_until("the stop",
                          lambda: self.agent_dialog_button("Stop agent") if self.asking_to_stop_agent(self.folder) else None,
                          lambda: agent.poll() is not None, 20)
+        self.desktop.xdotool("mousemove", "2", "2")
         wait_for("the agent gone from the page", lambda: self.agent_folder_label(self.folder) is None, 30)
         self.assertIsNone(other.poll(), "the other agent was stopped")
         self.assertIsNotNone(self.agent_folder_label(other_folder), "the other agent left the page")

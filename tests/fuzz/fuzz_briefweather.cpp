@@ -1,5 +1,6 @@
-// fuzz-sources: trips/briefweather.cpp trips/tripweather.cpp app/dailyforecast.cpp
-// fuzz-packages: Qt6Core
+// fuzz-sources: trips/briefweather.cpp trips/tripweather.cpp app/dailyforecast.cpp trips/airports.cpp trips/tripsmail.cpp trips/trip.cpp trips/tripstore.cpp signals/signaltypes.cpp trips/stays.cpp trips/tripslog.cpp mail/mailsense.cpp mail/mailsensecheck.cpp mail/mailsensefinding.cpp mail/senderdomain.cpp mail/mailheader.cpp mail/understanding/featurehandlers.cpp app/privatelog.cpp app/jsoncodec.cpp app/privatestore.cpp app/log.cpp app/settingsstore.cpp app/environment.cpp platform/trash.cpp app/wallclock.cpp platform/procfs.cpp app/graphemes.cpp app/clocktext.cpp app/desktopclock.cpp app/skeletondate.cpp
+// fuzz-packages: Qt6Core Qt6Concurrent libpsl icu-uc icu-i18n gio-2.0
+// fuzz-moc: app/settingsstore.h
 // fuzz-libs: -lQCoro6Core
 // fuzz-options: -max_len=8192
 //

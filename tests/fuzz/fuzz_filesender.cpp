@@ -1,5 +1,5 @@
-// fuzz-sources: intake/filetexts.cpp
-// fuzz-packages: Qt6Core
+// fuzz-sources: intake/filetexts.cpp app/skeletondate.cpp
+// fuzz-packages: Qt6Core icu-uc icu-i18n
 // fuzz-options: -max_len=400
 //
 // libFuzzer target: a mail's sender and subject as the file router reads them (outside text: a

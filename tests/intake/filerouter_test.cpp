@@ -134,7 +134,7 @@ TEST(FileRouterTexts, EveryOutcomeIsToldInItsOwnWords)
 {
     const QString file = QStringLiteral("/home/u/Downloads/report.pdf");
     const QDateTime expiry(QDate(2031, 3, 15), QTime(12, 0), Qt::UTC);
-    const QString day = QLocale().toString(QDate(2031, 3, 15), QStringLiteral("d MMM yyyy"));
+    const QString day = QStringLiteral("Mar 15, 2031"); // the locale of the tests, United States English
     struct Case {
         FileRouteOutcome outcome;
         std::optional<FileOrigin> mail;

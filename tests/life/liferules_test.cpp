@@ -224,15 +224,15 @@ TEST_F(LifeSettingsTest, TheRegionLineFollowsTheRegionInEffect)
         const char *line;
     };
     const Case cases[] = {
-        {"DE", "Dates read day first (25/11) when an email doesn't say · EUR · tax year from 1 January · estimated "
+        {"DE", "Dates read day first (25/11) when an email doesn't say · EUR · tax year from January 1 · estimated "
                "warranties 2 years · car: TÜV / HU, Kfz-Steuer"},
-        {"GB", "Dates read day first (25/11) when an email doesn't say · GBP · tax year from 6 April · estimated "
+        {"GB", "Dates read day first (25/11) when an email doesn't say · GBP · tax year from April 6 · estimated "
                "warranties 2 years · car: MOT, Car tax"},
-        {"US", "Dates read month first (11/25) when an email doesn't say · USD · tax year from 1 January · estimated "
+        {"US", "Dates read month first (11/25) when an email doesn't say · USD · tax year from January 1 · estimated "
                "warranties 1 year · car: Inspection, Registration renewal"},
-        {"AU", "Dates read day first (25/11) when an email doesn't say · AUD · tax year from 1 July · estimated "
+        {"AU", "Dates read day first (25/11) when an email doesn't say · AUD · tax year from July 1 · estimated "
                "warranties 1 year · car: Roadworthy, Rego"},
-        {"TR", "Dates read day first (25/11) when an email doesn't say · TRY · tax year from 1 January · estimated "
+        {"TR", "Dates read day first (25/11) when an email doesn't say · TRY · tax year from January 1 · estimated "
                "warranties 2 years · car: Inspection, Road tax"},
     };
     for (const Case &c : cases) {

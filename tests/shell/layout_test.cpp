@@ -524,8 +524,7 @@ const std::vector<Window> kWindows{
     {"FirstRun", [](test::RootAreasRig &r) { areaPart<OnboardingArea>(r.areas.list())->showFirstRun(); }},
     {"Settings", [](test::RootAreasRig &r) { areaPart<SettingsArea>(r.areas.list())->showSettingsWindow(); }},
     {"Morning", [](test::RootAreasRig &r) { areaPart<MorningArea>(r.areas.list())->openSample(); }},
-    {"Chats", [](test::RootAreasRig &r) { areaPart<ConversationArea>(r.areas.list())->chatsWindow()->show(); },
-     "at the minimum the message field and Send lie outside the composer"},
+    {"Chats", [](test::RootAreasRig &r) { areaPart<ConversationArea>(r.areas.list())->chatsWindow()->show(); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowLayout, ::testing::ValuesIn(kWindows),

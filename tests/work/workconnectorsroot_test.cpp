@@ -113,7 +113,7 @@ TEST(WorkConnectorsRoot, TheRootsRemoteServicesConnectAndDisconnectFromTheCard)
     ASSERT_TRUE(test::waitUntil([&] { return redrawn.count() > 0; }, 5s));
     page->pickService(QStringLiteral("linear"));
     ASSERT_TRUE(test::waitUntil([&] { return text("serviceState") == QStringLiteral("Connected"); }, 5s)) << text("serviceState").toStdString();
-    EXPECT_TRUE(text("serviceNote").contains(QLocale().toString(QDate(2026, 3, 4), QStringLiteral("d MMM")))) << text("serviceNote").toStdString();
+    EXPECT_TRUE(text("serviceNote").contains(QStringLiteral("since Mar 4"))) << text("serviceNote").toStdString();
     EXPECT_TRUE(text("toolsCount").startsWith(QStringLiteral("1 of "))) << text("toolsCount").toStdString();
     QQuickItem *button = findItem(view.item, QStringLiteral("connectButton"));
     ASSERT_NE(button, nullptr);

@@ -485,13 +485,23 @@ Item {
         function test_rowsComeIntoFocus() {
             if (!Appearance.effects || GraphicsInfo.api === GraphicsInfo.Software)
                 skip("this renderer draws no blur")
-            const made = createTemporaryObject(cardMaker, root, { reading: { id: "z", name: "scan.pdf", doing: "Reading", noun: "results" } })
-            made.reading = { id: "z", name: "scan.pdf", doing: "Reading", noun: "results", found: rowsOfMany(6), foundAt: new Date() }
-            const row = rowsOf(made)[5]
-            tryVerify(() => row.opacity > 0.1 && row.opacity < 0.9, 3000, "mid-way in")
-            verify(row.layer.enabled, "blurred while it comes")
-            tryCompare(row, "opacity", 1, 3000)
-            verify(!row.layer.enabled, "sharp once in place")
+            // Every frame on the way in is blurred; a loaded machine may draw the whole way in
+            // one frame, so the card comes again until a frame on the way was seen.
+            let between = []
+            for (let attempt = 0; attempt < 5 && between.length === 0; ++attempt) {
+                const made = createTemporaryObject(cardMaker, root, { reading: { id: "z", name: "scan.pdf", doing: "Reading", noun: "results" } })
+                made.reading = { id: "z", name: "scan.pdf", doing: "Reading", noun: "results", found: rowsOfMany(6), foundAt: new Date() }
+                const row = rowsOf(made)[5]
+                const seen = []
+                const look = () => { if (row.opacity > 0.05 && row.opacity < 0.95) seen.push(row.layer.enabled) }
+                row.opacityChanged.connect(look)
+                tryCompare(row, "opacity", 1, 3000)
+                row.opacityChanged.disconnect(look)
+                verify(!row.layer.enabled, "sharp once in place")
+                between = seen
+            }
+            verify(between.length > 0, "a frame on the way in was drawn")
+            verify(between.every(blurred => blurred), "blurred while it comes: " + between)
         }
 
         // Where effects are drawn, the icon's disc lights the page just around it in the tint,
