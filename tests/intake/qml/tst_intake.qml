@@ -329,11 +329,17 @@ Item {
             glow.token = glow.token + 1
             verify(clip.visible)
             const first = sheen.x
+            const halo = findChild(glow, "glowHalo")
+            // The halo's opacity at the moment the sheen has crossed: read then, not after a fixed
+            // wait a loaded machine may overrun.
+            let haloWhenCrossed = -1
+            const crossed = () => { if (!clip.visible) haloWhenCrossed = halo.opacity }
+            clip.visibleChanged.connect(crossed)
             tryVerify(() => sheen.x > first + glow.width / 2, 3000)
-            wait(1200)
-            verify(!clip.visible)
-            verify(findChild(glow, "glowHalo").opacity > 0, "the glow still fades")
-            tryCompare(findChild(glow, "glowHalo"), "opacity", 0, 5000)
+            tryVerify(() => !clip.visible, 5000)
+            clip.visibleChanged.disconnect(crossed)
+            verify(haloWhenCrossed > 0, "the glow still fades")
+            tryCompare(halo, "opacity", 0, 5000)
         }
 
         function test_glowOnAppearWhenAsked() {
