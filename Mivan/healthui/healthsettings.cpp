@@ -128,7 +128,7 @@ void HealthSettingsSection::reload()
 {
     QVariantList services;
     // One sign-in at a time: while either service connects, both show it and neither can start.
-    const bool anyBusy = std::ranges::any_of(m_status, [](const auto &entry) { return entry.second.busy; });
+    const bool anyBusy = signingIn();
     for (signin::WearableAuth *auth : std::as_const(m_parts.wearables)) {
         const signin::WearableAuthConfig &config = auth->config();
         const Status status = m_status.count(config.key) ? m_status.at(config.key) : Status{};
@@ -190,10 +190,15 @@ void HealthSettingsSection::setSecret(const QString &key, const QString &typed)
     reload();
 }
 
+bool HealthSettingsSection::signingIn() const
+{
+    return std::ranges::any_of(m_status, [](const auto &entry) { return entry.second.busy; });
+}
+
 void HealthSettingsSection::connectService(const QString &key)
 {
     signin::WearableAuth *auth = wearable(key);
-    if (!auth || std::ranges::any_of(m_status, [](const auto &entry) { return entry.second.busy; }))
+    if (!auth || signingIn())
         return;
     (void)runConnect(QPointer<HealthSettingsSection>(this), auth);
 }

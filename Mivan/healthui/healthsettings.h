@@ -138,6 +138,8 @@ private:
     Services m_parts;
     QVariantList m_services;
     QVariantList m_sources;
+    // One sign-in at a time: whether either service is connecting now.
+    [[nodiscard]] bool signingIn() const;
     std::map<QString, Status> m_status;
     QSet<QString> m_copied; // the guides whose address was copied
     int m_running = 0;
