@@ -4,6 +4,9 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup-deps.sh"
 build="${MIVEL_BUILD_DIR:-$top/build}"
+. "$top/scripts/disk.sh"
+# The build folder takes about 9 GB and the cache about as much again.
+cache_off_below 20000000 "$build"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MIVEL_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
 # One compile job per core, but no more than the memory holds (about 1.5 GB per job);
 # MIVEL_JOBS overrides.

@@ -93,6 +93,8 @@ export UBSAN_OPTIONS="suppressions=$supp/ubsan.supp:print_stacktrace=1:halt_on_e
 export TSAN_OPTIONS="suppressions=$supp/tsan.supp:ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0"
 
 "$top/scripts/setup-deps.sh"
+. "$top/scripts/disk.sh"
+cache_off_below 8000000 "$build"
 # Every module for every test program; the fast set and the threaded stores build the few they load.
 all_modules=ON
 [ "$kind" = asan-all ] || all_modules=OFF

@@ -64,6 +64,17 @@ fi
 # A whole run goes on with the fast set under AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-asan/); a run narrowed by ctest arguments stays narrow.
 if [ $# -eq 0 ]; then
+  # The sanitizer build takes about 4 GB more, and the compile cache grows with it. On a disk short
+  # of that margin the main build's compiled objects and their debug information go first: its
+  # programs have been tested, and a later build compiles them again (from the cache, where it
+  # holds them). The programs themselves stay.
+  . "$top/scripts/disk.sh"
+  have=$(free_kb "$build")
+  if [ "${have:-0}" -lt 12000000 ]; then
+    echo "Only $((have / 1024)) MB free: the main build's objects are removed before the sanitizer build."
+    find "$build" -type f \( -name '*.o' -o -name '*.dwo' \) -delete
+    echo "Now $(($(free_kb "$build") / 1024)) MB free."
+  fi
   sanitized=0
   "$top/scripts/sanitize.sh" asan || sanitized=$?
   stage_done "Sanitizer build and its fast set"
