@@ -67,8 +67,9 @@ case "$kind" in
     build="$top/build-asan"
     flavour="address,undefined"
     # No debug information: the programs would be stripped of it anyway (-Wl,-S), and making it
-    # is a good part of each instrumented compile.
-    optimise="-O2 -DNDEBUG"
+    # is a good part of each instrumented compile. -O1, as AddressSanitizer's own guide advises:
+    # a quicker build, and the fast set runs in about a minute either way.
+    optimise="-O1 -DNDEBUG"
     ;;
   tsan)
     build="$top/build-tsan"
@@ -123,6 +124,8 @@ esac
 targets=("${programs[@]}")
 [ "$all_modules" = ON ] || targets+=("${fast_modules[@]}")
 cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
+# MIVEL_SANITIZE_BUILD_ONLY=1: the build alone (the test command runs it beside the main tests).
+[ -n "${MIVEL_SANITIZE_BUILD_ONLY:-}" ] && exit 0
 
 # CTest numbers of the cases that belong to the chosen programs (and names, for tsan).
 numbers="$(ctest --test-dir "$build" --show-only=json-v1 | python3 -c '

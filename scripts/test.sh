@@ -15,6 +15,25 @@ stage_done() {
 "$top/scripts/build.sh"
 stage_done "Packages, configure, build and test peers"
 build="${MIVEL_BUILD_DIR:-$top/build}"
+# A whole run (no ctest arguments) ends with the fast set under AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/); a run narrowed by ctest arguments stays narrow.
+whole=0
+[ $# -eq 0 ] && whole=1
+sanitizer_build_pid=""
+sanitizer_build_log=""
+if [ "$whole" -eq 1 ]; then
+  # The sanitizer build takes about 4 GB more, and the compile cache grows with it. On a disk short
+  # of that margin the main build's compiled objects and their debug information go first: the
+  # tests run its programs, which stay, and a later build compiles them again (from the cache,
+  # where it holds them).
+  . "$top/scripts/disk.sh"
+  have=$(free_kb "$build")
+  if [ "${have:-0}" -lt 16000000 ]; then
+    echo "Only $((have / 1024)) MB free: the main build's objects are removed before the sanitizer build."
+    find "$build" -type f \( -name '*.o' -o -name '*.dwo' \) -delete
+    echo "Now $(($(free_kb "$build") / 1024)) MB free."
+  fi
+fi
 # The independent peers from npm that tests compare against (pinned by lock files) came with the
 # build: each is a part of the test program that uses it, or of every full build. A peer test
 # that finds no peer fails.
@@ -25,6 +44,22 @@ echo "Tests run $cores at a time."
 # OpenMP programs (Tesseract, in the tests' own screen reading and as a program) on one thread
 # each: side by side with every other test, their threads wait on one another for minutes.
 export OMP_THREAD_LIMIT=1
+if [ "$whole" -eq 1 ]; then
+  # The sanitizer build runs beside the tests, at the lowest priority, on the cores the tests leave
+  # idle (many of them wait on timers and windows): with fewer jobs than cores, and no more than the
+  # memory holds beside the tests (about 3 GB a job).
+  cores_now=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
+  avail_kb=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null || echo 0)
+  beside=$(( cores_now / 2 ))
+  by_memory=$(( avail_kb / 3000000 ))
+  [ "$by_memory" -lt "$beside" ] && beside=$by_memory
+  [ "$beside" -ge 1 ] || beside=1
+  sanitizer_build_log="$(mktemp "${TMPDIR:-/tmp}/mivel-sanitizer-build.XXXXXX")"
+  echo "The sanitizer build runs beside the tests ($beside jobs); its output: $sanitizer_build_log"
+  MIVEL_SANITIZE_BUILD_ONLY=1 MIVEL_SANITIZE_JOBS="${MIVEL_SANITIZE_JOBS:-$beside}" \
+    nice -n 19 "$top/scripts/sanitize.sh" asan >"$sanitizer_build_log" 2>&1 &
+  sanitizer_build_pid=$!
+fi
 cd "$build"
 status=0
 # The end-to-end and desktop tests run side by side, each on a desktop of its own, as many at
@@ -61,23 +96,18 @@ failures_output=""
 if [ "$status" -ne 0 ] && [ -s "$failed_log" ]; then
   failures_output=$("$top/scripts/failed-output.sh" "$output_log" "$failed_log" 3 25 || true)
 fi
-# A whole run goes on with the fast set under AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-asan/); a run narrowed by ctest arguments stays narrow.
-if [ $# -eq 0 ]; then
-  # The sanitizer build takes about 4 GB more, and the compile cache grows with it. On a disk short
-  # of that margin the main build's compiled objects and their debug information go first: its
-  # programs have been tested, and a later build compiles them again (from the cache, where it
-  # holds them). The programs themselves stay.
-  . "$top/scripts/disk.sh"
-  have=$(free_kb "$build")
-  if [ "${have:-0}" -lt 12000000 ]; then
-    echo "Only $((have / 1024)) MB free: the main build's objects are removed before the sanitizer build."
-    find "$build" -type f \( -name '*.o' -o -name '*.dwo' \) -delete
-    echo "Now $(($(free_kb "$build") / 1024)) MB free."
-  fi
+# A whole run goes on with the fast set under the sanitizers, once their build is done.
+if [ "$whole" -eq 1 ]; then
   sanitized=0
+  if ! wait "$sanitizer_build_pid"; then
+    echo "The sanitizer build beside the tests failed; what it printed last:"
+    tail -40 "$sanitizer_build_log"
+  fi
+  rm -f "$sanitizer_build_log"
+  stage_done "Sanitizer build's rest, after the tests"
+  # Builds what is still missing (all of it, when the build beside the tests failed), then runs.
   "$top/scripts/sanitize.sh" asan || sanitized=$?
-  stage_done "Sanitizer build and its fast set"
+  stage_done "Sanitizer fast set"
   asan_failed="$top/build-asan/Testing/Temporary/LastTestsFailed.log"
   if [ "$sanitized" -ne 0 ]; then
     status=$sanitized
