@@ -26,7 +26,7 @@ NewEvent keptEvent(const KeepRequest &request)
     QStringList notes;
     if (!request.detail.isEmpty())
         notes << request.detail;
-    notes << QStringLiteral("Kept free by Mivel from your Work page.");
+    notes << QLatin1String(kKeptLine);
     event.notes = notes.join(u'\n');
     event.alarmSecondsBefore = kKeptAlarmSeconds;
     event.free = false;

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -52,6 +53,14 @@ using KeepWriter = std::function<std::expected<QString, QString>(const QString &
 // The event as it is written: "<title> · Mivel", the span, the notes (the detail, then "Kept free
 // by Mivel from your Work page."), busy, a reminder five minutes before.
 [[nodiscard]] NewEvent keptEvent(const KeepRequest &request);
+// The notes' last line of every event kept this way.
+inline constexpr auto kKeptLine = "Kept free by Mivel from your Work page.";
+// Whether an event read from the calendar is time kept this way: its notes end with that line.
+[[nodiscard]] inline bool isKeptTime(const QString &notes)
+{
+    const QStringList lines = notes.trimmed().split(u'\n');
+    return !lines.isEmpty() && lines.last().trimmed() == QLatin1String(kKeptLine);
+}
 // "Kept 90 min for deep work".
 [[nodiscard]] QString keptTitle(const KeepRequest &request);
 

@@ -1,5 +1,7 @@
 #include "work/workcommand.h"
 
+#include "work/keeptime.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -305,7 +307,8 @@ QList<Item> queue(const Inputs &inputs, const Rules &rules)
     }
 
     for (const brief::Event &event : inputs.events) {
-        if (event.allDay || !event.busy || !event.start.isValid())
+        // Time the page kept for the user's own work is no meeting to prepare for.
+        if (event.allDay || !event.busy || !event.start.isValid() || isKeptTime(event.notes))
             continue;
         const double s = double(now.msecsTo(event.start)) / 1000.0;
         if (!(s > -300 && s <= 2700))

@@ -388,7 +388,13 @@ class TodayEndToEnd(unittest.TestCase):
         by = extents(below)[1]
         fx, fy, fw, fh = extents(dashboard())
         self.desktop.xdotool("mousemove", str(fx + fw // 2), str(fy + 60))
-        wait_for("the return moved up", lambda: extents(self.need_row("Return Zalando"))[1] < by or None, 10)
+        def moved_up():
+            # The row is read again each turn: while the list lays itself out anew a row can be
+            # gone for a moment, or have no place yet.
+            row = self.need_row("Return Zalando")
+            box = extents(row) if row is not None else None
+            return (box is not None and box[1] < by) or None
+        wait_for("the return moved up", moved_up, 10)
 
     def test_6_a_call_within_the_hour_offers_join(self):
         # A call with a meeting link written into the calendar folder 20 minutes from now, long

@@ -141,6 +141,14 @@ TEST(WorkQueue, MeetingsFromFortyFiveMinutesBeforeToFiveAfterTheirStart)
     brief::Event call = meeting("c", -60);
     call.join = QStringLiteral("https://meet.google.com/abc-defg-hij");
     const brief::Event untitled = meeting("u", 0, QString());
+    // Time the work page kept for deep work, read back from the calendar: the user's own time,
+    // nothing to prepare for.
+    brief::Event kept = meeting("k", 1800, QStringLiteral("Deep work · atlas · Mivel"));
+    kept.notes = QStringLiteral("Kept free by Mivel from your Work page.");
+    brief::Event keptWithDetail = kept;
+    keptWithDetail.notes = QStringLiteral("Finish the parser\r\nKept free by Mivel from your Work page.\n");
+    brief::Event mentions = meeting("m", 1800, QStringLiteral("Review"));
+    mentions.notes = QStringLiteral("Kept free by Mivel from your Work page. Moved to a meeting by Ana.");
     const Case cases[] = {
         {"46 minutes ahead is too early", meeting("e", 2760), nullptr, 0, ""},
         {"45 minutes ahead it shows at 85", meeting("e", 2700), "starts in 45 min", 85, "in 45 min"},
@@ -150,6 +158,9 @@ TEST(WorkQueue, MeetingsFromFortyFiveMinutesBeforeToFiveAfterTheirStart)
         {"five minutes in it is gone", meeting("g", -300), nullptr, 0, ""},
         {"an all-day event is no meeting", allDay, nullptr, 0, ""},
         {"nor is time kept free", free, nullptr, 0, ""},
+        {"nor time the page kept", kept, nullptr, 0, ""},
+        {"nor kept time with a line of its own", keptWithDetail, nullptr, 0, ""},
+        {"notes that only mention it are a meeting's", mentions, "starts in 30 min", 85 + 10 * 900.0 / 2700, "in 30 min"},
     };
     for (const Case &c : cases) {
         Inputs inputs;
