@@ -94,7 +94,9 @@ Item {
                         textFormat: Text.PlainText
                         text: row.modelData.name
                         font.pixelSize: 13; font.weight: Font.DemiBold; color: root.primary
-                        elide: Text.ElideMiddle; Layout.fillWidth: true
+                        elide: Text.ElideMiddle
+                        Layout.fillWidth: true
+                        CutTip {}
                     }
                     Text {
                         textFormat: Text.PlainText
@@ -102,7 +104,9 @@ Item {
                         text: root.wrong[row.rowId] ? "That password didn't open it." : "From " + row.modelData.from + " · " + row.modelData.added
                         color: root.wrong[row.rowId] ? root.pal.orange : root.secondary
                         font.pixelSize: 12
-                        elide: Text.ElideRight; Layout.fillWidth: true
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                        CutTip {}
                     }
                 }
                 TextField {

@@ -69,6 +69,7 @@ Item {
                     font.weight: Font.DemiBold
                     color: root.primary
                     elide: Text.ElideRight
+                    CutTip {}
                     Layout.fillWidth: true
                     maximumLineCount: 1
                 }
@@ -141,6 +142,7 @@ Item {
                 font.weight: Font.Medium
                 color: root.secondary
                 elide: Text.ElideRight
+                CutTip {}
                 Layout.fillWidth: true
             }
             ToolButton {
@@ -175,6 +177,7 @@ Item {
                 font.weight: Font.Medium
                 color: root.tertiary
                 elide: Text.ElideRight
+                CutTip {}
                 maximumLineCount: 1
                 Layout.fillWidth: true
             }
@@ -245,6 +248,7 @@ Item {
                 font.weight: Font.DemiBold
                 color: root.primary
                 elide: Text.ElideRight
+                CutTip {}
                 Layout.fillWidth: true
             }
             Text {
