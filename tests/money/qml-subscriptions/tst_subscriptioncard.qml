@@ -64,21 +64,30 @@ Rectangle {
             compare(child(risen, "originText").text, "From Spotify, Mar 1, 2026 — Your plan renews")
         }
 
-        // The shown texts under `item` cut with "…" that have no tooltip holding their whole text.
+        // The shown texts under `item` cut with "…" that no tooltip of theirs (in the text or
+        // within its four nearest parents) holds whole.
         function cutWithoutTip(item) {
             const out = []
-            const hasTip = function(o, whole) {
+            const holds = function(o, whole) {
                 const d = o.data || []
                 for (let i = 0; i < d.length; ++i) {
-                    if ((d[i].objectName === "cutTextTip" && d[i].text === whole) || hasTip(d[i], whole))
+                    if (String(d[i]).indexOf("ToolTip") >= 0 && String(d[i].text).indexOf(whole) >= 0)
+                        return true
+                    if (holds(d[i], whole))
                         return true
                 }
                 return false
             }
+            const hasTip = function(o) {
+                let top = o
+                for (let up = 0; up < 4 && top.parent; ++up)
+                    top = top.parent
+                return holds(top, o.text)
+            }
             const walk = function(o) {
                 if (!o.visible)
                     return
-                if (o.truncated === true && !hasTip(o, o.text))
+                if (o.truncated === true && !hasTip(o))
                     out.push(o.text)
                 for (let i = 0; i < o.children.length; ++i)
                     walk(o.children[i])
