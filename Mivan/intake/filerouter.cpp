@@ -137,7 +137,8 @@ QCoro::Task<FileRouteOutcome> FileRouter::routeLocked(QString file, std::optiona
     const std::optional<QString> password = co_await locked->rememberedPassword(from);
     std::optional<QString> copy;
     if (password)
-        copy = co_await locked->unlockCopy(file, *password);
+        if (const std::expected<QString, PdfOpen> opened = co_await locked->unlockCopy(file, *password))
+            copy = *opened;
     if (copy) {
         auto routing = route(*copy, mail, now, std::nullopt, announce);
         FileRouteOutcome outcome = co_await std::move(routing);

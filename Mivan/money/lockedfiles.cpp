@@ -87,6 +87,23 @@ bool isPasswordLockedPdf(const QString &path)
     return (*locked)(path);
 }
 
+QString unlockProblem(PdfOpen why)
+{
+    switch (why) {
+    case PdfOpen::Opened:
+        return {};
+    case PdfOpen::WrongPassword:
+        return QStringLiteral("That password didn't open it.");
+    case PdfOpen::NotLocked:
+        return QStringLiteral("This file isn't locked any more: it opens without a password.");
+    case PdfOpen::Unreadable:
+        return QStringLiteral("Mivel couldn't read this file: it may have been moved, deleted or damaged.");
+    case PdfOpen::NotWritten:
+        return QStringLiteral("The unlocked copy couldn't be saved on this computer, so the file still waits here.");
+    }
+    return {};
+}
+
 LockedFiles::LockedFiles(std::optional<QString> file, QString unlockedFolder, SecretStore *secrets, Router router)
     : m_unlockedFolder(std::move(unlockedFolder))
     , m_secrets(secrets)
@@ -126,23 +143,26 @@ QCoro::Task<std::optional<QString>> LockedFiles::rememberedPassword(QString from
     co_return *remembered;
 }
 
-QCoro::Task<std::optional<QString>> LockedFiles::unlockCopy(QString path, QString password)
+QCoro::Task<std::expected<QString, PdfOpen>> LockedFiles::unlockCopy(QString path, QString password)
 {
     if (password.isEmpty())
-        co_return std::nullopt;
+        co_return std::unexpected(PdfOpen::WrongPassword);
     const QString folder = m_unlockedFolder;
     const QByteArray secret = password.toUtf8();
-    QFuture<std::optional<QString>> work = QtConcurrent::run([folder, path, secret]() -> std::optional<QString> {
+    QFuture<std::expected<QString, PdfOpen>> work = QtConcurrent::run([folder, path, secret]() -> std::expected<QString, PdfOpen> {
+        // The file is looked at before the folder for its copy: a file that is gone isn't a
+        // copy that couldn't be written.
+        if (!QFileInfo(path).isFile())
+            return std::unexpected(PdfOpen::Unreadable);
         if (!QDir().mkpath(folder))
-            return std::nullopt;
+            return std::unexpected(PdfOpen::NotWritten);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QString target = freeTarget(folder, path);
-        if (writeUnlockedPdf(path, secret, target) != PdfOpen::Opened)
-            return std::nullopt;
+        if (const PdfOpen opened = writeUnlockedPdf(path, secret, target); opened != PdfOpen::Opened)
+            return std::unexpected(opened);
         return target;
     });
-    const std::optional<QString> copy = co_await work;
-    co_return copy;
+    co_return co_await work;
 }
 
 bool LockedFiles::list(LockedFileItem item)
@@ -187,11 +207,11 @@ QCoro::Task<int> LockedFiles::takeOverPasswords()
     co_return moved;
 }
 
-QCoro::Task<std::optional<QString>> LockedFiles::opened(LockedFileItem item, QString password, bool remember)
+QCoro::Task<std::expected<QString, PdfOpen>> LockedFiles::opened(LockedFileItem item, QString password, bool remember)
 {
-    const std::optional<QString> copy = co_await unlockCopy(item.path, password);
+    const std::expected<QString, PdfOpen> copy = co_await unlockCopy(item.path, password);
     if (!copy)
-        co_return std::nullopt;
+        co_return std::unexpected(copy.error());
     m_store.modify([&item](LockedFilesKept &kept) { remove(kept, item.id); });
     m_store.save();
     if (remember && m_secrets && item.from != QLatin1String("Downloads")) {
@@ -199,21 +219,20 @@ QCoro::Task<std::optional<QString>> LockedFiles::opened(LockedFileItem item, QSt
         const auto stored = co_await m_secrets->write(QString::fromLatin1(kSecretService), item.from, password);
         (void)stored;
     }
-    std::optional<QString> outcome = QStringLiteral("nothing");
+    QString outcome = QStringLiteral("nothing");
     if (m_router) {
         const std::optional<QString> routed = co_await m_router(*copy, item.from);
         if (routed)
-            outcome = routed;
+            outcome = *routed;
     }
     co_return outcome;
 }
 
-QCoro::Task<std::optional<QString>> LockedFiles::unlock(LockedFileItem item, QString password)
+QCoro::Task<std::expected<QString, PdfOpen>> LockedFiles::unlock(LockedFileItem item, QString password)
 {
     if (password.isEmpty())
-        co_return std::nullopt;
-    const std::optional<QString> result = co_await opened(std::move(item), std::move(password), true);
-    co_return result;
+        co_return std::unexpected(PdfOpen::WrongPassword);
+    co_return co_await opened(std::move(item), std::move(password), true);
 }
 
 QCoro::Task<std::optional<QString>> LockedFiles::take(LockedFileItem item)
@@ -221,9 +240,9 @@ QCoro::Task<std::optional<QString>> LockedFiles::take(LockedFileItem item)
     if (m_secrets && item.from != QLatin1String("Downloads")) {
         const auto remembered = co_await m_secrets->read(QString::fromLatin1(kSecretService), item.from);
         if (remembered && !remembered->isEmpty()) {
-            const std::optional<QString> result = co_await opened(item, *remembered, false);
+            const std::expected<QString, PdfOpen> result = co_await opened(item, *remembered, false);
             if (result)
-                co_return result;
+                co_return *result;
         }
     }
     const QString path = item.path;

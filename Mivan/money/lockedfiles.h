@@ -63,6 +63,8 @@ enum class PdfOpen { Opened, NotLocked, WrongPassword, Unreadable, NotWritten };
 [[nodiscard]] PdfOpen writeUnlockedPdf(const QString &path, const QByteArray &password, const QString &target);
 // Whether the file is a PDF that needs a password to be read.
 [[nodiscard]] bool isPasswordLockedPdf(const QString &path);
+// What to tell the user when a file didn't open (empty for `Opened`).
+[[nodiscard]] QString unlockProblem(PdfOpen why);
 
 class LockedFiles
 {
@@ -92,9 +94,9 @@ public:
     // service has none or doesn't answer).
     QCoro::Task<std::optional<QString>> rememberedPassword(QString from);
     // Writes the unlocked copy of `path` with `password` into the unlocked folder, off the main
-    // thread; its path, or none when the file is not a locked PDF, the password doesn't open it or
-    // no copy can be written. The item list doesn't change.
-    QCoro::Task<std::optional<QString>> unlockCopy(QString path, QString password);
+    // thread; its path, or why not: the file is not a locked PDF, can't be read, the password
+    // doesn't open it or no copy can be written. The item list doesn't change.
+    QCoro::Task<std::expected<QString, PdfOpen>> unlockCopy(QString path, QString password);
     // Lists a locked file once: nothing changes when an item has its path (the store is saved
     // either way). Whether it was added.
     bool list(LockedFileItem item);
@@ -110,14 +112,14 @@ public:
     static void remove(LockedFilesKept &kept, const QUuid &id);
     // Forgets the waiting entry; the file itself stays where it is.
     void forget(const QUuid &id);
-    // Opens the item with the password off the main thread. None when the file cannot be read,
-    // is not locked, does not open or no copy can be written (nothing changes then). Otherwise
-    // the item leaves the list, the password is remembered for its sender (not for "Downloads")
-    // and the copy is routed; the router's outcome (or "nothing") is the answer.
-    QCoro::Task<std::optional<QString>> unlock(LockedFileItem item, QString password);
+    // Opens the item with the password off the main thread. Why not when the file cannot be
+    // read, is not locked, does not open or no copy can be written (nothing changes then).
+    // Otherwise the item leaves the list, the password is remembered for its sender (not for
+    // "Downloads") and the copy is routed; the router's outcome (or "nothing") is the answer.
+    QCoro::Task<std::expected<QString, PdfOpen>> unlock(LockedFileItem item, QString password);
 
 private:
-    QCoro::Task<std::optional<QString>> opened(LockedFileItem item, QString password, bool remember);
+    QCoro::Task<std::expected<QString, PdfOpen>> opened(LockedFileItem item, QString password, bool remember);
 
     QString m_unlockedFolder;
     SecretStore *m_secrets;

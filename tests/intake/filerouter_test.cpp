@@ -424,7 +424,7 @@ TEST(FileRouterLocked, TheCardsUnlockRemembersTheDomainAndRoutesTheCopyAgain)
     const LockedFileItem item = d.locked.items()[0];
     EXPECT_EQ(item.from, QStringLiteral("bancarossi.it"));
 
-    EXPECT_EQ(await(d.locked.unlock(item, QStringLiteral("guess"))), std::nullopt);
+    EXPECT_EQ(await(d.locked.unlock(item, QStringLiteral("guess"))), std::unexpected(PdfOpen::WrongPassword));
     EXPECT_EQ(d.locked.items().size(), 1u) << "a wrong password changes nothing";
     EXPECT_TRUE(d.secrets.items.isEmpty());
 
@@ -462,7 +462,7 @@ TEST(FileRouterLocked, TheMoneyAreasImportTakesAnUnlockedStatementFirst)
         d.texts.insert(d.dir.file("data/unlocked/") + QFileInfo(locked).completeBaseName() + ".unlocked.pdf",
                        QStringLiteral("Contratto"));
         d.answer = FileOutcome::Document{QStringLiteral("Contract"), QDateTime::currentDateTimeUtc().addDays(90)};
-        const std::optional<QString> outcome = await(d.locked.unlock(item, QStringLiteral("pw")));
+        const std::expected<QString, PdfOpen> outcome = await(d.locked.unlock(item, QStringLiteral("pw")));
         EXPECT_EQ(outcome, statement ? QStringLiteral("statement") : QStringLiteral("document"));
         EXPECT_EQ(d.reads.size(), statement ? 0 : 1) << "the router reads only what the import didn't take";
     }

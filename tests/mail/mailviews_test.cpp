@@ -16,6 +16,7 @@
 #include "mail/views/understandingsection.h"
 #include "platform/memorysecretstore.h"
 #include "support/coro.h"
+#include "support/layoutcheck.h"
 #include "support/loopbackserver.h"
 #include "support/testenv.h"
 #include "support/switchpixels.h"
@@ -975,6 +976,78 @@ TEST(MailViewsQml, TheConsentWindowsOffSwitchesStandOut)
             EXPECT_GE(c.knobOnTrack, 3.0) << name << (dark ? " dark" : " light");
         }
         UiServices::instance().setAppearance(nullptr);
+    }
+}
+
+// Account names and addresses are the user's own and can be of any length: where one is cut
+// with "…" the whole of it shows when the pointer rests on it, in the consent window and on the
+// mail page, at the narrowest width and after a resize.
+TEST(MailViewsQml, ALongAccountNameThatIsCutShowsWholeOnHover)
+{
+    const QString longAddress = "firstname.middlename.lastname.with.a.long.tail@accounts.mail-of-a-big-company.example";
+    const QString longName = "Work account of the regional office for finance, invoices and everything else in between";
+    const QList<MailAccounts::Account> accounts{{longName, {longAddress}, true}, {"Home", {}, true}};
+
+    Google g;
+    g.user = "another.firstname.and.lastname.for.testing.long.gmail@gmail.example.com";
+    gmail::saveClientID(g.settings, "123-abc.apps.googleusercontent.com");
+    g.connector->saveClientSecret("s3cret");
+    auto gmailSection = g.section();
+    gmailSection->showDirect();
+    gmailSection->connectGmail();
+    test::await(gmailSection->settled());
+    ASSERT_EQ(gmailSection->layout(), "connected") << gmailSection->message().toStdString();
+
+    QQmlEngine engine;
+    engine.addImportPath("qrc:/mivel/qml");
+    prepareUiKit(engine);
+    const auto cutWithoutTip = [](const QStringList &faults) {
+        QStringList cut;
+        for (const QString &f : faults)
+            if (f.startsWith("cut with no tooltip"))
+                cut << f;
+        return cut;
+    };
+
+    ConsentView view(g.settings, listing(accounts), {g.user}, nullptr);
+    QQmlComponent consent(&engine, QUrl("qrc:/mivel/qml/Mivel/Mail/ConsentWindow.qml"));
+    ASSERT_TRUE(consent.isReady()) << consent.errorString().toStdString();
+    std::unique_ptr<QObject> made(consent.createWithInitialProperties({{"view", QVariant::fromValue<QObject *>(&view)}}));
+    auto *window = qobject_cast<QQuickWindow *>(made.get());
+    ASSERT_TRUE(window);
+    window->show();
+    test::await(view.refreshed());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(window, "gmail_" + g.user) != nullptr; }));
+    QTest::qWait(50);
+    const QStringList inWindow = cutWithoutTip(test::layoutFaults(window));
+    EXPECT_TRUE(inWindow.isEmpty()) << inWindow.join('\n').toStdString();
+
+    UnderstandingStatus status;
+    auto understanding = std::make_unique<UnderstandingSection>(g.settings, status, nullptr);
+    QList<LocalMailProbe> answers{{LocalMailProbe::Access::Ready, {}, accounts}};
+    int looks = 0;
+    auto local = std::make_unique<LocalMailSection>(g.settings, probeOf(&answers, &looks), std::function<void()>());
+    test::await(local->look());
+    QQuickWindow pageWindow;
+    QQmlComponent component(&engine, QUrl("qrc:/mivel/qml/Mivel/Mail/MailPage.qml"));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> page(component.createWithInitialProperties(
+        {{"understanding", QVariant::fromValue<QObject *>(understanding.get())},
+         {"localMail", QVariant::fromValue<QObject *>(local.get())},
+         {"gmail", QVariant::fromValue<QObject *>(gmailSection.get())}}));
+    auto *pageItem = qobject_cast<QQuickItem *>(page.get());
+    ASSERT_TRUE(pageItem) << component.errorString().toStdString();
+    pageItem->setParentItem(pageWindow.contentItem());
+    pageWindow.resize(900, 1400);
+    pageWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pageWindow));
+    for (const int width : {360, 900, 360}) {
+        pageItem->setWidth(width);
+        pageItem->setHeight(1400);
+        QTest::qWait(50);
+        const QStringList onPage = cutWithoutTip(test::layoutFaults(&pageWindow));
+        EXPECT_TRUE(onPage.isEmpty()) << "at width " << width << "\n" << onPage.join('\n').toStdString();
     }
 }
 

@@ -140,10 +140,10 @@ TEST(LockedFilesStore, WaitsUnlocksRemembersAndOpensTheNextOneAlone)
     EXPECT_EQ(await(d.files.take(first)), std::nullopt);
     ASSERT_EQ(d.files.items().size(), 1u);
 
-    EXPECT_EQ(await(d.files.unlock(first, "guess")), std::nullopt);
+    EXPECT_EQ(await(d.files.unlock(first, "guess")), std::unexpected(PdfOpen::WrongPassword));
     EXPECT_EQ(d.files.items().size(), 1u) << "a wrong password changes nothing";
     EXPECT_EQ(d.secrets.writes, 0);
-    EXPECT_EQ(await(d.files.unlock(first, "")), std::nullopt);
+    EXPECT_EQ(await(d.files.unlock(first, "")), std::unexpected(PdfOpen::WrongPassword));
 
     EXPECT_EQ(await(d.files.unlock(first, "s3cret pass")), QStringLiteral("statement"));
     EXPECT_TRUE(d.files.items().empty());
@@ -160,6 +160,45 @@ TEST(LockedFilesStore, WaitsUnlocksRemembersAndOpensTheNextOneAlone)
     EXPECT_EQ(await(d.files.take(d.item("Banca Rossi <estratti@bancarossi.it>"))), QStringLiteral("statement"));
     EXPECT_TRUE(d.files.items().empty());
     EXPECT_TRUE(QFile::exists(d.f.dir.file("data/unlocked/locked-2.unlocked.pdf")));
+}
+
+// A file that doesn't open stays waiting, and the card is told why: only a wrong password is
+// called one, a file that went or a copy that can't be written each say so.
+TEST(LockedFilesStore, AFileThatDoesntOpenSaysWhyAndStaysListed)
+{
+    struct Case {
+        const char *what;
+        QByteArray password;
+        PdfOpen why;
+        const char *saysWord; // a word the sentence to the user holds
+    } cases[] = {
+        {"a wrong password", "guess", PdfOpen::WrongPassword, "password"},
+        {"the file moved away", "s3cret pass", PdfOpen::Unreadable, "moved"},
+        {"no room for the copy", "s3cret pass", PdfOpen::NotWritten, "saved"},
+        {"a file no longer locked", "", PdfOpen::NotLocked, "without a password"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Desk d;
+        LockedFileItem item = d.item("Banca Rossi <estratti@bancarossi.it>");
+        QByteArray password = c.password;
+        if (c.why == PdfOpen::Unreadable)
+            item.path = d.f.dir.file("moved-away.pdf");
+        if (c.why == PdfOpen::NotWritten)
+            d.f.dir.write("data", "a file where the folder of unlocked copies would go");
+        if (c.why == PdfOpen::NotLocked) {
+            item.path = d.f.plain;
+            password = "anything";
+        }
+        ASSERT_TRUE(d.files.list(item));
+        EXPECT_EQ(await(d.files.unlock(item, QString::fromUtf8(password))), std::unexpected(c.why));
+        EXPECT_EQ(d.files.items().size(), 1u) << "it still waits";
+        EXPECT_TRUE(d.routed.isEmpty());
+        EXPECT_EQ(d.secrets.writes, 0);
+        const QString said = unlockProblem(c.why);
+        EXPECT_TRUE(said.contains(QLatin1String(c.saysWord))) << said.toStdString();
+        EXPECT_EQ(said == unlockProblem(PdfOpen::WrongPassword), c.why == PdfOpen::WrongPassword) << said.toStdString();
+    }
 }
 
 TEST(LockedFilesStore, DownloadsAreNotRememberedAndForgetLeavesTheFile)

@@ -97,7 +97,7 @@ public Q_SLOTS:
         g_locked = std::make_unique<mivel::LockedFiles>(g_dir.filePath("locked-files.json"), g_dir.filePath("unlocked"),
                                                         nullptr, mivel::LockedFiles::Router{});
         g_locked->store().modify([&](mivel::LockedFilesKept &k) {
-            for (const char *name : {"estratto-marzo", "not-mine"}) {
+            for (const char *name : {"estratto-marzo", "not-mine", "moved-away"}) {
                 mivel::LockedFileItem item;
                 item.path = lockedPdf(name);
                 item.name = QString::fromLatin1(name) + ".pdf";
@@ -105,6 +105,8 @@ public Q_SLOTS:
                 item.added = now;
                 k.items.push_back(item);
             }
+            // The third was moved away after it was listed.
+            QFile::remove(k.items.back().path);
         });
         mivel::LockedFilesQml::setLockedFiles(g_locked.get());
     }

@@ -2458,9 +2458,9 @@ TEST(CompositionRootMoney, ALockedStatementWaitsAndItsUnlockedCopyReachesTheLedg
     EXPECT_EQ(waiting.path, locked);
     EXPECT_EQ(waiting.from, "Downloads");
 
-    EXPECT_EQ(test::await(money->lockedFiles().unlock(waiting, "segreto")), std::nullopt);
+    EXPECT_EQ(test::await(money->lockedFiles().unlock(waiting, "segreto")), std::unexpected(PdfOpen::WrongPassword));
     EXPECT_EQ(money->lockedFiles().items().size(), 1u);
-    EXPECT_EQ(test::await(money->lockedFiles().unlock(waiting, "segreto 42")), std::optional<QString>("statement"));
+    EXPECT_EQ(test::await(money->lockedFiles().unlock(waiting, "segreto 42")), QStringLiteral("statement"));
     EXPECT_TRUE(money->lockedFiles().items().empty());
     QStringList merchants;
     for (const Expense &e : money->ledger().all())

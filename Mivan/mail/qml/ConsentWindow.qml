@@ -155,6 +155,8 @@ Window {
                         font.pixelSize: 13
                         color: Graphite.text
                         elide: Text.ElideMiddle
+
+                        CutTip {}
                         verticalAlignment: Text.AlignVCenter
                         Layout.fillWidth: true
                     }
@@ -182,6 +184,8 @@ Window {
                         font.pixelSize: 13
                         color: Graphite.text
                         elide: Text.ElideMiddle
+
+                        CutTip {}
                         verticalAlignment: Text.AlignVCenter
                         Layout.fillWidth: true
                     }

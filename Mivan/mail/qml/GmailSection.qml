@@ -32,6 +32,8 @@ MailSection {
             textFormat: Text.PlainText
             color: Theme.green
             elide: Text.ElideMiddle
+
+            CutTip {}
             Layout.maximumWidth: 300
         }
         Button { text: "Disconnect"; onClicked: section.model.disconnect() }
@@ -54,6 +56,8 @@ MailSection {
                 textFormat: Text.PlainText
                 color: modelData.expired ? Theme.orange : Theme.primary
                 elide: Text.ElideMiddle
+
+                CutTip {}
                 Layout.fillWidth: true
             }
             Button { text: "Disconnect"; onClicked: section.model.disconnectOther(modelData.id) }

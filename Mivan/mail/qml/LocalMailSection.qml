@@ -47,6 +47,8 @@ MailSection {
             textFormat: Text.PlainText
             color: section.tone
             elide: Text.ElideRight
+
+            CutTip {}
             horizontalAlignment: Text.AlignRight
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter

@@ -36,6 +36,8 @@ RowLayout {
             textFormat: Text.PlainText
             color: row.switchEnabled ? Theme.primary : Theme.secondary
             elide: Text.ElideMiddle
+
+            CutTip {}
             Layout.fillWidth: true
         }
         Label {

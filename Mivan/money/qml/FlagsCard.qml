@@ -103,6 +103,7 @@ Item {
                         wrapMode: Text.WordWrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
+                        CutTip {}
                     }
                 }
                 GraphiteButton {

@@ -15,7 +15,7 @@ Item {
     property bool dark: false
 
     property var passwords: ({})
-    property var wrong: ({})
+    property var wrong: ({})      // id → why its last unlock failed
     property string opening: ""
 
     readonly property color green: pal.green
@@ -36,10 +36,10 @@ Item {
 
     Connections {
         target: LockedFilesViews
-        function onUnlocked(id, opened) {
+        function onUnlocked(id, opened, problem) {
             root.opening = ""
             if (!opened) {
-                const w = Object.assign({}, root.wrong); w[id] = true; root.wrong = w
+                const w = Object.assign({}, root.wrong); w[id] = problem; root.wrong = w
                 return
             }
             const p = Object.assign({}, root.passwords); delete p[id]; root.passwords = p
@@ -92,17 +92,22 @@ Item {
                     Layout.minimumWidth: 80
                     Text {
                         textFormat: Text.PlainText
+                        objectName: "name"
                         text: row.modelData.name
                         font.pixelSize: 13; font.weight: Font.DemiBold; color: root.primary
-                        elide: Text.ElideMiddle; Layout.fillWidth: true
+                        elide: Text.ElideMiddle
+                        Layout.fillWidth: true
+                        CutTip {}
                     }
                     Text {
                         textFormat: Text.PlainText
                         objectName: "detail"
-                        text: root.wrong[row.rowId] ? "That password didn't open it." : "From " + row.modelData.from + " · " + row.modelData.added
+                        text: root.wrong[row.rowId] ? root.wrong[row.rowId] : "From " + row.modelData.from + " · " + row.modelData.added
                         color: root.wrong[row.rowId] ? root.pal.orange : root.secondary
                         font.pixelSize: 12
-                        elide: Text.ElideRight; Layout.fillWidth: true
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                        CutTip {}
                     }
                 }
                 TextField {

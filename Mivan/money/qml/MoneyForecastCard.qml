@@ -69,6 +69,7 @@ Item {
                 color: card.pal.primary
                 maximumLineCount: 1
                 elide: Text.ElideRight
+                CutTip {}
                 width: Math.min(implicitWidth, parent.width - (trailing.visible ? trailing.implicitWidth + 6 : 0))
             }
             Text {
@@ -158,6 +159,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     Text {
                         textFormat: Text.PlainText
+                        objectName: "name"
                         width: parent.width
                         text: modelData.name
                         font.pixelSize: 13
@@ -165,6 +167,7 @@ Item {
                         color: card.pal.primary
                         maximumLineCount: 1
                         elide: Text.ElideRight
+                        CutTip {}
                     }
                     Text {
                         textFormat: Text.PlainText
@@ -174,6 +177,7 @@ Item {
                         color: card.pal.secondary
                         maximumLineCount: 1
                         elide: Text.ElideRight
+                        CutTip {}
                     }
                 }
                 Text {

@@ -30,10 +30,25 @@ Item {
     implicitHeight: Math.max(stack.implicitHeight, removing ? dialogColumn.implicitHeight : 0) + 32
     visible: view.valid === true
 
+    // The card's one tooltip: what the card cuts with "…" (its name, its next charge, where it
+    // was found), then the note unless the cut origin already says it in the same words.
     PlainToolTip {
-        visible: hover.hovered && view.note !== "" && !removing
+        objectName: "cardTip"
+        readonly property var lines: {
+            const out = []
+            if (nameText.truncated)
+                out.push(root.view.name)
+            if (nextText.truncated)
+                out.push(root.view.nextText)
+            if (originText.truncated)
+                out.push(root.view.origin)
+            else if (root.view.note)
+                out.push(root.view.note)
+            return out
+        }
+        visible: hover.hovered && lines.length > 0 && !removing
         delay: 800
-        text: view.note || ""
+        text: lines.join("\n")
     }
 
     HoverHandler { id: hover }
@@ -63,6 +78,7 @@ Item {
                 Layout.minimumWidth: 0
                 Text {
                     textFormat: Text.PlainText
+                    id: nameText
                     objectName: "name"
                     text: root.view.name || ""
                     font.pixelSize: 15
@@ -135,6 +151,7 @@ Item {
             Symbol { name: "arrow.triangle.2.circlepath"; size: 11; font.bold: true; color: root.secondary }
             Text {
                 textFormat: Text.PlainText
+                id: nextText
                 objectName: "next"
                 text: root.view.nextText || ""
                 font.pixelSize: 12
@@ -169,6 +186,7 @@ Item {
             Symbol { name: root.view.originSymbol || "envelope"; size: 11.5; color: root.tertiary }
             Text {
                 textFormat: Text.PlainText
+                id: originText
                 objectName: "originText"
                 text: root.view.origin || ""
                 font.pixelSize: 12
@@ -245,6 +263,7 @@ Item {
                 font.weight: Font.DemiBold
                 color: root.primary
                 elide: Text.ElideRight
+                CutTip {}
                 Layout.fillWidth: true
             }
             Text {

@@ -69,6 +69,7 @@ Item {
                     font.pixelSize: 12
                     color: root.secondary
                     elide: Text.ElideRight
+                    CutTip {}
                     Layout.fillWidth: true
                 }
             }
@@ -139,6 +140,7 @@ Item {
                                 font.weight: Font.DemiBold
                                 color: root.primary
                                 elide: Text.ElideRight
+                                CutTip {}
                                 Layout.fillWidth: true
                             }
                             Text {
@@ -148,6 +150,7 @@ Item {
                                 font.pixelSize: 12
                                 color: root.secondary
                                 elide: Text.ElideRight
+                                CutTip {}
                                 maximumLineCount: 1
                                 Layout.fillWidth: true
                             }

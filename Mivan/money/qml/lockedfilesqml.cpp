@@ -12,9 +12,10 @@ LockedFiles *g_files = nullptr;
 
 QCoro::Task<void> unlockOne(QPointer<LockedFilesQml> self, LockedFileItem item, QString password)
 {
-    const std::optional<QString> outcome = co_await g_files->unlock(item, std::move(password));
+    const std::expected<QString, PdfOpen> outcome = co_await g_files->unlock(item, std::move(password));
     if (self)
-        Q_EMIT self->unlocked(item.id.toString(QUuid::WithoutBraces), outcome.has_value());
+        Q_EMIT self->unlocked(item.id.toString(QUuid::WithoutBraces), outcome.has_value(),
+                              outcome ? QString() : unlockProblem(outcome.error()));
 }
 
 } // namespace
@@ -39,8 +40,12 @@ QVariantList LockedFilesQml::items() const
 
 void LockedFilesQml::unlock(const QString &id, const QString &password)
 {
-    if (!g_files || password.isEmpty()) {
-        Q_EMIT unlocked(id, false);
+    if (!g_files) {
+        Q_EMIT unlocked(id, false, QStringLiteral("Locked files can't be opened yet: Mivel is still starting."));
+        return;
+    }
+    if (password.isEmpty()) {
+        Q_EMIT unlocked(id, false, unlockProblem(PdfOpen::WrongPassword));
         return;
     }
     for (const LockedFileItem &i : g_files->items())
@@ -49,7 +54,7 @@ void LockedFilesQml::unlock(const QString &id, const QString &password)
             m_running.push_back(unlockOne(QPointer<LockedFilesQml>(this), i, password));
             return;
         }
-    Q_EMIT unlocked(id, false);
+    Q_EMIT unlocked(id, false, QStringLiteral("This file isn't waiting to be unlocked any more."));
 }
 
 void LockedFilesQml::forget(const QString &id)

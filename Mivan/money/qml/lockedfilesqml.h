@@ -2,7 +2,7 @@
 
 // The locked-files card's service for QML: `LockedFilesViews.items()` lists the waiting files
 // ({id, name, from, added: "Mar 15, 2026"}), `unlock(id, password)` opens one off the main thread
-// and answers through unlocked(id, opened), `forget(id)` drops a waiting entry. Passwords pass
+// and answers through unlocked(id, opened, problem: what to tell when it didn't open), `forget(id)` drops a waiting entry. Passwords pass
 // straight through to the unlocking; nothing here keeps or logs them.
 
 #include "money/lockedfiles.h"
@@ -30,7 +30,7 @@ public:
     Q_INVOKABLE void forget(const QString &id);
 
 Q_SIGNALS:
-    void unlocked(const QString &id, bool opened);
+    void unlocked(const QString &id, bool opened, const QString &problem);
 
 private:
     std::list<QCoro::Task<void>> m_running;

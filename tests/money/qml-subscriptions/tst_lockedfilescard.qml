@@ -3,8 +3,9 @@ import QtTest
 import Mivel.Money
 
 // The locked-files card over a real list and PDFs locked by qpdf: Unlock waits for a password,
-// a wrong one says so and keeps the text, the right one opens the file and reloads, and forget
-// drops only its own entry.
+// a wrong one says so and keeps the text, the right one opens the file and reloads, forget
+// drops only its own entry, and a file moved away since it was listed says that, not that the
+// password was wrong.
 Rectangle {
     id: page
     width: 700
@@ -35,9 +36,32 @@ Rectangle {
             return out
         }
 
+        function rowNamed(name) {
+            const all = rows()
+            for (let i = 0; i < all.length; ++i)
+                if (findChild(all[i], "name").text === name)
+                    return all[i]
+            return null
+        }
+
+        function test_aFileMovedAwaySaysSo() {
+            const row = rowNamed("moved-away.pdf")
+            verify(row)
+            const before = page.changes
+            const field = findChild(row, "password")
+            field.forceActiveFocus()
+            for (const c of "s3cret") keyClick(c)
+            keyClick(Qt.Key_Return)
+            tryCompare(card, "opening", "", 5000)
+            const detail = findChild(row, "detail")
+            tryVerify(function() { return detail.text.indexOf("moved") >= 0 }, 5000, detail.text)
+            verify(detail.text.indexOf("password") < 0, detail.text)
+            compare(page.changes, before, "nothing changed")
+            verify(rowNamed("moved-away.pdf"), "it still waits")
+        }
+
         function test_unlockAndForget() {
-            compare(rows().length, 2)
-            const first = rows()[0]
+            const first = rowNamed("estratto-marzo.pdf")
             const field = findChild(first, "password")
             const button = findChild(first, "unlock")
             compare(button.enabled, false, "no password, no unlock")
@@ -59,11 +83,13 @@ Rectangle {
             for (const c of "s3cret") keyClick(c)
             compare(field.text, "s3cret")
             keyClick(Qt.Key_Return)
-            tryCompare(page, "changes", 1, 5000)
-            compare(rows().length, 1)
-            mouseClick(findChild(rows()[0], "forget"))
-            compare(page.changes, 2)
-            compare(rows().length, 0)
+            const before = page.changes
+            tryCompare(page, "changes", before + 1, 5000)
+            verify(!rowNamed("estratto-marzo.pdf"))
+            mouseClick(findChild(rowNamed("not-mine.pdf"), "forget"))
+            compare(page.changes, before + 2)
+            verify(!rowNamed("not-mine.pdf"))
+            verify(rowNamed("moved-away.pdf"), "forget drops only its own entry")
         }
     }
 }

@@ -32,6 +32,7 @@ Rectangle {
         SubscriptionCard { id: risen; width: 330; unused: 75; sub: page.sub({ name: "Spotify", brand: "spotify", amount: 12, previousAmount: 10, source: "mail", note: "Found in Spotify, Mar 1, 2026 — Your plan renews.", trialEnds: page.now + 3600 }) }
         SubscriptionCard { id: passed; width: 330; sub: page.sub({ name: "Palestra Olimpia", amount: 30, next: page.now - 2 * page.day, source: "applePay", charges: [page.now - 30 * page.day] }) }
         SubscriptionCard { id: weekly; width: 330; dark: true; sub: page.sub({ name: "Veg box", amount: 21.5, period: "weekly", next: page.now + 30 * page.day }) }
+        SubscriptionCard { id: lengthy; width: 330; sub: page.sub({ name: "Abbonamento Palestra Olimpia Centro Sportivo Comunale di Roma Nord", amount: 45, source: "mail", note: "Found in Palestra Olimpia Centro Sportivo, Mar 1, 2026 — Il tuo abbonamento mensile si rinnova automaticamente ogni mese." }) }
         SubscriptionCard { id: removable; width: 330; dark: true; changed: function() { page.changes++ }; sub: page.sub({ name: "Gym Roma", amount: 10.2, previousAmount: 10, source: "statement" }) }
     }
 
@@ -61,6 +62,43 @@ Rectangle {
             compare(child(yearly, "originText").text, "3 charges on your statement")
             compare(child(passed, "originText").text, "From your payments")
             compare(child(risen, "originText").text, "From Spotify, Mar 1, 2026 — Your plan renews")
+        }
+
+        // The shown texts under `item` cut with "…" that no tooltip of theirs (in the text or
+        // within its four nearest parents) holds whole.
+        function cutWithoutTip(item) {
+            const out = []
+            const holds = function(o, whole) {
+                const d = o.data || []
+                for (let i = 0; i < d.length; ++i) {
+                    if (String(d[i]).indexOf("ToolTip") >= 0 && String(d[i].text).indexOf(whole) >= 0)
+                        return true
+                    if (holds(d[i], whole))
+                        return true
+                }
+                return false
+            }
+            const hasTip = function(o) {
+                let top = o
+                for (let up = 0; up < 4 && top.parent; ++up)
+                    top = top.parent
+                return holds(top, o.text)
+            }
+            const walk = function(o) {
+                if (!o.visible)
+                    return
+                if (o.truncated === true && !hasTip(o))
+                    out.push(o.text)
+                for (let i = 0; i < o.children.length; ++i)
+                    walk(o.children[i])
+            }
+            walk(item)
+            return out
+        }
+
+        function test_longNamesShowWholeOnHover() {
+            verify(child(lengthy, "name").truncated, "the long name is cut on its card")
+            compare(cutWithoutTip(lengthy), [])
         }
 
         function test_badges() {

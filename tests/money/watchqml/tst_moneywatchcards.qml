@@ -63,6 +63,38 @@ Item {
             return found
         }
 
+        // The shown texts under `item` cut with "…" that no tooltip of theirs (in the text or
+        // within its four nearest parents) holds whole.
+        function cutWithoutTip(item) {
+            const out = []
+            const holds = function(o, whole) {
+                const d = o.data || []
+                for (let i = 0; i < d.length; ++i) {
+                    if (String(d[i]).indexOf("ToolTip") >= 0 && String(d[i].text).indexOf(whole) >= 0)
+                        return true
+                    if (holds(d[i], whole))
+                        return true
+                }
+                return false
+            }
+            const hasTip = function(o) {
+                let top = o
+                for (let up = 0; up < 4 && top.parent; ++up)
+                    top = top.parent
+                return holds(top, o.text)
+            }
+            const walk = function(o) {
+                if (!o.visible)
+                    return
+                if (o.truncated === true && !hasTip(o))
+                    out.push(o.text)
+                for (let i = 0; i < o.children.length; ++i)
+                    walk(o.children[i])
+            }
+            walk(item)
+            return out
+        }
+
         function test_empty() {
             compare(findChild(forecast, "trailing").visible, false)
             compare(findChild(forecast, "emptyText").visible, true)
@@ -184,6 +216,19 @@ Item {
             const error = findChild(forecast, "saveError")
             verify(error.visible)
             verify(error.text.indexOf("couldn't be saved") >= 0, error.text)
+        }
+
+        function test_cutTextsShowWholeOnHover() {
+            const longName = "Acme Energia Servizi Elettrici e Gas Naturale per la Casa e il Piccolo Ufficio S.p.A."
+            forecast.outgoing = [watch.payment(longName, 84.2, "EUR", 3, "expected"),
+                                 watch.payment("Netflix", 12.99, "EUR", 5, "subscription", "netflix")]
+            flagsCard.flags = [watch.flag("first|C", "firstLarge", "A first payment to " + longName,
+                                          "€450 on May 15, 2026 — more than you usually spend in one go. " + longName + " " + longName)]
+            wait(50)
+            const name = findChild(rows(forecast, "payment_")[0], "name")
+            verify(name.truncated, "the long payee is cut in its row")
+            compare(cutWithoutTip(forecast), [])
+            compare(cutWithoutTip(flagsCard), [])
         }
 
         function test_flagRows() {
