@@ -492,15 +492,33 @@ std::optional<QString> LabReport::labName(const QString &text)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\n\r\u000B\u000C\u0085\u2028\u2029]"));
     static const QStringList words{"laborator", "lab ", "diagnostic", "clinic", "hospital", "ospedale", "analisi"};
+    // A header block set in columns ("Northwind Diagnostics Inc.      Report Status: Final") is
+    // one wide line: its cells, apart at a tab or two spaces, are read one by one, those that
+    // label a value ("Lab Ref #: 55501", "Laboratory Director: …") left out.
+    static const QRegularExpression cellGap(QStringLiteral("\t|  +"));
+    const auto names = [](const QString &lower) {
+        for (const QString &w : words)
+            if (lower.contains(w))
+                return true;
+        return false;
+    };
     const QStringList lines = text.split(lineBreak);
     for (qsizetype i = 0; i < std::min<qsizetype>(lines.size(), 25); ++i) {
         const QString line = trimmedOf(lines.at(i), u" \t");
-        if (line.isEmpty() || line.size() > 59)
+        if (line.isEmpty())
             continue;
-        const QString lower = line.toLower();
-        for (const QString &w : words)
-            if (lower.contains(w))
+        if (line.size() <= 59) {
+            if (names(line.toLower()))
                 return line;
+            continue;
+        }
+        for (const QString &piece : line.split(cellGap, Qt::SkipEmptyParts)) {
+            const QString cell = trimmedOf(piece, u" \t");
+            if (cell.isEmpty() || cell.size() > 59 || cell.contains(u':') || cell.contains(u'#'))
+                continue;
+            if (names(cell.toLower()))
+                return cell;
+        }
     }
     return std::nullopt;
 }

@@ -97,7 +97,8 @@ public:
     [[nodiscard]] static bool looksLikeReport(const QString &text, const QList<Parsed> &rows, const QDateTime &now);
 
     // The lab's name: the first of the report's first 25 lines, of fewer than 60 characters, that
-    // names a laboratory, clinic or hospital; none when none does.
+    // names a laboratory, clinic or hospital, a wider line read cell by cell (a header block in
+    // columns); none when none does.
     [[nodiscard]] static std::optional<QString> labName(const QString &text);
 
     // The day the sample was taken, at the start of that day in `zone`: the date labelled as the

@@ -7,7 +7,7 @@
 // catalogue key given once, a range's low end is not above its high end, a bound is "<" or ">";
 // every row's value and bounds are results its test can give, a photo's rows are some of the
 // rows and none with its decimal point lost; a line alone gives the row the report gave for it or the row of an earlier line's key; the
-// lab's name is one of the text's lines, under 60 characters; the sample date lies after 2000
+// lab's name is one of the text's lines or a cell of one, under 60 characters; the sample date lies after 2000
 // and before a day past now.
 #include "healthimport/labreport.h"
 #include "healthimport/reportdates.h"

@@ -266,6 +266,42 @@ TEST(LabReportText, AUsReportReadsItsDatesMonthFirst)
     EXPECT_EQ(LabReport::labName(text), QStringLiteral("Quest Diagnostics Incorporated"));
 }
 
+// A US report as its PDF's text comes out: the header block in three columns, the lab's name
+// sharing its line with the report's status, the client's clinic and the lab's reference number
+// further down.
+const char *const kUsHeader =
+    "                                                                  Report Status: Final\n"
+    "Northwind Diagnostics Incorporated                                Page 1 of 2\n"
+    "Patient Information              Specimen Information             Client Information\n"
+    "DOE, JANE                        Specimen: WB123456E              Client #: 12345678\n"
+    "DOB: 02/14/1980   AGE: 45        Lab Ref #: 55501                 SMITH, JOHN MD\n"
+    "Gender: F                        Collected: 12/05/2025 / 07:45 EST ACME FAMILY CLINIC\n"
+    "Test Name                        In Range      Out Of Range       Reference Range\n"
+    "GLUCOSE                                        105 H              65-99 mg/dL\n";
+
+TEST(LabReportText, TheLabIsReadFromAHeaderBlockInColumns)
+{
+    struct Case {
+        const char *text;
+        std::optional<QString> lab;
+    };
+    const Case cases[] = {
+        {kUsHeader, QStringLiteral("Northwind Diagnostics Incorporated")},
+        // the name on a wide line of its own address
+        {"Eastgate Clinical Laboratory, Springfield, IL 62701\tCLIA: 14D0000000\n",
+         QStringLiteral("Eastgate Clinical Laboratory, Springfield, IL 62701")},
+        // cells that label a value name no lab; the wide line's other cells don't either
+        {"Laboratory Director: Ann Roe, MD          Lab Ref #: 55501           Page 1 of 2\n"
+         "Report Status: Final                      Reported: 12/08/2025       Printed: 12/08/2025\n",
+         std::nullopt},
+        // a line of one long cell stays out, as a short one stays in
+        {"Results of the Northwind Diagnostics panel drawn this morning at eight\nOspedale San Carlo\n",
+         QStringLiteral("Ospedale San Carlo")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LabReport::labName(QString::fromUtf8(c.text)), c.lab) << c.text;
+}
+
 struct DateCase {
     const char *text;
     std::optional<QDate> date;
