@@ -172,6 +172,35 @@ TEST(LabReportPhoto, ARecognisedPictureKeepsOnlyTheRowsItCanStandBehind)
     EXPECT_EQ(LabReport::recognisedRows(bare).size(), 3);
 }
 
+// A picture's result whose point the engine read as a colon is read with its point; a colon
+// that is no result's (a time, a row's other number) stays, and so does every other line.
+TEST(LabReportPhoto, AColonBetweenAResultsFiguresIsItsPoint)
+{
+    struct Case {
+        const char *line;
+        double value; // the row's result
+    };
+    const Case cases[] = {
+        {"Hemoglobin 12:1 g/dL 13.0 - 17.0", 12.1},
+        {"TSH 3:2 mIU/L 0.40 - 4.00", 3.2},
+        {"Creatinine 0:95 mg/dL 0.70 - 1.30", 0.95},
+        {"Emoglobina 14:2 g/dL 13,5 - 17,5", 14.2},
+        {"Glucose 92 mg/dL 70 - 99 08:10", 92},
+        {"Cortisol 8:00 15 ug/dL 5 - 25", 15},
+        {"Cortisol 08:00 15 ug/dL 5 - 25", 15},
+        {"TSH 3.2 mIU/L 0.40 - 4.00", 3.2},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.line);
+        const QList<LabReport::Parsed> rows = LabReport::recognisedRows(LabReport::parse(LabReport::pictureText(text)));
+        ASSERT_EQ(rows.size(), 1) << c.line;
+        EXPECT_DOUBLE_EQ(rows.first().value, c.value) << c.line;
+    }
+    const QString others = QStringLiteral(
+        "Patient: J. Doe   Collected: 03/11/2026 08:10\nReported 9:30 am\nCortisol 8:00 15 ug/dL 5 - 25");
+    EXPECT_EQ(LabReport::pictureText(others), others);
+}
+
 // The lab's own flag beside the result, however it is printed, and nothing for a row without one.
 TEST(LabReportFlags, TheLabsFlagIsReadWhereverItStands)
 {
