@@ -131,8 +131,9 @@ Readiness Readiness::assess(const HealthStore &store, const QDateTime &now)
     if (recovery.latest) {
         r.recovery = recovery.latest;
         r.recoverySource = recovery.source;
-        r.notes.prepend(QStringLiteral("Recovery is ") + QString::number(qint64(std::trunc(*recovery.latest)))
-                        + QStringLiteral("%."));
+        // Rounded as the score and every view round it: "Recovery is 60%." under a 61% would
+        // contradict the number beside it.
+        r.notes.prepend(QStringLiteral("Recovery is ") + QString::number(rounded(*recovery.latest)) + QStringLiteral("%."));
         s = *recovery.latest;
     }
 

@@ -98,9 +98,10 @@ const QStringList &reportKinds()
 // stand behind.
 QList<LabReport::Parsed> reportRows(const QString &text, const QString &file)
 {
-    const QList<LabReport::Parsed> rows = LabReport::parse(text);
     const QString kind = QFileInfo(file).suffix().toLower();
-    return kind != QLatin1String("pdf") && reportKinds().contains(kind) ? LabReport::recognisedRows(rows) : rows;
+    if (kind != QLatin1String("pdf") && reportKinds().contains(kind))
+        return LabReport::recognisedRows(LabReport::parse(LabReport::pictureText(text)));
+    return LabReport::parse(text);
 }
 
 // The file's creation time, else its last change; none when neither reads.

@@ -488,19 +488,70 @@ QList<LabReport::Parsed> LabReport::parse(const QString &text)
     return rows;
 }
 
+QString LabReport::pictureText(const QString &text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\n\r\u000B\u000C\u0085\u2028\u2029]"));
+    static const QRegularExpression colonNumber(QStringLiteral(R"((?<![\d.,:/])(0|[1-9]\d{0,2}):(\d{1,2})(?![\d.,:/]))"));
+    const Decimal decimal = decimalOf(text);
+    const QChar mark = decimal == Decimal::Comma ? u',' : u'.';
+    QStringList lines = text.split(lineBreak);
+    for (QString &line : lines) {
+        if (!line.contains(u':'))
+            continue;
+        for (auto it = colonNumber.globalMatch(line); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const std::optional<Parsed> before = parseLine(line, decimal);
+            const std::optional<double> whole = readNumber(m.capturedView(1), decimal);
+            if (before && (before->decimals != 0 || !whole || before->value != *whole))
+                continue;
+            QString changed = line;
+            changed[m.capturedStart(0) + m.capturedLength(1)] = mark;
+            const std::optional<Parsed> after = parseLine(changed, decimal);
+            const std::optional<double> read =
+                readNumber(QString(m.captured(1) + mark + m.captured(2)), decimal == Decimal::Either ? Decimal::Point : decimal);
+            // The result's unit right after it, as a result is printed (a time has none).
+            if (!after || !read || after->value != *read || after->decimals != int(m.capturedLength(2))
+                || (before && before->key != after->key) || after->unit.isEmpty()
+                || !trimmedOf(line.mid(m.capturedEnd(0)), u" \t").startsWith(after->unit))
+                continue;
+            line = changed;
+            break;
+        }
+    }
+    return lines.join(u'\n');
+}
+
 std::optional<QString> LabReport::labName(const QString &text)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\n\r\u000B\u000C\u0085\u2028\u2029]"));
     static const QStringList words{"laborator", "lab ", "diagnostic", "clinic", "hospital", "ospedale", "analisi"};
+    // A header block set in columns ("Northwind Diagnostics Inc.      Report Status: Final") is
+    // one wide line: its cells, apart at a tab or two spaces, are read one by one, those that
+    // label a value ("Lab Ref #: 55501", "Laboratory Director: …") left out.
+    static const QRegularExpression cellGap(QStringLiteral("\t|  +"));
+    const auto names = [](const QString &lower) {
+        for (const QString &w : words)
+            if (lower.contains(w))
+                return true;
+        return false;
+    };
     const QStringList lines = text.split(lineBreak);
     for (qsizetype i = 0; i < std::min<qsizetype>(lines.size(), 25); ++i) {
         const QString line = trimmedOf(lines.at(i), u" \t");
-        if (line.isEmpty() || line.size() > 59)
+        if (line.isEmpty())
             continue;
-        const QString lower = line.toLower();
-        for (const QString &w : words)
-            if (lower.contains(w))
+        if (line.size() <= 59) {
+            if (names(line.toLower()))
                 return line;
+            continue;
+        }
+        for (const QString &piece : line.split(cellGap, Qt::SkipEmptyParts)) {
+            const QString cell = trimmedOf(piece, u" \t");
+            if (cell.isEmpty() || cell.size() > 59 || cell.contains(u':') || cell.contains(u'#'))
+                continue;
+            if (names(cell.toLower()))
+                return cell;
+        }
     }
     return std::nullopt;
 }

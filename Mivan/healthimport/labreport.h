@@ -85,6 +85,12 @@ public:
     // range, none without one (its columns misread), so that a photo never stores a result it
     // misread.
     [[nodiscard]] static QList<Parsed> recognisedRows(const QList<Parsed> &rows);
+    // A recognised picture's text with a colon read as the decimal point where it stands between
+    // a row's result figures ("Hemoglobin 12:1 g/dL 13.0 - 17.0": the engine's reading of "12.1"):
+    // only when the line then reads as a row whose result is that number with its unit right
+    // after it, and the line without the change as no row or one whose result is the figures
+    // before the colon. A time ("Collected: 03/11/2026 08:10", "Cortisol 8:00 15 ug/dL") stays.
+    [[nodiscard]] static QString pictureText(const QString &text);
     // The report's decimal separator, by its language and its numbers.
     [[nodiscard]] static Decimal decimalOf(const QString &text);
     // Whether the report is written in Italian (more of its words are Italian than English).
@@ -97,7 +103,8 @@ public:
     [[nodiscard]] static bool looksLikeReport(const QString &text, const QList<Parsed> &rows, const QDateTime &now);
 
     // The lab's name: the first of the report's first 25 lines, of fewer than 60 characters, that
-    // names a laboratory, clinic or hospital; none when none does.
+    // names a laboratory, clinic or hospital, a wider line read cell by cell (a header block in
+    // columns); none when none does.
     [[nodiscard]] static std::optional<QString> labName(const QString &text);
 
     // The day the sample was taken, at the start of that day in `zone`: the date labelled as the

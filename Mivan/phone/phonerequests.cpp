@@ -605,7 +605,8 @@ PhoneRequests::PhoneRequests(Stores stores, QObject *parent)
 {
     if (const std::optional<Questions> &q = m_state->stores.questions)
         m_state->questions = std::make_unique<PhoneQuestions>(
-            PhoneQuestions::Parts{q->ports, q->journal, q->socketPath, m_state->stores.isAllowed, kConfirmLimit, kAnswerPoll});
+            PhoneQuestions::Parts{q->ports, q->journal, q->socketPath, m_state->stores.isAllowed, kConfirmLimit, kAnswerPoll,
+                                  m_state->stores.meals, &m_state->pool});
 }
 
 PhoneRequests::~PhoneRequests()

@@ -46,6 +46,7 @@
 #include <QCoro/QCoroFuture>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -744,7 +745,11 @@ HealthArea::HealthArea(Parts parts)
     modelServices.doctorSummary = [this](QString path) -> QCoro::Task<std::expected<QString, QString>> {
         const QDateTime now = QDateTime::currentDateTime();
         const QString name = health::doctorSummaryName(now.date(), QLocale());
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        // Documents when the home has one; else the home itself, so no dialog opens on a folder
+        // that isn't there (the toolkit's would list another one under its name).
+        QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QFileInfo(documents).isDir())
+            documents = QDir::homePath();
         // Without the desktop's chooser the page asks with the toolkit's dialog, as its other choosers do.
         const QString unavailable = QString::fromUtf8(QJsonDocument(QJsonObject{{QString::fromLatin1("unavailable"), true},
                                                                                 {QString::fromLatin1("name"), name},

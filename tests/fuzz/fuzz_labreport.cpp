@@ -6,13 +6,14 @@
 // reads it. Properties besides not crashing: every row's numbers are finite, its key is a
 // catalogue key given once, a range's low end is not above its high end, a bound is "<" or ">";
 // every row's value and bounds are results its test can give, a photo's rows are some of the
-// rows and none with its decimal point lost; a line alone gives the row the report gave for it or the row of an earlier line's key; the
-// lab's name is one of the text's lines, under 60 characters; the sample date lies after 2000
+// rows and none with its decimal point lost, a picture's text the text with some colons read as points; a line alone gives the row the report gave for it or the row of an earlier line's key; the
+// lab's name is one of the text's lines or a cell of one, under 60 characters; the sample date lies after 2000
 // and before a day past now.
 #include "healthimport/labreport.h"
 #include "healthimport/reportdates.h"
 #include "healthstore/labcatalog.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -53,6 +54,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QList<LabReport::Parsed> photo = LabReport::recognisedRows(rows);
     for (const LabReport::Parsed &row : photo)
         if (!rows.contains(row) || LabReport::decimalPointLost(row))
+            std::abort();
+    // A picture's text differs only where a colon became a decimal mark, line for line, and its
+    // rows are plausible results.
+    const QString picture = LabReport::pictureText(text);
+    const QStringList before = text.split(QRegularExpression(QStringLiteral("\r\n|[\n\r\u000B\u000C\u0085\u2028\u2029]")));
+    const QStringList after = picture.split(u'\n');
+    if (before.size() != after.size())
+        std::abort();
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        if (before.at(i).size() != after.at(i).size())
+            std::abort();
+        for (qsizetype j = 0; j < before.at(i).size(); ++j)
+            if (before.at(i).at(j) != after.at(i).at(j)
+                && (before.at(i).at(j) != u':' || (after.at(i).at(j) != u'.' && after.at(i).at(j) != u',')))
+                std::abort();
+    }
+    for (const LabReport::Parsed &row : LabReport::recognisedRows(LabReport::parse(picture)))
+        if (!LabReport::plausibleRow(row) || LabReport::decimalPointLost(row))
             std::abort();
     if (const std::optional<QString> lab = LabReport::labName(text)) {
         if (lab->isEmpty() || lab->size() > 59 || !text.contains(*lab))

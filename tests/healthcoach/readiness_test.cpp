@@ -123,10 +123,11 @@ TEST(Readiness, RecoveryDecidesTheScoreAndLeadsTheNotes)
         Readiness::Tier tier;
         const char *note;
     };
-    const QList<Case> cases{{72.6, 73, Readiness::Tier::Push, "Recovery is 72%."},
+    // the note says the number the score and the views show
+    const QList<Case> cases{{72.6, 73, Readiness::Tier::Push, "Recovery is 73%."},
                             {33.4, 33, Readiness::Tier::Easy, "Recovery is 33%."},
-                            {33.5, 34, Readiness::Tier::Steady, "Recovery is 33%."},
-                            {66.5, 67, Readiness::Tier::Push, "Recovery is 66%."},
+                            {33.5, 34, Readiness::Tier::Steady, "Recovery is 34%."},
+                            {66.5, 67, Readiness::Tier::Push, "Recovery is 67%."},
                             {104, 100, Readiness::Tier::Push, "Recovery is 104%."},
                             {-3, 0, Readiness::Tier::Easy, "Recovery is -3%."}};
     for (const Case &c : cases) {

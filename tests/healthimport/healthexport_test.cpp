@@ -1,6 +1,6 @@
 // The phone's health export: export.xml read as a stream (per-source days, units, sleep on the
 // wake day, workouts and their statistics), export.zip read through libzip without unpacking (an
-// entry climbing out of the archive, a zip bomb, too many entries), folders searched only a few
+// entry climbing out of the archive, a zip bomb, one whose entries overlap, too many entries), folders searched only a few
 // levels and never the disk or the home folder, entities never fetched, and a second import that
 // adds nothing. The archives are written by Python's zipfile, an independent writer.
 #include "healthimport/healthexport.h"
@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
+
+#include <fstream>
 
 #include <zip.h>
 
@@ -298,6 +301,134 @@ TEST(HealthExport, ArchivesAreStreamedWithTheirEntriesChecked)
     // not an archive at all
     const QString fake = folder.write("fake.zip", "PK\x03\x04 broken");
     EXPECT_FALSE(AppleHealthImport::read(fake, kSince, kZone, home));
+}
+
+// Writes an archive whose entries overlap, the shape of the small zips that unpack to gigabytes:
+// every entry's data runs on to the end of one shared deflate kernel (about 64 MB of an export's
+// records and white space), each quoting the next entry's header in a stored block, so its eight
+// entries unpack to about 512 MB from some 100 KB. `exportAt` is the entry named export.xml (7:
+// the last, the kernel alone; 0: the first, covering all); `declaredRatio` above 0 makes every
+// entry declare that many bytes per compressed byte, a lie that passes a check of the declared
+// sizes.
+QString writeOverlappingZip(const test::TempFolder &folder, const QString &name, int exportAt, double declaredRatio,
+                            const QByteArray &head)
+{
+    const QString path = folder.file(name);
+    const QString headPath = folder.write(name + ".head", head);
+    QProcess p;
+    p.start("python3", {"-c", R"(
+import struct, sys, zlib
+path, head, export_at, ratio = sys.argv[1], open(sys.argv[2], 'rb').read(), int(sys.argv[3]), float(sys.argv[4])
+rec = b'<Record type="HKQuantityTypeIdentifierStepCount" sourceName="x" unit="count" value="1" startDate="2026-02-10 09:00:00 +0100" endDate="2026-02-10 09:00:00 +0100"/>\n'
+block = rec + b' ' * 3000
+tail = b'</HealthData>\n'
+z = zlib.compressobj(9, zlib.DEFLATED, -15)
+parts, count, size = [z.compress(head)], 0, len(head)
+while size < 64 * 1024 * 1024:
+    parts.append(z.compress(block))
+    count, size = count + 1, size + len(block)
+parts += [z.compress(tail), z.flush()]
+kernel, out_len = b''.join(parts), size + len(tail)
+def kernel_crc(c):
+    c = zlib.crc32(head, c)
+    for _ in range(count):
+        c = zlib.crc32(block, c)
+    return zlib.crc32(tail, c)
+n = 8
+names = [(b'apple_health_export/export.xml' if i == export_at else b'apple_health_export/workout-routes/route_%d.gpx' % i) for i in range(n)]
+lfh_len = [30 + len(name) for name in names]
+csize = [sum(5 + lfh_len[j] for j in range(i + 1, n)) + len(kernel) for i in range(n)]
+usize = [sum(lfh_len[j] for j in range(i + 1, n)) + out_len for i in range(n)]
+declared = [int(csize[i] * ratio) if ratio > 0 else usize[i] for i in range(n)]
+def local(i, crc):
+    return struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 8, 0, 0x5c21, crc, csize[i], declared[i], len(names[i]), 0) + names[i]
+headers, crcs = [b''] * n, [0] * n
+for i in range(n - 1, -1, -1):
+    crcs[i] = kernel_crc(zlib.crc32(b''.join(headers[i + 1:])))
+    headers[i] = local(i, crcs[i])
+body, offsets = b'', []
+for i in range(n):
+    offsets.append(len(body))
+    body += headers[i]
+    if i + 1 < n:
+        body += struct.pack('<BHH', 0, lfh_len[i + 1], lfh_len[i + 1] ^ 0xffff)
+body += kernel
+cd = b''.join(struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 20, 20, 0, 8, 0, 0x5c21, crcs[i], csize[i], declared[i],
+                          len(names[i]), 0, 0, 0, 0, 0, offsets[i]) + names[i] for i in range(n))
+eocd = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, n, n, len(cd), len(body), 0)
+open(path, 'wb').write(body + cd + eocd)
+)", path, headPath, QString::number(exportAt), QString::number(declaredRatio)});
+    p.waitForFinished(120000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return path;
+}
+
+// The process's peak resident memory in kB (VmHWM); writing "5" to clear_refs starts it again.
+qint64 peakKb()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+TEST(HealthExport, AnOverlappingArchiveIsRefusedWithTheStoreUnchangedAndLittleMemory)
+{
+    test::TempFolder folder;
+    const QString home = folder.file("home");
+    QDir().mkpath(home);
+    HealthStore store(folder.file("health.json"), nullptr, kZone);
+    const QString before = folder.write("before.xml", exportXml(record("HKQuantityTypeIdentifierStepCount", "iPhone", "4321",
+                                                                         "2026-02-11 09:00:00 +0100")));
+    ASSERT_TRUE(AppleHealthImport::run(before, store, kSince, home));
+    const qint64 version = store.version();
+    const QByteArray saved = [&] {
+        QFile f(folder.file("health.json"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(saved.isEmpty());
+    const QByteArray head = exportXml("").left(exportXml("").indexOf("</HealthData>"));
+
+    struct Case {
+        const char *name;
+        int exportAt;
+        double declaredRatio;
+        const char *says;
+        bool readNothing;
+    };
+    const QList<Case> cases{
+        {"the kernel's own entry, sizes as they are", 7, 0, "unpacks to far more", true},
+        {"the entry covering all the others", 0, 0, "unpacks to far more", true},
+        {"the kernel's own entry declaring a plausible size", 7, 150, "unpacks to far more", false},
+        {"the covering entry declaring a plausible size", 0, 150, "doesn't look like an Apple Health export", false},
+    };
+    for (const Case &c : cases) {
+        const QString zip = writeOverlappingZip(folder, QStringLiteral("overlap.zip"), c.exportAt, c.declaredRatio, head);
+        if (const QString unzip = QStandardPaths::findExecutable("unzip"); !unzip.isEmpty()) {
+            QProcess check; // another reader sees the shape for what it is
+            check.start(unzip, {"-t", zip});
+            check.waitForFinished(60000);
+            EXPECT_TRUE(check.readAll().contains("overlapped components")) << c.name;
+        }
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const qint64 startKb = peakKb();
+        ExportProgress progress;
+        ExportLimits limits;
+        limits.progress = &progress;
+        const auto imported = AppleHealthImport::run(zip, store, kSince, home, limits);
+        const qint64 grewKb = peakKb() - startKb;
+        ASSERT_FALSE(imported) << c.name;
+        EXPECT_TRUE(imported.error().contains(QString::fromLatin1(c.says))) << c.name << ": " << imported.error().toStdString();
+        EXPECT_EQ(progress.read.load() == 0, c.readNothing) << c.name;
+        EXPECT_LT(grewKb, 48 * 1024) << c.name << ": the peak memory grew by " << grewKb / 1024 << " MB";
+        EXPECT_EQ(store.version(), version) << c.name;
+        QFile f(folder.file("health.json"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), saved) << c.name << ": the store is unchanged";
+    }
 }
 
 TEST(HealthExport, FoldersAreSearchedAFewLevelsAndNeverTheDiskOrHome)

@@ -172,6 +172,35 @@ TEST(LabReportPhoto, ARecognisedPictureKeepsOnlyTheRowsItCanStandBehind)
     EXPECT_EQ(LabReport::recognisedRows(bare).size(), 3);
 }
 
+// A picture's result whose point the engine read as a colon is read with its point; a colon
+// that is no result's (a time, a row's other number) stays, and so does every other line.
+TEST(LabReportPhoto, AColonBetweenAResultsFiguresIsItsPoint)
+{
+    struct Case {
+        const char *line;
+        double value; // the row's result
+    };
+    const Case cases[] = {
+        {"Hemoglobin 12:1 g/dL 13.0 - 17.0", 12.1},
+        {"TSH 3:2 mIU/L 0.40 - 4.00", 3.2},
+        {"Creatinine 0:95 mg/dL 0.70 - 1.30", 0.95},
+        {"Emoglobina 14:2 g/dL 13,5 - 17,5", 14.2},
+        {"Glucose 92 mg/dL 70 - 99 08:10", 92},
+        {"Cortisol 8:00 15 ug/dL 5 - 25", 15},
+        {"Cortisol 08:00 15 ug/dL 5 - 25", 15},
+        {"TSH 3.2 mIU/L 0.40 - 4.00", 3.2},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.line);
+        const QList<LabReport::Parsed> rows = LabReport::recognisedRows(LabReport::parse(LabReport::pictureText(text)));
+        ASSERT_EQ(rows.size(), 1) << c.line;
+        EXPECT_DOUBLE_EQ(rows.first().value, c.value) << c.line;
+    }
+    const QString others = QStringLiteral(
+        "Patient: J. Doe   Collected: 03/11/2026 08:10\nReported 9:30 am\nCortisol 8:00 15 ug/dL 5 - 25");
+    EXPECT_EQ(LabReport::pictureText(others), others);
+}
+
 // The lab's own flag beside the result, however it is printed, and nothing for a row without one.
 TEST(LabReportFlags, TheLabsFlagIsReadWhereverItStands)
 {
@@ -264,6 +293,42 @@ TEST(LabReportText, AUsReportReadsItsDatesMonthFirst)
     EXPECT_EQ(keys, (QStringList{"glucose", "total_cholesterol", "ldl", "hba1c", "wbc"}));
     EXPECT_EQ(rows.at(3).high, 5.7);
     EXPECT_EQ(LabReport::labName(text), QStringLiteral("Quest Diagnostics Incorporated"));
+}
+
+// A US report as its PDF's text comes out: the header block in three columns, the lab's name
+// sharing its line with the report's status, the client's clinic and the lab's reference number
+// further down.
+const char *const kUsHeader =
+    "                                                                  Report Status: Final\n"
+    "Northwind Diagnostics Incorporated                                Page 1 of 2\n"
+    "Patient Information              Specimen Information             Client Information\n"
+    "DOE, JANE                        Specimen: WB123456E              Client #: 12345678\n"
+    "DOB: 02/14/1980   AGE: 45        Lab Ref #: 55501                 SMITH, JOHN MD\n"
+    "Gender: F                        Collected: 12/05/2025 / 07:45 EST ACME FAMILY CLINIC\n"
+    "Test Name                        In Range      Out Of Range       Reference Range\n"
+    "GLUCOSE                                        105 H              65-99 mg/dL\n";
+
+TEST(LabReportText, TheLabIsReadFromAHeaderBlockInColumns)
+{
+    struct Case {
+        const char *text;
+        std::optional<QString> lab;
+    };
+    const Case cases[] = {
+        {kUsHeader, QStringLiteral("Northwind Diagnostics Incorporated")},
+        // the name on a wide line of its own address
+        {"Eastgate Clinical Laboratory, Springfield, IL 62701\tCLIA: 14D0000000\n",
+         QStringLiteral("Eastgate Clinical Laboratory, Springfield, IL 62701")},
+        // cells that label a value name no lab; the wide line's other cells don't either
+        {"Laboratory Director: Ann Roe, MD          Lab Ref #: 55501           Page 1 of 2\n"
+         "Report Status: Final                      Reported: 12/08/2025       Printed: 12/08/2025\n",
+         std::nullopt},
+        // a line of one long cell stays out, as a short one stays in
+        {"Results of the Northwind Diagnostics panel drawn this morning at eight\nOspedale San Carlo\n",
+         QStringLiteral("Ospedale San Carlo")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LabReport::labName(QString::fromUtf8(c.text)), c.lab) << c.text;
 }
 
 struct DateCase {

@@ -505,6 +505,7 @@ TEST(HealthPage, ASummaryNotWrittenIsAnAlertWithOk)
     QObject *dialog = test::findIn(page, QStringLiteral("doctorDialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->property("nameFilters").toStringList(), QStringList{QStringLiteral("PDF (*.pdf)")});
+    EXPECT_EQ(dialog->property("acceptLabel").toString(), QStringLiteral("Save")) << "a save dialog, not an open one";
     EXPECT_EQ(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(folder.path()));
     EXPECT_EQ(dialog->property("selectedFile").toUrl().toLocalFile(),
               folder.path() + QStringLiteral("/Health summary for my doctor \u2013 2 Jan 2027.pdf"));

@@ -1,5 +1,6 @@
 // Questions from the phone: the answer streams in chunks that join to the whole answer, the
-// question keeps the user's own Computer and Files switches, its changes are put to the phone
+// question reaches the computer and files whatever the panel's switches say (and changes none of
+// them), a meal logged while answering goes to the phone as a meal, its changes are put to the phone
 // that asked under the computer's autopilot rule (always for a photo), an answer counts only
 // from the session the confirmation went to, and silence declines at the limit; a photo no meal
 // came of is put to the agent as a meal to look at.
@@ -8,6 +9,9 @@
 #include "agent/chattestsupport.h"
 #include "agent/tools/registrytoolhost.h"
 #include "agent/tools/toolregistry.h"
+#include "food/mealcard.h"
+#include "food/mealstore.h"
+#include "phone/requests/healthsnapshot.h"
 #include "phone/requests/questions.h"
 
 #include <QBuffer>
@@ -44,6 +48,10 @@ struct Asked : mivel::test::ChatFixture {
     bool allowed = true;
     std::unique_ptr<PhoneQuestions> questions;
 
+    std::shared_ptr<mivel::test::CardTool> logMeal;
+    food::MealStore meals{std::nullopt, std::nullopt};
+    food::Meal lunch;
+
     explicit Asked(std::chrono::milliseconds limit = std::chrono::seconds(20), Risk risk = Risk::Change)
     {
         trash = std::make_shared<mivel::test::CardTool>(
@@ -51,12 +59,23 @@ struct Asked : mivel::test::ChatFixture {
             Card{Card::Done{QStringLiteral("Moved 1 item to the Trash"), QStringLiteral("a.iso"), std::nullopt, {}}},
             QStringLiteral("Moved a.iso"));
         trash->ask = asking(QStringLiteral("Move a.iso to the Trash?"));
-        registry = std::make_unique<ToolRegistry>(QList<ToolPtr>{trash}, ToolRegistry::Connection::Local,
+        lunch.date = QDateTime(QDate(2026, 3, 5), QTime(13, 10), QTimeZone::utc());
+        lunch.kind = food::Meal::Kind::Lunch;
+        lunch.title = QStringLiteral("Chicken shawarma plate");
+        food::FoodItem chicken;
+        chicken.name = QStringLiteral("Chicken");
+        chicken.grams = 150;
+        chicken.calories = 248.6;
+        chicken.protein = 46.4;
+        lunch.items = {chicken};
+        logMeal = std::make_shared<mivel::test::CardTool>(QStringLiteral("log_meal"), Risk::Safe, food::mealCard(lunch),
+                                                          QStringLiteral("logged"));
+        registry = std::make_unique<ToolRegistry>(QList<ToolPtr>{trash, logMeal}, ToolRegistry::Connection::Local,
                                                   ToolRegistry::Services{});
         host = std::make_shared<RegistryToolHost>(*registry, [this](const QString &token) { return runs.context(token); });
         questions = std::make_unique<PhoneQuestions>(PhoneQuestions::Parts{
             ports(), journal, QStringLiteral("/run/mcp.sock"), [this](QUuid) { return allowed; }, limit,
-            std::chrono::milliseconds(20)});
+            std::chrono::milliseconds(20), [this] { return &meals; }});
     }
 
     std::shared_ptr<mivel::test::ScriptedChatEngine> engine(QList<ScriptStep> steps)
@@ -102,7 +121,7 @@ QCoro::Task<void> askNoting(PhoneQuestions *questions, QString text, std::shared
 
 } // namespace
 
-TEST(PhoneQuestions, TheAnswerStreamsAndKeepsTheUsersOwnSwitches)
+TEST(PhoneQuestions, TheAnswerStreamsWithComputerAndFilesOnAndNoSwitchChanged)
 {
     Asked a;
     a.settings.setValue(QStringLiteral("allowComputer"), false);
@@ -119,12 +138,13 @@ TEST(PhoneQuestions, TheAnswerStreamsAndKeepsTheUsersOwnSwitches)
     })) << "text streams while the agent still works";
     EXPECT_FALSE(done);
     ASSERT_EQ(engine->record->requests.size(), 1);
-    EXPECT_FALSE(engine->record->requests.first().allowComputer) << "the user's own switch, not forced on";
-    EXPECT_FALSE(engine->record->requests.first().allowFileReading);
+    EXPECT_TRUE(engine->record->requests.first().allowComputer) << "every tool, whatever the panel's switch";
+    EXPECT_TRUE(engine->record->requests.first().allowFileReading);
     a.questions->shutDown(); // the area shuts down: the run stops and the question still ends
     ASSERT_TRUE(mivel::test::waitUntil([&] { return done; }));
     events << session.events();
     EXPECT_EQ(a.settings.object(QStringLiteral("allowComputer")), std::optional<QVariant>(QVariant(false))) << "nothing a question does is stored";
+    EXPECT_EQ(a.settings.object(QStringLiteral("allowFiles")), std::optional<QVariant>(QVariant(false)));
     EXPECT_EQ(joinedText(events), QStringLiteral("Eating out this month: "));
     ASSERT_TRUE(events.last().as<event::Finished>());
     EXPECT_EQ(events.last().as<event::Finished>()->id.value, kQuestion);
@@ -149,6 +169,36 @@ TEST(PhoneQuestions, ChunksJoinToTheWholeAnswerAndCardsComeBeforeTheEnd)
     EXPECT_TRUE(joinedText(events).startsWith(QStringLiteral("part 0"))) << joinedText(events).toStdString();
     EXPECT_EQ(joinedText(events).remove(QStringLiteral("\n\n")), whole) << "joined in order, nothing lost or repeated";
     EXPECT_EQ(only<event::Finished>(events).size(), 1);
+    EXPECT_TRUE(events.last().as<event::Finished>());
+}
+
+TEST(PhoneQuestions, AMealLoggedWhileAnsweringGoesToThePhoneAsAMealInItemOrder)
+{
+    Asked a;
+    a.engine({EngineEvent::text(QStringLiteral("Logged it. ")),
+              ToolCallStep{QStringLiteral("m1"), QStringLiteral("log_meal"), {}},
+              ToolCallStep{QStringLiteral("t1"), QStringLiteral("trash_files"), {}},
+              EngineEvent::text(QStringLiteral("That's 249 kcal.")), EngineEvent::finished(QStringLiteral("m"))});
+    a.settings.setValue(QStringLiteral("pro.autonomy"), QStringLiteral("act"));
+    a.environment.testRun = false;
+    fixture::Session session;
+    mivel::test::await(a.questions->ask(kQuestion, QStringLiteral("I had a chicken shawarma plate"), std::nullopt,
+                                        session.computer, QUuid::createUuid(), false));
+    const QList<LinkEvent> events = session.events();
+    const QList<event::Meal> meals = only<event::Meal>(events);
+    ASSERT_EQ(meals.size(), 1) << "the logged meal reaches the phone";
+    EXPECT_EQ(meals.first().id.value, kQuestion);
+    EXPECT_EQ(meals.first().meal, mealSnapshot(a.lunch, &a.meals));
+    EXPECT_EQ(meals.first().meal.calories, 249);
+    EXPECT_TRUE(only<event::Card>(events).size() == 1) << "the trash's card; the meal is no card";
+    qsizetype mealAt = -1, cardAt = -1;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        if (events[i].as<event::Meal>())
+            mealAt = i;
+        if (events[i].as<event::Card>())
+            cardAt = i;
+    }
+    EXPECT_LT(mealAt, cardAt) << "in item order";
     EXPECT_TRUE(events.last().as<event::Finished>());
 }
 

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -227,7 +228,9 @@ TEST(HealthArea, TheDoctorsSummaryGoesWhereTheChooserSays)
         << asked.currentName.toStdString();
     EXPECT_TRUE(asked.currentName.endsWith(QStringLiteral(".pdf")));
     EXPECT_FALSE(asked.currentName.contains(u'/'));
-    EXPECT_EQ(asked.currentFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    // a home without Documents: the chooser opens on the home itself
+    ASSERT_FALSE(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+    EXPECT_EQ(asked.currentFolder, QDir::homePath());
     ASSERT_EQ(asked.filters.size(), 1);
     EXPECT_EQ(asked.filters.first().patterns, QStringList{QStringLiteral("*.pdf")});
     EXPECT_FALSE(QDir(folder.path()).exists(QStringLiteral("papers")));
@@ -249,6 +252,7 @@ TEST(HealthArea, TheDoctorsSummaryGoesWhereTheChooserSays)
         unavailable << name << folder.toLocalFile();
     });
     picker->answer = FilePickAnswer{FilePickAnswer::Kind::Unavailable, {}};
+    ASSERT_TRUE(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
     summarize();
     ASSERT_EQ(unavailable.size(), 2);
     EXPECT_EQ(unavailable[0], proposed);

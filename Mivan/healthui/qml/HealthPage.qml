@@ -1173,6 +1173,7 @@ SectionScroll {
                     objectName: "doctorDialog"
                     title: "Save the summary for your doctor"
                     fileMode: FileDialog.SaveFile
+                    acceptLabel: "Save"
                     nameFilters: ["PDF (*.pdf)"]
                     defaultSuffix: "pdf"
                     currentFolder: doctorDialog.folder

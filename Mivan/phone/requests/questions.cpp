@@ -8,9 +8,14 @@
 #include "agent/chat/turn.h"
 #include "platform/boottimer.h"
 #include "phone/linkmessages.h"
+#include "food/mealcard.h"
+#include "phone/requests/healthsnapshot.h"
 #include "platform/signalwait.h"
 
+#include <QCoro/QCoroFuture>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace mivel::phone {
 
@@ -25,8 +30,8 @@ struct PhoneQuestions::Waiting {
 QString phoneInstructions()
 {
     return QStringLiteral("The user is asking from their phone, away from this computer's screen. Answer briefly, in a "
-                          "few plain sentences with the numbers that matter: the phone shows the text of the answer "
-                          "and short cards of what was done, nothing else.");
+                          "few plain sentences with the numbers that matter: cards aren't shown on the phone except "
+                          "meals.");
 }
 
 QString answerText(const Turn *turn)
@@ -151,6 +156,15 @@ QCoro::Task<bool> approveThrough(QPointer<PhoneQuestions> questions, QPointer<Ch
     co_return co_await std::move(approving);
 }
 
+// The meal of a meal card (logged or changed by a food tool); none for any other item.
+std::optional<food::Meal> mealOf(const ChatItem &item)
+{
+    const Card::Area *area = item.areaCard();
+    if (!area || area->kind != QLatin1String(food::kMealCardKind))
+        return std::nullopt;
+    return food::mealOfPayload(area->payload);
+}
+
 // The text after what was sent; none when nothing new (or the text no longer begins with it).
 std::optional<QString> newText(const QString &text, const QString &sent)
 {
@@ -167,14 +181,19 @@ QCoro::Task<void> PhoneQuestions::ask(Identifier id, QString text, std::optional
     QPointer<PhoneQuestions> self(this);
     const std::function<bool(QUuid)> isAllowed = m_parts.isAllowed;
     const std::chrono::milliseconds poll = m_parts.poll;
+    const std::function<food::MealStore *()> mealsOf = m_parts.meals;
+    QThreadPool *const pool = m_parts.pool ? m_parts.pool : QThreadPool::globalInstance();
 
     auto chat = std::make_unique<Chat>(nullptr, m_parts.journal, m_parts.socketPath, m_parts.ports);
     QPointer<Chat> chatRef(chat.get());
     chat->setOrigin(QStringLiteral("Phone"));
-    // The user's own switches as the chat read them; nothing a phone question does is stored.
+    // Nothing a phone question does to the switches is stored: the phone reaches every tool of
+    // this computer (each change put to it) whatever the panel's Computer and Files say.
     chat->setPersistsToggles(false);
     if (chat->shareContext())
         chat->setShareContext(false);
+    chat->setAllowComputer(true);
+    chat->setAllowFiles(true);
     chat->setExtraInstructions(phoneInstructions());
     chat->setApprover([self, chatRef, id, device, channel, askEverything](ConfirmRequest request) {
         return approveThrough(self, chatRef, std::move(request), id, device, channel, askEverything);
@@ -225,15 +244,35 @@ QCoro::Task<void> PhoneQuestions::ask(Identifier id, QString text, std::optional
     if (const std::optional<QString> chunk = newText(answerText(turn.get()), sent))
         events << event::Text{id, *chunk};
     std::optional<QString> error;
+    QList<qsizetype> mealsAt;
+    QList<food::Meal> logged;
     if (turn) {
         for (const ChatItem &item : turn->items()) {
             if (const DoneState *done = item.doneState())
                 events << event::Card{id, done->title(), done->detail(), QStringLiteral("checkmark.circle.fill")};
             else if (const auto *list = item.get<ChatItem::Kind::List>())
                 events << event::Card{id, list->title, list->subtitle, list->symbol};
+            else if (const std::optional<food::Meal> meal = mealOf(item)) {
+                mealsAt << events.size();
+                logged << *meal;
+                events << event::Meal{id, {}};
+            }
             else if (const std::optional<QString> message = item.errorMessage(); message && !error)
                 error = *message;
         }
+    }
+    if (!logged.isEmpty()) {
+        // The meals as the phone's food log shows them, their small pictures made off the main thread.
+        food::MealStore *store = mealsOf ? mealsOf() : nullptr;
+        QFuture<QList<MealSnapshot>> making = QtConcurrent::run(pool, [logged, store] {
+            QList<MealSnapshot> made;
+            for (const food::Meal &meal : logged)
+                made << mealSnapshot(meal, store);
+            return made;
+        });
+        const QList<MealSnapshot> made = co_await making;
+        for (qsizetype i = 0; i < made.size(); ++i)
+            events[mealsAt[i]] = event::Meal{id, made[i]};
     }
     events << event::Finished{id, error};
     for (LinkEvent &event : events) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// Questions from the phone: each in a Chat of its own (origin "Phone", the user's own Web,
-// Computer and Files switches, the computer's front app and selection left out), its answer text
-// streamed as it grows, then its cards and one `finished`. The agent's confirmations go to the
+// Questions from the phone: each in a Chat of its own (origin "Phone", Computer and Files on for
+// that chat alone, the user's own Web switch, the computer's front app and selection left out),
+// its answer text streamed as it grows, then its cards and meals and one `finished`. The agent's confirmations go to the
 // phone that asked, on the session it asked on: under the computer's autopilot rule (or always,
 // for a photo the computer couldn't file), declined when the phone doesn't answer within the
 // limit, when the link is switched off or the phone removed, or when the question ends. An
@@ -31,6 +31,12 @@ class Turn;
 class UndoJournal;
 } // namespace mivel
 
+namespace mivel::food {
+class MealStore;
+}
+
+class QThreadPool;
+
 namespace mivel::phone {
 
 // The standing instructions of a question from the phone.
@@ -50,6 +56,10 @@ public:
         std::function<bool(QUuid device)> isAllowed;
         std::chrono::milliseconds confirmLimit;
         std::chrono::milliseconds poll;
+        // The food log's store, for the meals an answer logs (none: their pictures are left out),
+        // and the pool their pictures are made small on (none: the global one).
+        std::function<food::MealStore *()> meals = {};
+        QThreadPool *pool = nullptr;
     };
 
     explicit PhoneQuestions(Parts parts, QObject *parent = nullptr);
