@@ -1,4 +1,4 @@
-// fuzz-sources: work/agentlanes.cpp work/workglyphs.cpp work/workcommand.cpp work/worklimits.cpp monitor/devserverrows.cpp monitor/monitortexts.cpp promises/briefpromise.cpp memory/insights/relativedaytime.cpp app/skeletondate.cpp app/jsoncodec.cpp memory/textfold.cpp app/graphemes.cpp
+// fuzz-sources: work/agentlanes.cpp work/workglyphs.cpp work/workcommand.cpp work/worklimits.cpp monitor/devserverrows.cpp monitor/monitortexts.cpp app/bytesizes.cpp promises/briefpromise.cpp memory/insights/relativedaytime.cpp app/skeletondate.cpp app/jsoncodec.cpp memory/textfold.cpp app/graphemes.cpp
 // fuzz-packages: Qt6Core icu-uc icu-i18n
 // fuzz-options: -max_len=16384
 //
