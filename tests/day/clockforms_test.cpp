@@ -142,6 +142,30 @@ TEST(ClockForms, EveryTextWritesTheTimeAsTheDesktopsClockInTheLocalesWords)
     }
 }
 
+namespace {
+
+// The detail line the brief card gives a reminder due at `due`, under `locale` as the app's own.
+QString briefReminderDetail(const QDateTime &due, const QLocale &locale)
+{
+    const QLocale before;
+    QLocale::setDefault(locale);
+    brief::Brief b;
+    b.greeting = QStringLiteral("Good morning");
+    b.date = due;
+    brief::Reminder call;
+    call.id = QStringLiteral("r1");
+    call.title = QStringLiteral("Call the garage");
+    call.due = due;
+    b.reminders = {call};
+    day::BriefCardModel card;
+    card.setValue(day::briefCard(b).as<Card::Area>()->payload.toVariantMap());
+    const QString detail = card.reminders().value(0).toMap().value(QStringLiteral("detail")).toString();
+    QLocale::setDefault(before);
+    return detail;
+}
+
+} // namespace
+
 TEST(ClockForms, EveryDayIsWrittenInTheLocalesOrderAndWords)
 {
     const QLocale us(QLocale::English, QLocale::UnitedStates);
@@ -175,6 +199,9 @@ TEST(ClockForms, EveryDayIsWrittenInTheLocalesOrderAndWords)
          "Tue, Mar 10", "Tue, Mar 10", "Di., 10. M\u00e4rz"},
         {"trip day at the place", [&noon](const QLocale &l) { return placeDayText(noon, Trip::Place{}, l); }, "Tue, Mar 10",
          "Tue, Mar 10", "Di., 10. M\u00e4rz"},
+        // The chat's brief card: a reminder's day, in the app's own locale.
+        {"brief card's reminder", [&noon](const QLocale &l) { return briefReminderDetail(noon, l); },
+         "overdue since Tue, Mar 10", "overdue since Tue, Mar 10", "overdue since Di., 10. M\u00e4rz"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
