@@ -1190,6 +1190,9 @@ TEST(CompositionRoot, ASavedModesRetryRunsOnlyItsFailedSteps)
     ASSERT_TRUE(proactive && talk);
     auto works = std::make_shared<test::ScriptedTool>(QStringLiteral("works"), Risk::Safe, true);
     proactive->useRegistry(ToolRegistry({works}, ToolRegistry::Connection{}));
+    // The modes an earlier test of this process saved in the data folder are not this one's.
+    for (const Mode &kept : proactive->modes().list())
+        ASSERT_TRUE(proactive->modes().remove(kept.id));
     Mode focus;
     focus.id = QUuid::createUuid();
     focus.name = QStringLiteral("Focus");
