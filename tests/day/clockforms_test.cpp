@@ -12,11 +12,13 @@
 #include "app/skeletondate.h"
 #include "day/needsyou.h"
 #include "day/briefcard.h"
+#include "healthui/healthbento.h"
 #include "memory/insights/insightformat.h"
 #include "proactive/meetingtext.h"
 #include "trips/tripcardtext.h"
 #include "trips/triptexts.h"
 #include "ui/charttrend.h"
+#include "work/worklimits.h"
 
 #include <QTimeZone>
 
@@ -139,6 +141,9 @@ TEST(ClockForms, EveryTextWritesTheTimeAsTheDesktopsClockInTheLocalesWords)
         local.zone = QTimeZone::systemTimeZone();
         local.locale = c.locale;
         EXPECT_TRUE(plain(dateTimeText(moment, local)).endsWith(u' ' + wanted));
+
+        // The work page's times where it is given no clock of its own.
+        EXPECT_EQ(plain(work::localeTimeText(moment)), wanted);
     }
 }
 
@@ -199,6 +204,8 @@ TEST(ClockForms, EveryDayIsWrittenInTheLocalesOrderAndWords)
          "Tue, Mar 10", "Tue, Mar 10", "Di., 10. M\u00e4rz"},
         {"trip day at the place", [&noon](const QLocale &l) { return placeDayText(noon, Trip::Place{}, l); }, "Tue, Mar 10",
          "Tue, Mar 10", "Di., 10. M\u00e4rz"},
+        {"health chart's day", [&noon](const QLocale &l) { return health::dayMonthText(noon.date(), l); }, "Mar 10", "Mar 10",
+         "10. M\u00e4rz"},
         // The chat's brief card: a reminder's day, in the app's own locale.
         {"brief card's reminder", [&noon](const QLocale &l) { return briefReminderDetail(noon, l); },
          "overdue since Tue, Mar 10", "overdue since Tue, Mar 10", "overdue since Di., 10. M\u00e4rz"},
