@@ -93,6 +93,11 @@ std::expected<void, CalendarError> SettingFolderEventStore::reopenReminder(const
     return VdirEventStore(calendarfolders::collections(calendarfolders::configured(m_settings))).reopenReminder(id);
 }
 
+std::expected<void, CalendarError> SettingFolderEventStore::removeReminder(const QString &id)
+{
+    return VdirEventStore(calendarfolders::collections(calendarfolders::configured(m_settings))).removeReminder(id);
+}
+
 std::expected<void, CalendarError> SettingFolderEventStore::moveEvent(const QString &id, const QDateTime &start,
                                                                       const QDateTime &end)
 {

@@ -44,6 +44,7 @@ public:
 
     std::expected<void, CalendarError> removeEvent(const QString &id) override;
     std::expected<void, CalendarError> reopenReminder(const QString &id) override;
+    std::expected<void, CalendarError> removeReminder(const QString &id) override;
     std::expected<void, CalendarError> moveEvent(const QString &id, const QDateTime &start,
                                                  const QDateTime &end) override;
     std::expected<void, CalendarError> moveOccurrence(const QString &id, const QDateTime &at, const QDateTime &start,

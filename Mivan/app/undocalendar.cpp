@@ -103,6 +103,41 @@ std::expected<void, CalendarError> writeCalendar(const Found &found)
     return {};
 }
 
+// Takes the item with `uid` (of `kind`, and its overrides) out of its file: the file goes when
+// it holds nothing else, as the vdir rule of one item per file has it; a file that holds other
+// items keeps them.
+std::expected<void, CalendarError> removeWhole(const Found &found, const QString &id, icalcomponent_kind kind)
+{
+    icalcomponent *root = found.calendar.get();
+    int others = 0;
+    const QByteArray uid = id.toUtf8();
+    for (icalcomponent *c = icalcomponent_get_first_component(root, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(root, ICAL_ANY_COMPONENT)) {
+        const char *cid = icalcomponent_get_uid(c);
+        const icalcomponent_kind other = icalcomponent_isa(c);
+        if ((other == ICAL_VEVENT_COMPONENT || other == ICAL_VTODO_COMPONENT || other == ICAL_VJOURNAL_COMPONENT)
+            && !(cid && uid == cid && other == kind))
+            ++others;
+    }
+    if (others == 0) {
+        if (!QFile::remove(found.file))
+            return failed(QStringLiteral("couldn't delete %1").arg(QFileInfo(found.file).fileName()));
+        return {};
+    }
+    QList<icalcomponent *> doomed;
+    for (icalcomponent *c = icalcomponent_get_first_component(root, kind); c;
+         c = icalcomponent_get_next_component(root, kind)) {
+        const char *cid = icalcomponent_get_uid(c);
+        if (cid && uid == cid)
+            doomed.append(c);
+    }
+    for (icalcomponent *c : doomed) {
+        icalcomponent_remove_component(root, c);
+        icalcomponent_free(c);
+    }
+    return writeCalendar(found);
+}
+
 // How a time property of the item is written, so a changed time keeps its form.
 struct TimeForm {
     bool isDate = false;
@@ -259,34 +294,7 @@ std::expected<void, CalendarError> VdirEventStore::removeEvent(const QString &id
         }
         return writeCalendar(*found);
     }
-    // One file per item is the vdir rule; a file that holds other items keeps them.
-    int others = 0;
-    const QByteArray uid = id.toUtf8();
-    for (icalcomponent *c = icalcomponent_get_first_component(root, ICAL_ANY_COMPONENT); c;
-         c = icalcomponent_get_next_component(root, ICAL_ANY_COMPONENT)) {
-        const char *cid = icalcomponent_get_uid(c);
-        const icalcomponent_kind kind = icalcomponent_isa(c);
-        if ((kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT || kind == ICAL_VJOURNAL_COMPONENT)
-            && !(cid && uid == cid))
-            ++others;
-    }
-    if (others == 0) {
-        if (!QFile::remove(found->file))
-            return failed(QStringLiteral("couldn't delete %1").arg(QFileInfo(found->file).fileName()));
-        return {};
-    }
-    QList<icalcomponent *> doomed;
-    for (icalcomponent *c = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT); c;
-         c = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT)) {
-        const char *cid = icalcomponent_get_uid(c);
-        if (cid && uid == cid)
-            doomed.append(c);
-    }
-    for (icalcomponent *c : doomed) {
-        icalcomponent_remove_component(root, c);
-        icalcomponent_free(c);
-    }
-    return writeCalendar(*found);
+    return removeWhole(*found, id, ICAL_VEVENT_COMPONENT);
 }
 
 std::expected<void, CalendarError> VdirEventStore::reopenReminder(const QString &id)
@@ -301,6 +309,14 @@ std::expected<void, CalendarError> VdirEventStore::reopenReminder(const QString 
     icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_NEEDSACTION));
     touch(todo);
     return writeCalendar(*found);
+}
+
+std::expected<void, CalendarError> VdirEventStore::removeReminder(const QString &id)
+{
+    auto found = findItem(m_collections, id, ICAL_VTODO_COMPONENT, nullptr);
+    if (!found)
+        return missing();
+    return removeWhole(*found, id, ICAL_VTODO_COMPONENT);
 }
 
 std::expected<void, CalendarError> VdirEventStore::moveEvent(const QString &id, const QDateTime &start,

@@ -2,7 +2,8 @@
 
 // The calendar side of undoing, over vdir folders: each collection is a folder of ".ics" files
 // (one item per file, the layout khal, todoman and vdirsyncer share), read and written with
-// libical. Only what undoing needs: delete an event, reopen a reminder, move an event back.
+// libical. Only what undoing needs: delete an event, reopen or delete a reminder, move an event
+// back.
 
 #include "app/undoservices.h"
 
@@ -21,6 +22,7 @@ public:
 
     std::expected<void, CalendarError> removeEvent(const QString &id) override;
     std::expected<void, CalendarError> reopenReminder(const QString &id) override;
+    std::expected<void, CalendarError> removeReminder(const QString &id) override;
     std::expected<void, CalendarError> moveEvent(const QString &id, const QDateTime &start,
                                                  const QDateTime &end) override;
     std::expected<void, CalendarError> moveOccurrence(const QString &id, const QDateTime &at, const QDateTime &start,

@@ -145,6 +145,7 @@ QCoro::Task<std::expected<UndoReport, UndoError>> Undoer::undo(QUuid id)
     co_await reopen(walk);
     co_await restoreSettings(walk);
     reopenReminders(walk);
+    removeReminders(walk);
     moveEventsBack(walk);
     restoreFacts(walk);
     restoreRecords(walk);
@@ -250,6 +251,13 @@ void Undoer::reopenReminders(Walk &walk)
     calendarStep(walk, m_services.events, walk.entry.reminders, walk.remaining.reminders,
                  QStringLiteral("that reminder is gone"),
                  [](EventStore &store, const QString &id) { return store.reopenReminder(id); });
+}
+
+void Undoer::removeReminders(Walk &walk)
+{
+    calendarStep(walk, m_services.events, walk.entry.addedReminders, walk.remaining.addedReminders,
+                 QStringLiteral("that reminder is already gone"),
+                 [](EventStore &store, const QString &id) { return store.removeReminder(id); });
 }
 
 void Undoer::moveEventsBack(Walk &walk)

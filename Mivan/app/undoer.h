@@ -1,8 +1,8 @@
 #pragma once
 
-// Undoing one entry of the undo journal: its grouped entries, created calendar events, what it
-// closed, settings, completed reminders, moved events, forgotten facts, the features' own
-// records and files.
+// Undoing one entry of the undo journal: its grouped entries, created calendar events and
+// reminders, what it closed, settings, completed reminders, moved events, forgotten facts, the
+// features' own records and files.
 
 #include "app/undojournal.h"
 #include "app/undoservices.h"
@@ -65,6 +65,7 @@ private:
     QCoro::Task<void> restoreSettings(Walk &walk);
     void removeEvents(Walk &walk);
     void reopenReminders(Walk &walk);
+    void removeReminders(Walk &walk);
     void moveEventsBack(Walk &walk);
     void restoreFacts(Walk &walk);
     void restoreRecords(Walk &walk);

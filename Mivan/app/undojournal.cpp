@@ -76,6 +76,11 @@ QUuid UndoJournal::recordReminders(const QString &title, const QStringList &remi
     return record(newEntry(title, &Entry::reminders, reminders));
 }
 
+QUuid UndoJournal::recordAddedReminders(const QString &title, const QStringList &reminders)
+{
+    return record(newEntry(title, &Entry::addedReminders, reminders));
+}
+
 QUuid UndoJournal::recordFacts(const QString &title, const QList<Fact> &facts)
 {
     return record(newEntry(title, &Entry::facts, facts));

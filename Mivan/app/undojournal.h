@@ -119,6 +119,8 @@ public:
         std::optional<QList<Fact>> facts;
         std::optional<QList<EventTime>> eventTimes;
         std::optional<QList<Record>> records;
+        // Reminders the change added: undo deletes them again.
+        std::optional<QStringList> addedReminders;
         bool operator==(const Entry &) const = default;
         static auto jsonFields()
         {
@@ -134,7 +136,8 @@ public:
                               json::field("reminders", &Entry::reminders),
                               json::field("facts", &Entry::facts),
                               json::field("eventTimes", &Entry::eventTimes),
-                              json::field("records", &Entry::records)};
+                              json::field("records", &Entry::records),
+                              json::field("addedReminders", &Entry::addedReminders)};
         }
     };
 
@@ -155,6 +158,7 @@ public:
     QUuid recordReopen(const QString &title, const QList<Reopen> &reopen);
     QUuid recordEvents(const QString &title, const QStringList &events);
     QUuid recordReminders(const QString &title, const QStringList &reminders);
+    QUuid recordAddedReminders(const QString &title, const QStringList &reminders);
     QUuid recordFacts(const QString &title, const QList<Fact> &facts);
     QUuid recordCalendar(const QString &title, const std::optional<QStringList> &events,
                          const QList<EventTime> &eventTimes);

@@ -51,6 +51,8 @@ public:
     virtual std::expected<void, CalendarError> removeEvent(const QString &id) = 0;
     // Marks a completed reminder open again. A calendar item that is not a reminder is Missing.
     virtual std::expected<void, CalendarError> reopenReminder(const QString &id) = 0;
+    // Deletes a reminder from its list. A calendar item that is not a reminder is Missing.
+    virtual std::expected<void, CalendarError> removeReminder(const QString &id) = 0;
     // Puts an event (only this occurrence of a repeating one) at `start`..`end`.
     virtual std::expected<void, CalendarError> moveEvent(const QString &id, const QDateTime &start,
                                                          const QDateTime &end) = 0;

@@ -667,10 +667,15 @@ public:
         if (!uid)
             co_return std::unexpected(ToolError{QStringLiteral("Couldn't add the reminder: %1.").arg(uid.error())});
         told(m_env);
+        // Undo takes the new reminder out of its list again.
+        const QUuid undo = context.journal().recordAddedReminders(QStringLiteral("Added the reminder “%1”").arg(task.title), {*uid});
+        context.madeUndoEntry(undo);
         const QString detail = made.isEmpty() ? task.title : task.title + QStringLiteral(" \u00b7 ") + ownCalendarsNote(made);
-        Card shown{Card::Done{QStringLiteral("Reminder added"), detail, std::nullopt, {}}};
+        Card shown{Card::Done{QStringLiteral("Reminder added"), detail, undo, {}}};
         co_await context.show(std::move(shown));
-        QJsonObject reply{{QStringLiteral("created"), task.title}, {QStringLiteral("list"), target->title}};
+        QJsonObject reply{{QStringLiteral("created"), task.title},
+                          {QStringLiteral("list"), target->title},
+                          {QStringLiteral("undo"), undo.toString(QUuid::WithoutBraces)}};
         if (!made.isEmpty())
             reply.insert(QStringLiteral("note"), ownCalendarsNote(made));
         co_return jsonReply(reply);

@@ -1,6 +1,7 @@
 #include "computer/systemstatus.h"
 
 #include "agent/tools/storageinfo.h"
+#include "app/bytesizes.h"
 
 #include <QCoro/QCoroFuture>
 #include "platform/signalwait.h"
@@ -202,11 +203,11 @@ QString SystemStatus::batteryText(const BatteryReading &battery)
 
 QString SystemStatus::memoryText(double mb)
 {
-    // Decimal units, as the computer page and the disk figures give them.
-    const double bytes = mb * 1048576.0;
-    if (bytes >= 1e9)
-        return QString::asprintf("%.1f GB", bytes / 1e9);
-    return QString::asprintf("%.0f MB", bytes / 1e6);
+    // Memory in its own units, 1024 to a unit, as the computer page gives it; the disk figures
+    // stay decimal.
+    if (!(mb > 0))
+        return memorySizeText(0);
+    return memorySizeText(std::uint64_t(std::llround(std::min(mb, 1e12) * 1048576.0)));
 }
 
 QCoro::Task<std::expected<ToolReply, ToolError>> SystemStatus::run(ToolArguments, ToolContext &context) const
@@ -280,7 +281,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> SystemStatus::run(ToolArguments
                                   {QStringLiteral("cycles"), battery->cycles.value_or(0)}};
     QJsonObject reply{
         {QStringLiteral("battery"), batteryJson},
-        {QStringLiteral("memory_total"), figures.memoryTotal ? StorageInfo::byteCountText(*figures.memoryTotal) : QString()},
+        {QStringLiteral("memory_total"), figures.memoryTotal ? memorySizeText(std::uint64_t(*figures.memoryTotal)) : QString()},
         {QStringLiteral("uptime"), uptimeShown},
         {QStringLiteral("top_cpu"), topCPU},
         {QStringLiteral("top_memory"), topMemory},

@@ -63,7 +63,7 @@ public:
     [[nodiscard]] static QString uptimeText(double seconds);
     // The battery's card subtitle: "Charging", "On battery · 412 cycles", "Plugged in".
     [[nodiscard]] static QString batteryText(const BatteryReading &battery);
-    // A memory figure in MB as the card shows it: "412 MB", "1.5 GB".
+    // A memory figure in mebibytes as the card shows it, 1024 to a unit: "412.9 MB", "1.5 GB".
     [[nodiscard]] static QString memoryText(double mb);
 
 private:

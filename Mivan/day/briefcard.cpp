@@ -221,9 +221,11 @@ QVariantList BriefCardModel::reminders() const
         if (m_done.contains(QStringLiteral("r:") + r.id))
             continue;
         QStringList detail;
-        if (r.due)
-            detail << (r.due->date() < QDate::currentDate() ? QStringLiteral("overdue since ") : QStringLiteral("due "))
-                          + QLocale().toString(r.due->toLocalTime().date(), QLocale::ShortFormat);
+        if (r.due) {
+            const QDate day = r.due->toLocalTime().date();
+            detail << (day < QDate::currentDate() ? QStringLiteral("overdue since ") : QStringLiteral("due "))
+                          + formattedDay(day, DayForm::WeekdayDayMonth);
+        }
         if (!r.list.isEmpty())
             detail << r.list;
         list << QVariantMap{{QStringLiteral("id"), r.id}, {QStringLiteral("title"), r.title},

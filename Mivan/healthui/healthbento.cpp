@@ -11,10 +11,6 @@
 #include "ui/charttrend.h"
 #include "ui/glasscharts.h"
 
-#include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/unistr.h>
-
 #include <QPainterPath>
 
 #include <algorithm>
@@ -90,18 +86,7 @@ QString pathThrough(const QList<QPointF> &points)
 
 QString dayMonthText(QDate day, const QLocale &locale)
 {
-    if (!day.isValid())
-        return {};
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale where(locale.name().toLatin1().constData());
-    icu::SimpleDateFormat format(icu::UnicodeString("d MMM"), where, status);
-    if (U_FAILURE(status))
-        return QLocale::c().toString(day, QStringLiteral("d MMM"));
-    format.setTimeZone(*icu::TimeZone::getGMT());
-    const UDate at = double(QDateTime(day, QTime(12, 0), QTimeZone::utc()).toMSecsSinceEpoch());
-    icu::UnicodeString text;
-    format.format(at, text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    return formattedDay(day, DayForm::DayMonth, locale);
 }
 
 StrainChart strainChart(const MetricHistory &history, const QDateTime &now, const QTimeZone &zone, const QLocale &locale)

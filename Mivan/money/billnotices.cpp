@@ -2,9 +2,8 @@
 
 #include "money/moneywatch.h"
 
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include "app/skeletondate.h"
+
 
 #include <limits>
 #include <memory>
@@ -47,13 +46,7 @@ QString BillNoticeTexts::day(const QDateTime &when) const
 {
     if (!when.isValid())
         return {};
-    const icu::Locale place(locale.name().toLatin1().constData());
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, place));
-    if (!format)
-        return locale.toString(when.toLocalTime().date(), QLocale::ShortFormat);
-    icu::UnicodeString text;
-    format->format(UDate(when.toMSecsSinceEpoch()), text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    return mediumDayText(when.toLocalTime().date(), locale);
 }
 
 BillNotice newBillNotice(const Bill &bill, const BillNoticeTexts &texts)

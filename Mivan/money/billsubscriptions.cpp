@@ -2,6 +2,8 @@
 
 #include "money/brands.h"
 
+#include <algorithm>
+
 namespace mivel {
 
 std::vector<BillSubscription> movableSubscriptions(const std::vector<BillSubscription> &subscriptions,
@@ -43,8 +45,27 @@ QStringList moveSubscriptionsIntoBills(Bills &bills, const std::vector<BillSubsc
         if (!s.note.isEmpty())
             bill.evidence = s.note;
         // A subscription whose bill couldn't be saved stays a subscription.
-        if (!bills.upsert(bill) || (removeSubscription && !removeSubscription(s.name)))
+        const std::vector<Bill> before = bills.list().store().read([](const FoundKept<Bill> &kept) { return kept.list; });
+        const std::expected<Bill, QString> stored = bills.upsert(bill);
+        if (!stored) {
             stayed << s.name;
+            continue;
+        }
+        if (removeSubscription && !removeSubscription(s.name)) {
+            stayed << s.name;
+            // One that couldn't leave the subscriptions stays only there: its bill goes again, or
+            // a bill listed under its name before is as it was, so it isn't counted twice.
+            (void)bills.list().store().update([&](FoundKept<Bill> &kept) {
+                const auto at = std::find_if(kept.list.begin(), kept.list.end(), [&](const Bill &b) { return b.id == stored->id; });
+                if (at == kept.list.end())
+                    return;
+                const auto old = std::find_if(before.cbegin(), before.cend(), [&](const Bill &b) { return b.id == stored->id; });
+                if (old != before.cend())
+                    *at = *old;
+                else
+                    kept.list.erase(at);
+            });
+        }
     }
     if (stayed.isEmpty())
         settings.setValue(QLatin1String(kBillsMoveAsked), true);

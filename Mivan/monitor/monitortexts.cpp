@@ -13,36 +13,6 @@ QString formatted(const char *format, double value)
     return QString::fromLatin1(buffer);
 }
 
-// The byte formatter's text in units of `base`: "0 bytes"/"1 byte"/"999 bytes", then KB, MB…
-QString byteText(double bytes, double base)
-{
-    if (bytes < base) {
-        const auto whole = std::int64_t(bytes);
-        return whole == 1 ? QStringLiteral("1 byte") : QString::number(whole) + QStringLiteral(" bytes");
-    }
-    static const char *const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
-    int unit = 0;
-    double value = bytes / base;
-    while (value >= base && unit < 5) {
-        value /= base;
-        ++unit;
-    }
-    // Whole kilobytes; one decimal above, trimmed when it is zero.
-    QString number;
-    if (unit == 0) {
-        number = QString::number(std::llround(value));
-        if (number == QString::number(std::llround(base))) {
-            unit = 1;
-            number = QStringLiteral("1");
-        }
-    } else {
-        number = formatted("%.1f", value);
-        if (number.endsWith(QStringLiteral(".0")))
-            number.chop(2);
-    }
-    return number + QLatin1Char(' ') + QLatin1String(units[unit]);
-}
-
 } // namespace
 
 QString perSecondText(double bytesPerSecond)
@@ -76,20 +46,6 @@ QString compactCount(std::int64_t count)
     if (m < 1e9)
         return compactDecimal(double(count) / 1e6) + QLatin1Char('M');
     return compactDecimal(double(count) / 1e9) + QLatin1Char('B');
-}
-
-QString memorySizeText(std::uint64_t bytes)
-{
-    // Memory counts in powers of two, as free(1) and the system monitor count it; files and
-    // rates in powers of ten.
-    return byteText(double(bytes), 1024.0);
-}
-
-QString fileSizeText(std::int64_t bytes)
-{
-    if (bytes < 0)
-        return QLatin1Char('-') + byteText(-double(bytes), 1000.0);
-    return byteText(double(bytes), 1000.0);
 }
 
 QString gigabytesText(std::uint64_t bytes)

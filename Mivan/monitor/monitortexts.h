@@ -2,6 +2,8 @@
 
 // Short texts of the computer monitor's figures: rates, counts, sizes and spans.
 
+#include "app/bytesizes.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -13,10 +15,6 @@ namespace mivel {
 // 999, 1K, 1.5K, 12.3K, 123K, 1M, 2.5B (no locale).
 [[nodiscard]] QString compactCount(std::int64_t count);
 [[nodiscard]] QString compactDecimal(double value);
-// Memory sizes, 1024 to a unit: "512 KB", "1.6 GB" (whole numbers below 10 of a unit keep one
-// decimal). Rates and files use decimal units: `fileSizeText`.
-[[nodiscard]] QString memorySizeText(std::uint64_t bytes);
-[[nodiscard]] QString fileSizeText(std::int64_t bytes);
 // bytes ÷ 2^30 with one decimal and " GB": "12.3 GB".
 [[nodiscard]] QString gigabytesText(std::uint64_t bytes);
 // Under an hour the minutes and " min" ("42 min"), else the hours, " h " and two-digit minutes ("2 h 05").

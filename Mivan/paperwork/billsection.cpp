@@ -212,20 +212,22 @@ void BillsSectionModel::reload()
 
 void BillsSectionModel::moveToBills()
 {
-    m_message.clear();
+    setMessage({}, false);
     if (!m_movable.empty() && m_services.settings && m_services.removeSubscription) {
         const QString home = m_services.homeCurrency ? m_services.homeCurrency() : QStringLiteral("EUR");
         const QStringList stayed = moveSubscriptionsIntoBills(*m_services.bills, m_movable, home,
                                                               m_services.removeSubscription, *m_services.settings);
         if (!stayed.isEmpty())
-            m_message = QStringLiteral("Couldn't move ") + stayed.join(QStringLiteral(", "))
-                        + QStringLiteral(" into your bills: the files couldn't be saved. They stay with your subscriptions.");
+            setMessage(QStringLiteral("Couldn't move ") + stayed.join(QStringLiteral(", "))
+                           + QStringLiteral(" into your bills: the files couldn't be saved. They stay with your subscriptions."),
+                       true);
     }
     reload();
 }
 
 void BillsSectionModel::keepAsSubscriptions()
 {
+    setMessage({}, false);
     if (m_services.settings)
         m_services.settings->setValue(QLatin1String(kBillsMoveAsked), true);
     reload();
@@ -245,17 +247,24 @@ std::optional<Bill> BillsSectionModel::find(const QString &id) const
 
 void BillsSectionModel::markPaid(const QString &id)
 {
-    m_message.clear();
+    setMessage({}, false);
     if (const std::optional<Bill> b = find(id)) {
         const QDateTime now = m_services.now ? m_services.now() : QDateTime::currentDateTime();
         if (const auto marked = m_services.bills->markPaid(*b, now); !marked)
-            m_message = marked.error();
+            setMessage(marked.error(), true);
     }
     reload();
 }
 
+void BillsSectionModel::setMessage(const QString &message, bool failed)
+{
+    m_message = message;
+    m_failed = failed;
+}
+
 void BillsSectionModel::forget(const QString &id)
 {
+    setMessage({}, false);
     if (const std::optional<Bill> b = find(id))
         m_services.bills->list().dismiss(*b);
     reload();
@@ -263,6 +272,7 @@ void BillsSectionModel::forget(const QString &id)
 
 void BillsSectionModel::confirm(const QString &id)
 {
+    setMessage({}, false);
     if (const std::optional<Bill> b = find(id))
         m_services.bills->list().confirm(*b);
     reload();

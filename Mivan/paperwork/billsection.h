@@ -67,6 +67,8 @@ class BillsSectionModel final : public QObject
     Q_PROPERTY(QVariantList paid READ paid NOTIFY changed)
     Q_PROPERTY(QVariantList maybes READ maybes NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
+    // The message says what failed (drawn as an error).
+    Q_PROPERTY(bool failed READ failed NOTIFY changed)
     // The offer to move subscriptions that look like bills: none while `movableTitle` is empty.
     Q_PROPERTY(QString movableTitle READ movableTitle NOTIFY changed)
     Q_PROPERTY(QString movableDetail READ movableDetail NOTIFY changed)
@@ -92,6 +94,7 @@ public:
     [[nodiscard]] QVariantList paid() const { return m_paid; }
     [[nodiscard]] QVariantList maybes() const { return m_maybes; }
     [[nodiscard]] QString message() const { return m_message; }
+    [[nodiscard]] bool failed() const { return m_failed; }
     [[nodiscard]] QString movableTitle() const { return m_movableTitle; }
     [[nodiscard]] QString movableDetail() const { return m_movableDetail; }
     [[nodiscard]] const std::vector<BillSubscription> &movable() const { return m_movable; }
@@ -111,10 +114,12 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] std::optional<Bill> find(const QString &id) const;
+    void setMessage(const QString &message, bool failed);
     Services m_services;
     QString m_summary;
     QVariantList m_open, m_paid, m_maybes;
     QString m_message;
+    bool m_failed = false;
     std::vector<BillSubscription> m_movable;
     QString m_movableTitle, m_movableDetail;
 };

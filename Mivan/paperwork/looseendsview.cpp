@@ -58,6 +58,7 @@ void LooseEndsModel::reload()
 void LooseEndsModel::done(const QString &id)
 {
     m_message.clear();
+    m_failed = false;
     if (!m_services.store)
         return;
     QString person;
@@ -67,9 +68,10 @@ void LooseEndsModel::done(const QString &id)
             break;
         }
     const auto settled = settleLooseEnd(*m_services.store, id);
-    if (!settled)
+    if (!settled) {
         m_message = settled.error();
-    else if (*settled) {
+        m_failed = true;
+    } else if (*settled) {
         Undoable offer = **settled;
         offer.title = person + QStringLiteral(" — done");
         m_undo.offer(std::move(offer));
@@ -80,6 +82,7 @@ void LooseEndsModel::done(const QString &id)
 void LooseEndsModel::reply(const QString &id)
 {
     m_message.clear();
+    m_failed = false;
     if (!m_services.store)
         return;
     for (const LooseEnd &end : m_services.store->open())
@@ -101,6 +104,7 @@ QCoro::Task<void> LooseEndsModel::openMail(LooseEnd end)
     if (!self || opened)
         co_return;
     self->m_message = QStringLiteral("There's no mail program set up to open this mail.");
+    self->m_failed = true;
     Q_EMIT self->changed();
 }
 

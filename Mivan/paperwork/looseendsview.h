@@ -36,6 +36,8 @@ class LooseEndsModel final : public QObject
     Q_PROPERTY(QObject *undo READ undoObject CONSTANT)
     // Why the last action didn't happen, in the user's words; empty otherwise.
     Q_PROPERTY(QString message READ message NOTIFY changed)
+    // The message says what failed (drawn as an error).
+    Q_PROPERTY(bool failed READ failed NOTIFY changed)
 public:
     struct Services {
         LooseEndStore *store = nullptr;
@@ -52,6 +54,7 @@ public:
 
     [[nodiscard]] QVariantList rows() const { return m_rows; }
     [[nodiscard]] QString message() const { return m_message; }
+    [[nodiscard]] bool failed() const { return m_failed; }
     [[nodiscard]] UndoBarModel &undo() { return m_undo; }
     [[nodiscard]] QObject *undoObject() { return &m_undo; }
 
@@ -71,6 +74,7 @@ private:
     Services m_services;
     QVariantList m_rows;
     QString m_message;
+    bool m_failed = false;
     UndoBarModel m_undo;
 };
 

@@ -260,6 +260,7 @@ std::optional<Order> OrdersSectionModel::find(const QString &id) const
 void OrdersSectionModel::saved(const std::expected<void, QString> &result)
 {
     m_message = result ? QString() : QStringLiteral("Your orders couldn't be saved: ") + result.error();
+    m_failed = !result;
     reload();
 }
 

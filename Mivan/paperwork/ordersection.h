@@ -94,6 +94,8 @@ class OrdersSectionModel final : public QObject
     Q_PROPERTY(QVariantList maybes READ maybes NOTIFY changed)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
+    // The message says what failed (drawn as an error).
+    Q_PROPERTY(bool failed READ failed NOTIFY changed)
     // The loose ends shown above the orders (a LooseEndsModel); null: none.
     Q_PROPERTY(QObject *looseEnds READ looseEnds CONSTANT)
 public:
@@ -113,6 +115,7 @@ public:
     [[nodiscard]] QVariantList maybes() const { return m_maybes; }
     [[nodiscard]] bool empty() const { return m_empty; }
     [[nodiscard]] QString message() const { return m_message; }
+    [[nodiscard]] bool failed() const { return m_failed; }
     [[nodiscard]] QObject *looseEnds() const { return m_services.looseEnds; }
 
     // Reads the orders list again (main thread; the list is small and read under its lock).
@@ -137,6 +140,7 @@ private:
     QVariantList m_maybes;
     bool m_empty = true;
     QString m_message;
+    bool m_failed = false;
 };
 
 } // namespace mivel

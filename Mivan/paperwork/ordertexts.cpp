@@ -10,8 +10,7 @@ QString dayMonthText(const QDateTime &when, const QLocale &locale)
 {
     if (!when.isValid())
         return {};
-    const QDateTime local = when.toLocalTime();
-    return skeletonText(local.date(), local.time(), "dMMM", locale).value_or(locale.toString(local.date(), QStringLiteral("d MMM")));
+    return formattedDay(when.toLocalTime().date(), DayForm::DayMonth, locale);
 }
 
 QString orderMoneyText(const Order &order, const QString &homeCurrency)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace mivel {
 
@@ -351,8 +352,24 @@ void RoutineScheduler::watchFileFolders(const QList<Routine> &routines)
 void RoutineScheduler::fire(const Routine &routine, const QString &reason, const QDateTime &now)
 {
     m_fired.insert(routine.id, now);
+    if (m_parts.held && m_parts.held()) {
+        if (std::none_of(m_held.cbegin(), m_held.cend(), [&](const auto &kept) { return kept.first == routine.id; }))
+            m_held.append({routine.id, reason});
+        return;
+    }
     if (m_parts.enqueue)
         m_parts.enqueue(routine, reason);
+}
+
+void RoutineScheduler::release()
+{
+    const QList<std::pair<QUuid, QString>> held = std::exchange(m_held, {});
+    const QList<Routine> routines = m_parts.routines.routines();
+    for (const auto &[id, reason] : held) {
+        const auto found = std::find_if(routines.cbegin(), routines.cend(), [&id](const Routine &r) { return r.id == id; });
+        if (found != routines.cend() && found->enabled && m_parts.enqueue)
+            m_parts.enqueue(*found, reason);
+    }
 }
 
 std::optional<QDateTime> processStarted(qint32 pid, const QString &procRoot)

@@ -16,7 +16,8 @@
 //   RoutineScheduler scheduler({routines, [&](const Routine &r, const QString &why) { runner.enqueue(r, why); }});
 //   scheduler.start();
 //
-// The scheduler only decides; the runner runs and stamps the routine's last run. Main thread.
+// The scheduler only decides; the runner runs and stamps the routine's last run. While `held`
+// says so, what comes due waits for `release`. Main thread.
 
 #include "platform/appactivationwatch.h"
 #include "platform/contextevents.h"
@@ -83,6 +84,9 @@ public:
         // routines never start.
         AppActivationWatch *activations = nullptr;
         Front front = {};
+        // While it says so (the first-run window is open), a routine that comes due is kept, once
+        // however often it comes due, and handed to the runner by `release`; none: never held.
+        std::function<bool()> held = {};
     };
 
     explicit RoutineScheduler(Parts parts, QObject *parent = nullptr);
@@ -103,6 +107,9 @@ public:
     // An app came to the front: the routines waiting for it start when this process of it hasn't
     // been in front before and started after the scheduler did.
     void onAppActivated(const FrontProcess &front);
+    // Hands the routines kept while held to the runner, in the order they came due, each with
+    // what started it first; one disabled or taken out since stays out.
+    void release();
     // The folders watched for the file routines now.
     [[nodiscard]] QStringList watchedFolders() const { return m_watchedFolders; }
 
@@ -137,8 +144,11 @@ private:
     Parts m_parts;
     QTimer m_timer;
     bool m_started = false;
-    // Routines handed to the runner in this run of the app, by id, and when.
+    // Routines handed to the runner in this run of the app (or kept for it while held), by id,
+    // and when.
     QHash<QUuid, QDateTime> m_fired;
+    // Routines that came due while held, with what started them, in that order.
+    QList<std::pair<QUuid, QString>> m_held;
     // Routines first seen without a last run or a creation date, and when.
     QHash<QUuid, QDateTime> m_seen;
     std::optional<QDateTime> m_diskLooked;

@@ -24,8 +24,8 @@ void ComputerArea::addTools(ToolCatalogue &catalogue)
         env.battery = &m_battery;
         env.networkTargets = [settings = &m_settings] { return NetworkCheck::targetsFrom(*settings); };
         env.shortcuts = {dataFolder() + QStringLiteral("/shortcuts"), privateTempFolder(QStringLiteral("mivel-shortcuts"))};
-        env.settings = &m_desktop.desktopSettings;
-        env.windows = &m_desktop.windowControl;
+        env.settings = &m_desktop.settingsControl;
+        env.windows = &m_desktop.windowsControl;
         env.opener = &m_desktop.opener;
         env.ownPid = qint32(QCoreApplication::applicationPid());
         env.workspacesFile = dataFolder() + QStringLiteral("/workspaces.json");

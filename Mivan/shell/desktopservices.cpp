@@ -14,7 +14,8 @@ std::unique_ptr<X11FrontWindow> DesktopServices::openWindows()
     return X11FrontWindow::open();
 }
 
-DesktopServices::DesktopServices(UndoJournal &journal, SettingsStore &settings, const QString &factsPath)
+DesktopServices::DesktopServices(UndoJournal &journal, SettingsStore &settings, const QString &factsPath,
+                                 Controls controls)
     : windows(openWindows())
     , activations(windows ? std::make_unique<X11AppActivationWatch>(windows->connection()) : nullptr)
     , accessibility(QDBusConnection::sessionBus())
@@ -23,7 +24,9 @@ DesktopServices::DesktopServices(UndoJournal &journal, SettingsStore &settings, 
             qint32(QCoreApplication::applicationPid()), QGuiApplication::desktopFileName())
     , windowControl(&entries)
     , desktopSettings(QDBusConnection::systemBus(), &windowControl)
-    , desktopRestorer(desktopSettings)
+    , settingsControl(controls.settings ? *controls.settings : static_cast<DesktopSettings &>(desktopSettings))
+    , windowsControl(controls.windows ? *controls.windows : static_cast<WindowControl &>(windowControl))
+    , desktopRestorer(settingsControl)
     , settingsRestorer(settings, &desktopRestorer)
     , facts(factsPath)
     , calendar(settings)

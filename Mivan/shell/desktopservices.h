@@ -34,9 +34,18 @@ namespace mivel {
 class SettingsStore;
 class UndoJournal;
 
+// What stands in for the desktop's settings and the apps' windows, when something does (a
+// test's doubles); none: the desktop services' own.
+struct DesktopControls {
+    DesktopSettings *settings = nullptr;
+    WindowControl *windows = nullptr;
+};
+
 struct DesktopServices {
+    using Controls = DesktopControls;
+
     // `factsPath`: the remembered facts' file ("facts.json" in the data folder).
-    DesktopServices(UndoJournal &journal, SettingsStore &settings, const QString &factsPath);
+    DesktopServices(UndoJournal &journal, SettingsStore &settings, const QString &factsPath, Controls controls = {});
     DesktopServices(const DesktopServices &) = delete;
     DesktopServices &operator=(const DesktopServices &) = delete;
 
@@ -54,6 +63,10 @@ struct DesktopServices {
     X11WindowControl windowControl;
     // Dark mode, sound, Wi-Fi and the shown desktop, and putting them back on undo.
     LinuxDesktopSettings desktopSettings;
+    // The settings and the windows the areas' tools and pages change and undo puts back: the two
+    // above, or the controls given in their place.
+    DesktopSettings &settingsControl;
+    WindowControl &windowsControl;
     DesktopSettingRestorer desktopRestorer;
     AppSettingRestorer settingsRestorer;
     Facts facts;

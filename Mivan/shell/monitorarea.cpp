@@ -108,7 +108,7 @@ QList<AreaDashboardPage> MonitorArea::dashboardPages() const
         MonitorPage::Services services;
         services.monitor = self->m_monitor.get();
         services.proc = &self->m_monitor->sampler().proc();
-        services.windows = &self->m_desktop.windowControl;
+        services.windows = &self->m_desktop.windowsControl;
         services.routes = self->m_quitRoutes.get();
         services.ask = [self](const QString &question) {
             if (self->m_hooks.ask)

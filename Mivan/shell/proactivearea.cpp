@@ -192,6 +192,8 @@ void ProactiveArea::useRoutines(RoutineParts parts)
     scheduler.events = parts.events;
     scheduler.activations = parts.activations;
     scheduler.front = std::move(parts.front);
+    // Routines that come due over the first run wait for it to go, as the briefs do.
+    scheduler.held = [this] { return m_firstRunOpen && m_firstRunOpen(); };
     m_installedApps = std::move(parts.installedApps);
     scheduler.freeSpace = parts.freeSpace ? std::move(parts.freeSpace) : RoutineScheduler::FreeSpace(homeFreeSpace);
     if (m_calendar)
@@ -245,6 +247,8 @@ void ProactiveArea::firstRunOver()
         return;
     m_proactive->firstRunOver();
     m_notices->deliver(QDateTime::currentDateTime());
+    if (m_routineScheduler)
+        m_routineScheduler->release();
 }
 
 void ProactiveArea::deliverAndRearm()

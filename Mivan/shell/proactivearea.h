@@ -172,9 +172,9 @@ public:
     // Brings the built-in routines in line with the switches.
     void syncAnticipations(bool resetApproval);
 
-    // While `open` says the first-run window is open, nothing proactive opens: the checks wait
-    // and the notice queue holds what is due. `firstRunOver` (the window went) runs the first
-    // check and delivers.
+    // While `open` says the first-run window is open, nothing proactive opens: the checks wait,
+    // the notice queue holds what is due and the routines that come due wait. `firstRunOver`
+    // (the window went) runs the first check, delivers and hands the waiting routines over.
     void holdWhileFirstRun(std::function<bool()> open) { m_firstRunOpen = std::move(open); }
     void firstRunOver();
 

@@ -1221,7 +1221,7 @@ RootAreas::RootAreas(const RootParts &p)
                 };
             };
         loaders.distractions = defaultDistractions();
-        measured(std::make_unique<DayArea>(p.settings, p.desktop.desktopSettings, p.journal, std::move(loaders)));
+        measured(std::make_unique<DayArea>(p.settings, p.desktop.settingsControl, p.journal, std::move(loaders)));
     }
     // The morning window over the day area's brief and the sure trips of the next week; the
     // evening brief from the same calendars and task lists; the card reads aloud through the one
@@ -1531,7 +1531,7 @@ RootAreas::RootAreas(const RootParts &p)
             work.waiting = [ends] { return ends->open(); };
             work.closeWaiting = [ends](const QString &key) { return ends->close(key); };
         }
-        WindowControl *windows = &p.desktop.windowControl;
+        WindowControl *windows = &p.desktop.windowsControl;
         work.activate = [windows](std::int32_t pid) { return windows->activate(pid); };
         // Claude Code started in a terminal in a project's folder, after the page asked.
         work.terminal = std::make_shared<DesktopTerminal>();

@@ -1,5 +1,6 @@
 #include "work/worklimits.h"
 
+#include "app/clocktext.h"
 #include "monitor/monitortexts.h"
 
 #include <QLocale>
@@ -39,12 +40,7 @@ double usedFraction(const std::optional<ClaudeLimits::Limit> &limit)
 
 QString localeTimeText(const QDateTime &at)
 {
-    const QLocale locale;
-    const QTime local = at.toLocalTime().time();
-    // The C locale's short format has seconds.
-    if (locale.language() == QLocale::C)
-        return local.toString(QStringLiteral("HH:mm"));
-    return locale.toString(local, QLocale::ShortFormat);
+    return clockText(at.toLocalTime().time());
 }
 
 QString limitResetText(const QDateTime &resets, const QDateTime &now, const TimeText &time)

@@ -19,7 +19,8 @@ namespace mivel::work {
 
 // The hours and minutes of a moment on the user's clock ("14:05", "2:05 PM").
 using TimeText = std::function<QString(const QDateTime &)>;
-// The locale's hours and minutes on the computer's zone (the C locale: "14:05").
+// The hours and minutes on the computer's zone, on the desktop's clock in the locale's words
+// ("14:05", "2:05 PM").
 [[nodiscard]] QString localeTimeText(const QDateTime &at);
 
 // "at 3:41 PM" on `now`'s day (the user's zone), else the abbreviated weekday and the time

@@ -95,6 +95,26 @@ TEST_F(VdirEventStoreTest, ReopensACompletedReminder)
     EXPECT_TRUE(l.contains(QStringLiteral("SUMMARY:Buy milk")));
 }
 
+// A reminder is deleted with its file; a file that holds other items keeps them, and an event is
+// not a reminder.
+TEST_F(VdirEventStoreTest, DeletesAReminderAndKeepsWhatElseItsFileHolds)
+{
+    auto s = store();
+    ASSERT_TRUE(s.removeReminder(QStringLiteral("milk")));
+    EXPECT_FALSE(QFileInfo::exists(tasks + QStringLiteral("/milk.ics")));
+    EXPECT_EQ(s.removeReminder(QStringLiteral("milk")).error().kind, CalendarError::Kind::Missing);
+    EXPECT_EQ(s.removeReminder(QStringLiteral("plan-1")).error().kind, CalendarError::Kind::Missing);
+    EXPECT_TRUE(QFileInfo::exists(work + QStringLiteral("/plan.ics")));
+
+    dir.write(QStringLiteral("calendars/tasks/both.ics"),
+              ics("BEGIN:VTODO\nUID:bread\nDTSTAMP:20260101T000000Z\nSUMMARY:Buy bread\nEND:VTODO\n"
+                  "BEGIN:VTODO\nUID:eggs\nDTSTAMP:20260101T000000Z\nSUMMARY:Buy eggs\nEND:VTODO\n"));
+    ASSERT_TRUE(s.removeReminder(QStringLiteral("bread")));
+    const QStringList l = lines(tasks + QStringLiteral("/both.ics"));
+    EXPECT_TRUE(l.contains(QStringLiteral("SUMMARY:Buy eggs"))) << l.join('|').toStdString();
+    EXPECT_FALSE(l.contains(QStringLiteral("SUMMARY:Buy bread"))) << l.join('|').toStdString();
+}
+
 TEST_F(VdirEventStoreTest, MovesEventsBackKeepingTheirTimeForm)
 {
     auto s = store();

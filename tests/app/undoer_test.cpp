@@ -26,6 +26,7 @@ class EventsDouble final : public EventStore
 public:
     std::map<QString, QDateTime> events; // id -> start
     QSet<QString> completedReminders;
+    QSet<QString> reminders; // open ones
     QSet<QString> failing;
 
     std::expected<void, CalendarError> removeEvent(const QString &id) override
@@ -39,6 +40,14 @@ public:
     std::expected<void, CalendarError> reopenReminder(const QString &id) override
     {
         if (!completedReminders.remove(id))
+            return std::unexpected(CalendarError{CalendarError::Kind::Missing, {}});
+        return {};
+    }
+    std::expected<void, CalendarError> removeReminder(const QString &id) override
+    {
+        if (failing.contains(id))
+            return std::unexpected(CalendarError{CalendarError::Kind::Failed, QStringLiteral("the list is read-only")});
+        if (!reminders.remove(id))
             return std::unexpected(CalendarError{CalendarError::Kind::Missing, {}});
         return {};
     }
@@ -294,6 +303,25 @@ TEST_F(UndoerTest, CalendarParts)
     ASSERT_TRUE(result);
     EXPECT_EQ(result->restored, 1);
     EXPECT_EQ(result->problems, QStringList{"that reminder is gone"});
+
+    // An added reminder is deleted again; one that can't be is kept for another try.
+    events.reminders = {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3")};
+    events.failing = {QStringLiteral("A3")};
+    const QUuid added = journal.recordAddedReminders(QStringLiteral("Added"),
+                                                     {QStringLiteral("A1"), QStringLiteral("gone"), QStringLiteral("A3")});
+    result = undo(added);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->restored, 1);
+    EXPECT_EQ(result->problems, (QStringList{"that reminder is already gone", "the list is read-only"}));
+    EXPECT_TRUE(result->retryable);
+    EXPECT_EQ(events.reminders, (QSet<QString>{QStringLiteral("A2"), QStringLiteral("A3")}));
+    EXPECT_EQ(journal.entry(added)->addedReminders, QStringList{QStringLiteral("A3")});
+    events.failing.clear();
+    result = undo(added);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->restored, 1);
+    EXPECT_EQ(events.reminders, QSet<QString>{QStringLiteral("A2")});
+    EXPECT_TRUE(journal.entry(added)->undone);
 
     const QDateTime before(QDate(2026, 1, 1), QTime(9, 0), Qt::UTC);
     const QUuid moved = journal.recordCalendar(QStringLiteral("Moved"), std::nullopt,

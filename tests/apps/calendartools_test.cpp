@@ -1,7 +1,7 @@
 // The calendar and reminder tools over vdir folders, checked against khal and todoman on the
 // same folders: our events appear in `khal list`, our tasks in `todoman list` and theirs in our
-// replies; recurring events are expanded; completion is undone through the app's Undoer; the
-// consent is asked once; the free-time search keeps to working hours.
+// replies; recurring events are expanded; an addition and a completion are undone through the
+// app's Undoer; the consent is asked once; the free-time search keeps to working hours.
 #include "app/calendarfolders.h"
 #include "app/clocktext.h"
 #include "app/settingsstore.h"
@@ -449,6 +449,11 @@ TEST_F(Calendars, RemindersRoundTripWithTodomanAndUndo)
     for (const QJsonValue &t : theirs)
         titles << t.toObject().value("summary").toString();
     EXPECT_TRUE(titles.contains(QStringLiteral("Call the plumber"))) << qPrintable(titles.join(','));
+    // Its done card has the Undo that takes it out again (below).
+    const auto addedCard = std::get<Card::Done>(context.shown.last().value);
+    ASSERT_TRUE(addedCard.undoID);
+    EXPECT_EQ(context.named, QList<QUuid>{*addedCard.undoID});
+    EXPECT_EQ(made->value("undo").toString(), addedCard.undoID->toString(QUuid::WithoutBraces));
 
     const auto listed = call(QStringLiteral("reminders"), {});
     ASSERT_TRUE(listed);
@@ -472,13 +477,23 @@ TEST_F(Calendars, RemindersRoundTripWithTodomanAndUndo)
     EXPECT_FALSE(todoman({QStringLiteral("list")}).contains(QStringLiteral("Oat milk")));
     const auto doneCard = std::get<Card::Done>(context.shown.last().value);
     ASSERT_TRUE(doneCard.undoID);
-    EXPECT_EQ(context.named, QList<QUuid>{*doneCard.undoID});
+    EXPECT_EQ(context.named, (QList<QUuid>{*addedCard.undoID, *doneCard.undoID}));
 
     SettingFolderEventStore store(*m_settings);
     Undoer undoer(context.journal(), Undoer::Services{nullptr, &store, nullptr, nullptr, nullptr});
     const auto undone = await(undoer.undo(*doneCard.undoID));
     ASSERT_TRUE(undone);
     EXPECT_TRUE(todoman({QStringLiteral("list")}).contains(QStringLiteral("Oat milk")));
+
+    // The added reminder's Undo deletes it from the list todoman reads; the others stay.
+    EXPECT_TRUE(todoman({QStringLiteral("list")}).contains(QStringLiteral("Call the plumber")));
+    const auto taken = await(undoer.undo(*addedCard.undoID));
+    ASSERT_TRUE(taken) << qPrintable(taken.error().message);
+    EXPECT_EQ(taken->restored, 1);
+    const QString left = todoman({QStringLiteral("list")});
+    EXPECT_FALSE(left.contains(QStringLiteral("Call the plumber"))) << qPrintable(left);
+    EXPECT_TRUE(left.contains(QStringLiteral("Buy milk"))) << qPrintable(left);
+    EXPECT_TRUE(left.contains(QStringLiteral("Oat milk"))) << qPrintable(left);
 }
 
 // A context that reports an approved request, as the registry's contexts do after asking.

@@ -109,11 +109,14 @@ TEST(SystemStatus, Texts)
     EXPECT_EQ(SystemStatus::uptimeText(3 * 3600 + 20 * 60), QStringLiteral("3h 20m"));
     EXPECT_EQ(SystemStatus::uptimeText(5400), QStringLiteral("1h 30m"));
     EXPECT_EQ(SystemStatus::uptimeText(52 * 3600), QStringLiteral("2d 4h"));
-    // Mebibytes read, shown in decimal units like every other memory and disk figure.
-    EXPECT_EQ(SystemStatus::memoryText(1536), QStringLiteral("1.6 GB"));
-    EXPECT_EQ(SystemStatus::memoryText(1024), QStringLiteral("1.1 GB"));
-    EXPECT_EQ(SystemStatus::memoryText(900), QStringLiteral("944 MB"));
-    EXPECT_EQ(SystemStatus::memoryText(412.9), QStringLiteral("433 MB"));
+    // Mebibytes read, shown 1024 to a unit as the computer page shows memory (the disk stays
+    // decimal).
+    EXPECT_EQ(SystemStatus::memoryText(1536), QStringLiteral("1.5 GB"));
+    EXPECT_EQ(SystemStatus::memoryText(1024), QStringLiteral("1 GB"));
+    EXPECT_EQ(SystemStatus::memoryText(900), QStringLiteral("900 MB"));
+    EXPECT_EQ(SystemStatus::memoryText(412.9), QStringLiteral("412.9 MB"));
+    EXPECT_EQ(SystemStatus::memoryText(0.5), QStringLiteral("512 KB"));
+    EXPECT_EQ(SystemStatus::memoryText(0), QStringLiteral("0 bytes"));
     EXPECT_EQ(SystemStatus::batteryText({50, true, false, 412}), QStringLiteral("Charging"));
     EXPECT_EQ(SystemStatus::batteryText({50, false, true, 412}), QStringLiteral("On battery · 412 cycles"));
     EXPECT_EQ(SystemStatus::batteryText({50, false, false, std::nullopt}), QStringLiteral("Plugged in"));
@@ -137,7 +140,7 @@ TEST(SystemStatus, CardAndReplyFromAProcFolder)
     EXPECT_EQ(jqSorted(reply->text), reply->text);
 
     const QJsonObject object = replyObject(*reply);
-    EXPECT_EQ(object.value(QStringLiteral("memory_total")).toString(), QStringLiteral("16.38 GB"));
+    EXPECT_EQ(object.value(QStringLiteral("memory_total")).toString(), QStringLiteral("15.3 GB"));
     EXPECT_EQ(object.value(QStringLiteral("uptime")).toString(), QStringLiteral("3h 20m"));
     EXPECT_EQ(object.value(QStringLiteral("battery")).toObject(),
               (QJsonObject{{QStringLiteral("percent"), 19}, {QStringLiteral("charging"), false},
@@ -160,7 +163,7 @@ TEST(SystemStatus, CardAndReplyFromAProcFolder)
     EXPECT_TRUE(card->rows[1].title.endsWith(QStringLiteral(" free")));
     // No processor time passed in this folder: no CPU rows, three memory rows.
     EXPECT_EQ(card->rows.size(), 5);
-    EXPECT_EQ(card->rows[2].trailing, QStringLiteral("1.7 GB"));
+    EXPECT_EQ(card->rows[2].trailing, QStringLiteral("1.6 GB"));
 }
 
 TEST(SystemStatus, NoBatteryIsAnEmptyObjectAndTheRealProcIsRead)

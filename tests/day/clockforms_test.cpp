@@ -12,11 +12,13 @@
 #include "app/skeletondate.h"
 #include "day/needsyou.h"
 #include "day/briefcard.h"
+#include "healthui/healthbento.h"
 #include "memory/insights/insightformat.h"
 #include "proactive/meetingtext.h"
 #include "trips/tripcardtext.h"
 #include "trips/triptexts.h"
 #include "ui/charttrend.h"
+#include "work/worklimits.h"
 
 #include <QTimeZone>
 
@@ -139,8 +141,35 @@ TEST(ClockForms, EveryTextWritesTheTimeAsTheDesktopsClockInTheLocalesWords)
         local.zone = QTimeZone::systemTimeZone();
         local.locale = c.locale;
         EXPECT_TRUE(plain(dateTimeText(moment, local)).endsWith(u' ' + wanted));
+
+        // The work page's times where it is given no clock of its own.
+        EXPECT_EQ(plain(work::localeTimeText(moment)), wanted);
     }
 }
+
+namespace {
+
+// The detail line the brief card gives a reminder due at `due`, under `locale` as the app's own.
+QString briefReminderDetail(const QDateTime &due, const QLocale &locale)
+{
+    const QLocale before;
+    QLocale::setDefault(locale);
+    brief::Brief b;
+    b.greeting = QStringLiteral("Good morning");
+    b.date = due;
+    brief::Reminder call;
+    call.id = QStringLiteral("r1");
+    call.title = QStringLiteral("Call the garage");
+    call.due = due;
+    b.reminders = {call};
+    day::BriefCardModel card;
+    card.setValue(day::briefCard(b).as<Card::Area>()->payload.toVariantMap());
+    const QString detail = card.reminders().value(0).toMap().value(QStringLiteral("detail")).toString();
+    QLocale::setDefault(before);
+    return detail;
+}
+
+} // namespace
 
 TEST(ClockForms, EveryDayIsWrittenInTheLocalesOrderAndWords)
 {
@@ -175,6 +204,11 @@ TEST(ClockForms, EveryDayIsWrittenInTheLocalesOrderAndWords)
          "Tue, Mar 10", "Tue, Mar 10", "Di., 10. M\u00e4rz"},
         {"trip day at the place", [&noon](const QLocale &l) { return placeDayText(noon, Trip::Place{}, l); }, "Tue, Mar 10",
          "Tue, Mar 10", "Di., 10. M\u00e4rz"},
+        {"health chart's day", [&noon](const QLocale &l) { return health::dayMonthText(noon.date(), l); }, "Mar 10", "Mar 10",
+         "10. M\u00e4rz"},
+        // The chat's brief card: a reminder's day, in the app's own locale.
+        {"brief card's reminder", [&noon](const QLocale &l) { return briefReminderDetail(noon, l); },
+         "overdue since Tue, Mar 10", "overdue since Tue, Mar 10", "overdue since Di., 10. M\u00e4rz"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -74,6 +74,7 @@ public:
     }
     std::expected<void, CalendarError> removeEvent(const QString &id) override { return m_store.removeEvent(id); }
     std::expected<void, CalendarError> reopenReminder(const QString &id) override { return m_store.reopenReminder(id); }
+    std::expected<void, CalendarError> removeReminder(const QString &id) override { return m_store.removeReminder(id); }
     std::expected<void, CalendarError> moveEvent(const QString &id, const QDateTime &s, const QDateTime &e) override
     {
         return m_store.moveEvent(id, s, e);
@@ -328,6 +329,7 @@ TEST_F(EnergyApply, AWriteFailingPartWayPutsBackWhatTheCallMoved)
             int deepMoves = 0;
             std::expected<void, CalendarError> removeEvent(const QString &id) override { return inner->removeEvent(id); }
             std::expected<void, CalendarError> reopenReminder(const QString &id) override { return inner->reopenReminder(id); }
+            std::expected<void, CalendarError> removeReminder(const QString &id) override { return inner->removeReminder(id); }
             std::expected<void, CalendarError> moveEvent(const QString &id, const QDateTime &s, const QDateTime &e) override
             {
                 return inner->moveEvent(id, s, e);

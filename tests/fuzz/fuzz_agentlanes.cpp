@@ -1,5 +1,5 @@
-// fuzz-sources: work/agentlanes.cpp work/workglyphs.cpp work/workcommand.cpp work/worklimits.cpp monitor/devserverrows.cpp monitor/monitortexts.cpp promises/briefpromise.cpp memory/insights/relativedaytime.cpp app/skeletondate.cpp app/jsoncodec.cpp memory/textfold.cpp app/graphemes.cpp
-// fuzz-packages: Qt6Core icu-uc icu-i18n
+// fuzz-sources: work/agentlanes.cpp work/workglyphs.cpp work/workcommand.cpp work/worklimits.cpp monitor/devserverrows.cpp monitor/monitortexts.cpp app/bytesizes.cpp promises/briefpromise.cpp memory/insights/relativedaytime.cpp app/skeletondate.cpp app/jsoncodec.cpp memory/textfold.cpp app/graphemes.cpp app/clocktext.cpp app/desktopclock.cpp
+// fuzz-packages: Qt6Core icu-uc icu-i18n gio-2.0
 // fuzz-options: -max_len=16384
 //
 // libFuzzer target: the stored "work.agentDay" value (today's agent lanes), which a damaged

@@ -20,6 +20,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QColor>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -294,8 +295,16 @@ TEST(HomeViews, TheFoundCardShowsAfterAScanAndItsConnectOpensTheSheet)
     QObject *popup = rig.page->findChild<QObject *>(QStringLiteral("connectPopup"));
     ASSERT_TRUE(popup);
     ASSERT_TRUE(test::waitUntil([&] { return popup->property("opened").toBool(); }));
-    // The bridge has no address: the sheet says so in its own words, and Cancel closes it.
+    // The bridge has no address: the sheet says so in its own words, as an error with its warning
+    // mark in the text's ink, and Cancel closes it.
     EXPECT_EQ(rig.section->connecting()->message(), "Mivel can't find this device's address on the network.");
+    auto *mark = popup->findChild<QQuickItem *>(QStringLiteral("connectMark"));
+    auto *why = popup->findChild<QQuickItem *>(QStringLiteral("connectMessage"));
+    ASSERT_TRUE(mark && why);
+    ASSERT_TRUE(test::waitUntil([&] { return why->property("text").toString() == rig.section->connecting()->message(); }));
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_EQ(mark->property("name").toString(), "exclamationmark.triangle.fill");
+    EXPECT_EQ(mark->property("color").value<QColor>(), why->property("color").value<QColor>());
     rig.section->connecting()->cancel();
     ASSERT_TRUE(test::waitUntil([&] { return !popup->property("visible").toBool(); }));
     EXPECT_EQ(rig.section->connecting(), nullptr);

@@ -241,14 +241,28 @@ TEST(BillsMoveOffer, KeepLeavesTheSubscriptionsAndIsNotAskedAgain)
     EXPECT_TRUE(o.make()->movableTitle().isEmpty());
 }
 
+// A subscription that can't leave the subscriptions stays only there, as the message says: its
+// new bill goes again, and a bill listed under its name before is left as it was.
 TEST(BillsMoveOffer, AMoveThatCantBeSavedSaysSoAndIsOfferedAgain)
 {
-    MoveOffer o({subscription("Enel Energia", 80, local(2026, 3, 20))});
+    MoveOffer o({subscription("Enel Energia", 80, local(2026, 3, 20)), subscription("Fastweb", 30, local(2026, 3, 20))});
+    Bill listed = bill("Fastweb", local(2026, 3, 25));
+    listed.amount = 29.9;
+    listed.currency = QStringLiteral("EUR");
+    ASSERT_TRUE(o.bills.upsert(listed));
     // The subscriptions file can't be replaced: a folder stands where it goes.
     QFile::remove(o.folder.file(QStringLiteral("subscriptions.json")));
     ASSERT_TRUE(QDir().mkpath(o.folder.file(QStringLiteral("subscriptions.json"))));
     o.section->moveToBills();
-    EXPECT_TRUE(o.section->message().contains(QStringLiteral("Couldn't move Enel Energia")))
+    EXPECT_TRUE(o.section->message().contains(QStringLiteral("Couldn't move Enel Energia, Fastweb")))
         << o.section->message().toStdString();
+    EXPECT_TRUE(o.section->failed());
     EXPECT_FALSE(o.settings.boolValue(QLatin1String(kBillsMoveAsked))) << "asked again, not marked answered";
+    // Read back from the file, as the next start would.
+    Bills again(o.folder.file(QStringLiteral("bills")));
+    const std::vector<Bill> kept = again.listed();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept.front().id, listed.id);
+    EXPECT_DOUBLE_EQ(kept.front().amount.value_or(0), 29.9);
+    EXPECT_EQ(kept.front().due, local(2026, 3, 25));
 }

@@ -83,6 +83,19 @@ public:
                            {QStringLiteral("Acme Stream"), 9.0, QStringLiteral("EUR"), next, BillSubscription::Period::Monthly, {}, {}}};
         m_billsModel.reload();
     }
+    // The next saves of the orders and of the subscriptions fail, as on a full or read-only disk:
+    // a folder stands where the orders file goes, and a subscription can't be removed for good.
+    Q_INVOKABLE void breakSaving()
+    {
+        QFile::remove(ordersFile());
+        QDir().mkpath(ordersFile());
+        m_subscriptionsLocked = true;
+    }
+    Q_INVOKABLE void unbreakSaving()
+    {
+        QDir(ordersFile()).removeRecursively();
+        m_subscriptionsLocked = false;
+    }
     Q_INVOKABLE QStringList subscriptionNames() const
     {
         QStringList names;
@@ -94,6 +107,7 @@ public:
     Q_INVOKABLE void reset()
     {
         m_subscriptions.clear();
+        unbreakSaving();
         m_settings.remove(QLatin1String(kBillsMoveAsked));
         (void)m_ends.saveAll({});
         m_endsModel.undo().dismiss();
@@ -146,8 +160,11 @@ Q_SIGNALS:
     void looseEndsChanged();
 
 private:
-    Orders m_orders{std::nullopt};
+    QString ordersFile() const { return m_dir.filePath(QStringLiteral("orders-kept.json")); }
+
     QTemporaryDir m_dir;
+    Orders m_orders{ordersFile()};
+    bool m_subscriptionsLocked = false;
     Bills m_bills{m_dir.path()};
     SettingsStore m_settings{m_dir.path(), QStringLiteral("views")};
     std::vector<BillSubscription> m_subscriptions;
@@ -155,6 +172,8 @@ private:
                                     [this] { return m_subscriptions; },
                                     [](const QString &name) { return !name.contains(QStringLiteral("Stream")); },
                                     [this](const QString &name) {
+                                        if (m_subscriptionsLocked)
+                                            return false;
                                         std::erase_if(m_subscriptions, [&](const BillSubscription &s) { return s.name == name; });
                                         return true;
                                     },

@@ -106,6 +106,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QJsonDocument>
+#include <QStandardPaths>
 #include "shell/memoryarea.h"
 #include "memory/insights/memorychatcards.h"
 #include "memory/memorystore.h"
@@ -139,6 +140,9 @@
 #include "platform/fakeidletime.h"
 #include "platform/memorysecretstore.h"
 #include "platform/fakedesktopnotifications.h"
+#include "platform/fakedesktopsettings.h"
+#include "platform/fakewindowcontrol.h"
+#include "support/loopbackserver.h"
 #include "support/coro.h"
 #include "support/testenv.h"
 #include "shelldoubles.h"
@@ -160,10 +164,11 @@ namespace {
 // The root's shared parts on files of a test folder, with the conversation wired over them as
 // the app wires it.
 struct Root {
-    Root()
+    // `controls`: doubles of the desktop's settings and the apps' windows, when the test has them.
+    explicit Root(DesktopServices::Controls controls = {})
         : settings(folder.path() + "/config", "root.test")
         , journal(folder.file("undo.json"))
-        , desktop(journal, settings, folder.file("facts.json"))
+        , desktop(journal, settings, folder.file("facts.json"), controls)
         , engines(settings, std::make_shared<MemorySecretStore>())
         , conversation(desktop, runs, engines, std::make_shared<ActivityLog>(std::nullopt), nullptr)
     {
@@ -262,8 +267,9 @@ namespace {
 
 // The root's services for its areas, on files of a test folder.
 struct RootWithAreas : Root {
-    RootWithAreas()
-        : updates(UpdatesConfig{}, settings, std::make_unique<FakeIdleTime>(), std::make_unique<AppImageInstaller>())
+    explicit RootWithAreas(DesktopServices::Controls controls = {})
+        : Root(controls)
+        , updates(UpdatesConfig{}, settings, std::make_unique<FakeIdleTime>(), std::make_unique<AppImageInstaller>())
         , areas({.desktop = desktop,
                  .settings = settings,
                  .journal = journal,
@@ -1184,6 +1190,9 @@ TEST(CompositionRoot, ASavedModesRetryRunsOnlyItsFailedSteps)
     ASSERT_TRUE(proactive && talk);
     auto works = std::make_shared<test::ScriptedTool>(QStringLiteral("works"), Risk::Safe, true);
     proactive->useRegistry(ToolRegistry({works}, ToolRegistry::Connection{}));
+    // The modes an earlier test of this process saved in the data folder are not this one's.
+    for (const Mode &kept : proactive->modes().list())
+        ASSERT_TRUE(proactive->modes().remove(kept.id));
     Mode focus;
     focus.id = QUuid::createUuid();
     focus.name = QStringLiteral("Focus");
@@ -2904,8 +2913,9 @@ TEST(CompositionRootMoney, AStatementLeftWaitingForTheAIIsReadAtTheRunsFirstPass
 
 // Every tool that changes something records the undo entry that puts it back, or the catalogue
 // says why it doesn't; a read-only tool says nothing of undo. Run as the app runs them (after the
-// user said yes), every writing tool of the catalogue ties an entry of the journal to its call; a
-// writing tool that is neither run below nor says why it has no undo fails the test.
+// user said yes), every writing tool of the catalogue ties a new entry of the app's journal to its
+// call; a writing tool that is neither run below nor says why it has no undo fails the test. The
+// desktop's settings and windows are doubles, and the browser a DevTools endpoint on the loopback.
 TEST(CompositionRootMoney, AToolThatChangesSomethingRecordsItsUndoOrTheCatalogueSaysWhyNot)
 {
     for (const ToolCatalogue::Entry &entry : ToolCatalogue::entries()) {
@@ -2917,7 +2927,38 @@ TEST(CompositionRootMoney, AToolThatChangesSomethingRecordsItsUndoOrTheCatalogue
     }
 
     clearMoneyFiles();
-    RootWithAreas root;
+    FakeDesktopSettings desktopSettings;
+    FakeWindowControl windows;
+    RunningApp editor;
+    editor.pid = 4242;
+    editor.name = QStringLiteral("Text Editor");
+    editor.appId = QStringLiteral("org.gnome.TextEditor");
+    editor.installed = true;
+    editor.windows = {AppWindow{7, QStringLiteral("notes.txt"), QRect(0, 0, 600, 400), false}};
+    windows.apps = {editor};
+    // A browser that lets Mivel in: its debug port named in its profile, as Chromium writes it.
+    test::LoopbackServer devTools;
+    QStringList closedTabs;
+    devTools.setHandler([&closedTabs](const test::LoopbackServer::Request &request) {
+        if (request.path() == "/json/list")
+            return test::LoopbackServer::Script::complete(
+                200, QJsonDocument(QJsonArray{QJsonObject{{"type", "page"}, {"id", "T1"}, {"title", "Old news"},
+                                                          {"url", "https://news.example.org/old"}}})
+                         .toJson());
+        if (request.path().startsWith("/json/close/")) {
+            closedTabs << QString::fromUtf8(request.path().mid(12));
+            return test::LoopbackServer::Script::complete(200, "Target is closing", "text/plain");
+        }
+        return test::LoopbackServer::Script::complete(404, "", "text/plain");
+    });
+    const QString profile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/chromium");
+    ASSERT_TRUE(QDir().mkpath(profile));
+    {
+        QFile port(profile + QStringLiteral("/DevToolsActivePort"));
+        ASSERT_TRUE(port.open(QIODevice::WriteOnly));
+        port.write(QByteArray::number(devTools.port()) + "\n/devtools/browser/test\n");
+    }
+    RootWithAreas root({&desktopSettings, &windows});
     ToolCatalogue catalogue;
     const ToolRegistry registry = root.areas.plugIn(catalogue);
     test::TempFolder files;
@@ -2943,9 +2984,15 @@ TEST(CompositionRootMoney, AToolThatChangesSomethingRecordsItsUndoOrTheCatalogue
     dot.fill(Qt::red);
     ASSERT_TRUE(dot.save(picture));
     const QString packed = files.write("pack/notes.txt", "notes");
+    // A chat's context over the app's one journal, as the chats have: a mode's steps and its
+    // group entry go there too.
     class Approving final : public ToolContext
     {
     public:
+        explicit Approving(UndoJournal &journal)
+            : m_journal(journal)
+        {
+        }
         QCoro::Task<void> show(Card) override { co_return; }
         QCoro::Task<bool> confirm(ConfirmRequest) override { co_return true; }
         UndoJournal &journal() override { return m_journal; }
@@ -2954,13 +3001,11 @@ TEST(CompositionRootMoney, AToolThatChangesSomethingRecordsItsUndoOrTheCatalogue
         QList<QUuid> named;
 
     private:
-        UndoJournal m_journal{std::nullopt};
+        UndoJournal &m_journal;
     };
-    // The reminder complete_reminder marks done.
-    ASSERT_FALSE(test::await(registry.run(QStringLiteral("create_reminder"),
-                                          {{"title", "Call the dentist"}, {"due", tomorrow + "T09:00"}},
-                                          std::make_shared<Approving>()))
-                     .isError);
+    // A mode's step that asks nobody: a file written in Documents.
+    const QString documents = QDir::homePath() + QStringLiteral("/Documents");
+    ASSERT_TRUE(QDir().mkpath(documents));
     const struct {
         const char *tool;
         QJsonObject arguments;
@@ -2986,8 +3031,11 @@ TEST(CompositionRootMoney, AToolThatChangesSomethingRecordsItsUndoOrTheCatalogue
         {"delete_automation", {{"name", "Morning news"}}},
         {"create_mode",
          {{"name", "Quiet"}, {"steps", QJsonArray{QJsonObject{{"tool", "write_file"},
-                                                               {"arguments", QJsonObject{{"path", files.file("quiet.txt")}, {"content", "q"}}}}}}}},
+                                                               {"arguments", QJsonObject{{"path", documents + "/quiet.txt"}, {"content", "q"}}}}}}}},
+        {"run_mode", {{"name", "Quiet"}}},
         {"delete_mode", {{"name", "Quiet"}}},
+        // The reminder complete_reminder marks done next.
+        {"create_reminder", {{"title", "Call the dentist"}, {"due", tomorrow + "T09:00"}}},
         {"complete_reminder", {{"title", "Call the dentist"}}},
         {"notes_create", {{"title", "Shopping"}, {"body", "Oats, milk"}}},
         {"schedule_activity", {{"activity", "run"}, {"start", tomorrow + "T18:00"}, {"minutes", 30}}},
@@ -3003,32 +3051,43 @@ TEST(CompositionRootMoney, AToolThatChangesSomethingRecordsItsUndoOrTheCatalogue
         {"log_habit", {{"kind", "water"}, {"value", 250}}},
         {"log_strength", {{"exercise", "Row"}, {"sets", QJsonArray{QJsonObject{{"reps", 8}, {"kg", 40}}}}}},
         {"set_weight_goal", {{"clear", true}}},
+        {"schedule_training", {}},
+        // Night mode: the colour scheme dark and the volume down to 25 from 40, through the
+        // mode's own system_settings steps.
+        {"wind_down", {}},
+        {"system_settings", {{"setting", "volume"}, {"value", "60"}}},
+        {"quit_apps", {{"apps", QJsonArray{"Text Editor"}}}},
+        {"close_tabs", {{"matching", "news"}}},
     };
-    // Writing tools that need a live peer the root's test services don't have: a running app to
-    // quit (QuitApps' tests), a browser's debugging port (the browser tabs' tests), the desktop's
-    // settings (system_settings' tests against a double of them; wind_down runs through it), a
-    // training plan in the calendar (schedule_training's), and the user's yes on a notice for
-    // each step of a mode (run_mode's own tests).
-    const QStringList needPeers{"quit_apps", "close_tabs", "system_settings", "wind_down", "schedule_training", "run_mode"};
     QStringList ran;
     for (const auto &run : runs) {
         SCOPED_TRACE(run.tool);
         ran << QString::fromLatin1(run.tool);
         const std::optional<ToolCatalogue::Entry> entry = ToolCatalogue::entry(QString::fromLatin1(run.tool));
         EXPECT_TRUE(entry && !entry->readOnly && !entry->noUndo);
-        auto context = std::make_shared<Approving>();
+        auto context = std::make_shared<Approving>(root.journal);
+        QSet<QUuid> before;
+        for (const UndoJournal::Entry &e : root.journal.entries())
+            before.insert(e.id);
         const ToolReply reply = test::await(registry.run(QString::fromLatin1(run.tool), run.arguments, context));
         EXPECT_FALSE(reply.isError) << reply.text.toStdString();
         if (reply.isError)
             continue;
-        EXPECT_FALSE(context->journal().entries().isEmpty()) << reply.text.toStdString();
-        if (!context->journal().entries().isEmpty())
-            EXPECT_EQ(context->named, QList<QUuid>{context->journal().entries().last().id}) << reply.text.toStdString();
+        const QList<UndoJournal::Entry> after = root.journal.entries();
+        ASSERT_FALSE(after.isEmpty()) << reply.text.toStdString();
+        EXPECT_FALSE(before.contains(after.last().id)) << "no new entry: " << reply.text.toStdString();
+        EXPECT_EQ(context->named, QList<QUuid>{after.last().id}) << reply.text.toStdString();
     }
+    // The doubles saw the changes the entries put back.
+    EXPECT_TRUE(desktopSettings.dark);
+    EXPECT_EQ(desktopSettings.soundNow.level, 60);
+    EXPECT_EQ(windows.closed, QList<qint32>{editor.pid});
+    EXPECT_EQ(closedTabs, QStringList{"T1"});
+    QFile::remove(profile + QStringLiteral("/DevToolsActivePort"));
     QDir(into).removeRecursively();
     QStringList leftOut;
     for (const ToolCatalogue::Entry &entry : ToolCatalogue::entries())
-        if (!entry.readOnly && !entry.noUndo && !ran.contains(entry.name) && !needPeers.contains(entry.name))
+        if (!entry.readOnly && !entry.noUndo && !ran.contains(entry.name))
             leftOut << entry.name;
     EXPECT_TRUE(leftOut.isEmpty()) << "writing tools neither run here nor saying why they have no undo: "
                                    << leftOut.join(", ").toStdString();

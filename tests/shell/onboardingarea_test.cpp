@@ -10,6 +10,8 @@
 #include "proactive/notifier.h"
 #include "proactive/proactive.h"
 #include "proactive/proactivesettings.h"
+#include "routines/routinescheduler.h"
+#include "routines/routinestore.h"
 #include "shell/onboardingarea.h"
 #include "shelldoubles.h"
 #include "support/testenv.h"
@@ -97,9 +99,10 @@ QCoro::Task<std::optional<Proactive::DayBrief>> giveBrief(std::optional<Proactiv
 
 } // namespace
 
-// The first run belongs to the user: while its window is open the morning brief, the evening
-// and the notice queue (a file just added) stay quiet, at the start, a wake and the minute's
-// check; once the user finished or skipped it, the check they waited for runs.
+// The first run belongs to the user: while its window is open the morning brief, the evening,
+// the notice queue (a file just added) and the routines (one of the start, one of the hour)
+// stay quiet, at the start, a wake and the minute's check; once the user finished or skipped it,
+// the check they waited for runs and each routine starts once.
 TEST(OnboardingArea, NothingProactiveOpensOverTheFirstRunAndItsCheckRunsOnceItWent)
 {
     enum class End { StaysOpen, Finished, Skipped };
@@ -146,21 +149,42 @@ TEST(OnboardingArea, NothingProactiveOpensOverTheFirstRunAndItsCheckRunsOnceItWe
             brief.show = [&shown, evening](bool) { shown << (evening ? QStringLiteral("evening") : QStringLiteral("morning")); };
             return giveBrief(brief);
         };
+        RoutineStore routines(folder.file("routines"));
+        Routine atStart;
+        atStart.id = QUuid::createUuid();
+        atStart.name = QStringLiteral("Open my notes");
+        atStart.instruction = QStringLiteral("Open today's notes");
+        atStart.created = now.addDays(-3);
+        Routine ofTheHour = atStart;
+        ofTheHour.id = QUuid::createUuid();
+        ofTheHour.name = QStringLiteral("Read the news");
+        ofTheHour.trigger = Trigger::daily(c.time.hour(), 0);
+        ASSERT_TRUE(routines.upsert(atStart));
+        ASSERT_TRUE(routines.upsert(ofTheHour));
+        QStringList started;
+        RoutineScheduler::Parts timed{routines, [&started](const Routine &r, const QString &) { started << r.name; }};
+        timed.clock = [now] { return now; };
+        timed.watchFiles = false;
         // As the root wires them.
         parts.firstRunOpen = [&area] { return area.firstRunOpen(); };
         notices.holdWhile([&area] { return area.firstRunOpen(); });
+        timed.held = [&area] { return area.firstRunOpen(); };
         Proactive proactive(std::move(parts));
+        RoutineScheduler scheduler(std::move(timed));
         area.whenFirstRunGoes([&] {
             proactive.firstRunOver();
             notices.deliver(now);
+            scheduler.release();
         });
 
         area.steps()[0].run();
         ASSERT_TRUE(area.openIfDue()) << c.name;
         ASSERT_TRUE(area.firstRunOpen()) << area.firstRun().problem().toStdString();
         proactive.start();
+        scheduler.start();
         proactive.afterWake(now);
         proactive.tick(now);
+        scheduler.check(now.addSecs(RoutineScheduler::kCheckSeconds));
         Notice added;
         added.key = QStringLiteral("file|lab.pdf");
         added.kind = Notice::Kind::Info;
@@ -171,6 +195,7 @@ TEST(OnboardingArea, NothingProactiveOpensOverTheFirstRunAndItsCheckRunsOnceItWe
         settle();
         EXPECT_TRUE(shown.isEmpty()) << c.name;
         EXPECT_TRUE(desktop.posted.isEmpty()) << c.name;
+        EXPECT_TRUE(started.isEmpty()) << c.name << ": " << started.join(", ").toStdString();
 
         if (c.end == End::Finished)
             area.firstRun().finish();
@@ -181,8 +206,10 @@ TEST(OnboardingArea, NothingProactiveOpensOverTheFirstRunAndItsCheckRunsOnceItWe
             EXPECT_TRUE(shown.isEmpty()) << c.name;
             EXPECT_TRUE(desktop.posted.isEmpty()) << c.name;
             EXPECT_TRUE(notices.pending().size() == 1) << c.name << ": the notice waits";
+            EXPECT_TRUE(started.isEmpty()) << c.name << ": " << started.join(", ").toStdString();
             continue;
         }
+        EXPECT_EQ(started, (QStringList{"Open my notes", "Read the news"})) << c.name;
         EXPECT_EQ(shown, QStringList{QString::fromLatin1(c.shownAfter)}) << c.name;
         ASSERT_EQ(desktop.posted.size(), 1) << c.name;
         EXPECT_EQ(desktop.posted[0].title, QStringLiteral("Blood test added to Health")) << c.name;

@@ -81,7 +81,7 @@ constexpr Row kRows[] = {
     {9, "create_event", Risk::Change, false, Needs::Nothing},
     {9, "find_free_time", Risk::Safe, true, Needs::Nothing},
     {9, "reminders", Risk::Safe, true, Needs::Nothing},
-    {9, "create_reminder", Risk::Change, false, Needs::Nothing, "adds a reminder to the user's list, where it is taken out or marked done"},
+    {9, "create_reminder", Risk::Change, false, Needs::Nothing},
     {9, "complete_reminder", Risk::Change, false, Needs::Nothing},
     {9, "mail_search", Risk::Safe, true, Needs::Nothing},
     {9, "mail_read", Risk::Safe, true, Needs::Nothing},

@@ -47,6 +47,16 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 10
             Spinner { visible: root.step === "asking"; size: 16 }
+            // Why it failed is drawn as an error: a warning mark, in the warning ink.
+            Symbol {
+                objectName: "connectMark"
+                visible: root.step === "failed"
+                name: "exclamationmark.triangle.fill"
+                size: 14
+                color: Graphite.warn
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: 2
+            }
             Text {
                 textFormat: Text.PlainText
                 objectName: "connectMessage"
@@ -55,6 +65,8 @@ Rectangle {
                 wrapMode: Text.WordWrap
                 font.pixelSize: 14
                 color: root.step === "failed" ? Graphite.warn : Graphite.textSecondary
+                Accessible.role: Accessible.StaticText
+                Accessible.name: root.step === "failed" ? "Error: " + text : text
             }
         }
 
@@ -110,14 +122,29 @@ Rectangle {
                     }
                 }
             }
-            Text {
-                textFormat: Text.PlainText
-                objectName: "savingProblem"
+            // Why the device couldn't be kept: an error, with its warning mark.
+            RowLayout {
                 visible: root.sheet !== null && root.sheet.message.length > 0
                 Layout.fillWidth: true
-                text: root.sheet ? root.sheet.message : ""
-                wrapMode: Text.WordWrap
-                font.pixelSize: 13; color: Graphite.bad
+                spacing: 6
+                Symbol {
+                    objectName: "savingMark"
+                    name: "exclamationmark.triangle.fill"
+                    size: 13
+                    color: Graphite.bad
+                    Layout.alignment: Qt.AlignTop
+                    Layout.topMargin: 1
+                }
+                Text {
+                    textFormat: Text.PlainText
+                    objectName: "savingProblem"
+                    Layout.fillWidth: true
+                    text: root.sheet ? root.sheet.message : ""
+                    wrapMode: Text.WordWrap
+                    font.pixelSize: 13; color: Graphite.bad
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: "Error: " + text
+                }
             }
         }
 

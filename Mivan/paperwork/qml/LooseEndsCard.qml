@@ -42,14 +42,11 @@ Rectangle {
             light: !root.dark
         }
 
-        Text {
-            textFormat: Text.PlainText
+        MessageLine {
             objectName: "looseEndsMessage"
-            visible: text !== ""
             text: root.model ? root.model.message : ""
-            color: PaperworkLook.red
-            font.pixelSize: 12
-            wrapMode: Text.WordWrap
+            failed: root.model !== null && root.model.failed
+            dark: root.dark
             Layout.fillWidth: true
         }
 

@@ -54,14 +54,11 @@ Item {
             }
         }
 
-        Text {
-            textFormat: Text.PlainText
+        MessageLine {
             objectName: "message"
-            visible: text !== ""
             text: root.section ? root.section.message : ""
-            color: PaperworkLook.red
-            font.pixelSize: 12
-            wrapMode: Text.WordWrap
+            failed: root.section !== null && root.section.failed
+            dark: root.dark
             Layout.fillWidth: true
         }
 

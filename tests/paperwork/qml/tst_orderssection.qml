@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Mivel.Ui
 import Mivel.Paperwork
 
 // The orders section in a window, light and dark: the empty card, the unsure orders, the cards
@@ -222,6 +223,57 @@ Item {
             fuzzyCompare(pill.color.g, word.g, 0.005)
             fuzzyCompare(pill.color.b, word.b, 0.005)
             verify(word.a > 0.99)
+        }
+
+        // A section's message line tells what failed as an error: the warning mark and its text
+        // in red, read as "Error: …". The next answer that works takes the line away again.
+        function test_aFailureIsDrawnAsAnErrorAndGoesWithTheNextAnswer_data() {
+            return [
+                { tag: "bills: a move that can't be saved", bills: true, line: "billsMessage", dark: false,
+                  prepare: () => fixture.addSubscriptions(),
+                  fail: (section) => mouseClick(findChild(findChild(section, "billsMoveOffer"), "billsMove")),
+                  text: "Couldn't move Enel Energia, Fastweb into your bills: the files couldn't be saved. They stay with your subscriptions.",
+                  work: (section) => mouseClick(findChild(findChild(section, "billsMoveOffer"), "billsKeep")) },
+                { tag: "orders: an answer that can't be saved", bills: false, line: "message", dark: true,
+                  prepare: () => { fixture.add("maybe", "Shop"); fixture.add("maybe", "Other shop") },
+                  fail: (section) => mouseClick(findChild(section, "yes")),
+                  textStart: "Your orders couldn't be saved: ",
+                  work: (section) => { fixture.reset(); fixture.add("maybe", "Shop"); mouseClick(findChild(section, "yes")) } },
+                { tag: "loose ends: no mail program to reply with", bills: false, line: "looseEndsMessage", dark: false,
+                  prepare: () => fixture.addLooseEnds(),
+                  fail: (section) => mouseClick(findChild(rowsOf(findChild(section, "looseEnds"), "looseEnd")[0], "looseEndReply")),
+                  text: "There's no mail program set up to open this mail.",
+                  work: (section) => mouseClick(findChild(rowsOf(findChild(section, "looseEnds"), "looseEnd")[0], "looseEndDone")) }
+            ]
+        }
+        function test_aFailureIsDrawnAsAnErrorAndGoesWithTheNextAnswer(data) {
+            backdrop.color = data.dark ? "#0B0B0D" : "#F4F4F5"
+            data.prepare()
+            const section = createTemporaryObject(data.bills ? billsMaker : sectionMaker, root, { dark: data.dark })
+            const line = findChild(section, data.line)
+            verify(!line.visible)
+            fixture.breakSaving()
+            data.fail(section)
+            tryVerify(() => line.visible)
+            const mark = findChild(line, "mark")
+            const text = findChild(line, "text")
+            if (data.text)
+                compare(text.text, data.text)
+            else
+                verify(text.text.startsWith(data.textStart), text.text)
+            verify(line.failed)
+            verify(mark.visible)
+            compare(mark.name, "exclamationmark.triangle.fill")
+            verify(Qt.colorEqual(mark.color, Theme.red))
+            verify(Qt.colorEqual(text.color, Theme.red))
+            compare(line.Accessible.name, "Error: " + text.text)
+            grabImage(section).save(screenshotFolder + "/message-" + data.line + ".png")
+
+            fixture.unbreakSaving()
+            data.work(section)
+            tryVerify(() => !line.visible)
+            verify(!line.failed)
+            verify(!mark.visible)
         }
 
         function test_sentBackLeavesTheOpenReturns() {
