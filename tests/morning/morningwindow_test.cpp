@@ -456,6 +456,7 @@ TEST_F(MorningWindowTest, TheActionRowNamesEachButtonAndItsHelpInTheMorningAndTh
         QString help; // empty: the button has none
         const char *absent;
     };
+    // The first button is the row's prominent one; reading aloud stays plain.
     const Row rows[] = {
         {"morning", false, false, true, "planButton", QStringLiteral("Plan my day"), QStringLiteral("calendar.badge.clock"),
          {}, "windDownButton"},
@@ -484,6 +485,8 @@ TEST_F(MorningWindowTest, TheActionRowNamesEachButtonAndItsHelpInTheMorningAndTh
         EXPECT_EQ(button->property("symbol").toString(), row.symbol);
         QObject *tip = test::findIn(button, QStringLiteral("windDownTip"));
         EXPECT_EQ(tip ? tip->property("text").toString() : QString(), row.help);
+        EXPECT_TRUE(button->property("prominent").toBool());
+        EXPECT_FALSE(test::find(window->window(), QStringLiteral("readButton"))->property("prominent").toBool());
         EXPECT_FALSE(visible(row.absent));
         EXPECT_EQ(visible("escHint"), row.closable);
         EXPECT_EQ(visible("closeButton"), row.closable);

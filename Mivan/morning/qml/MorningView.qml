@@ -718,6 +718,9 @@ Item {
             Behavior on opacity { NumberAnimation { duration: 260 } }
             GraphiteButton {
                 objectName: "planButton"
+                prominent: true
+                controlSize: Graphite.Large
+                cornerRadius: 10
                 visible: root.card && root.card.canPlan
                 symbol: root.card && root.card.planOpen ? "chevron.up" : "calendar.badge.clock"
                 text: root.card && root.card.planOpen ? "Hide plan" : "Plan my day"
@@ -725,6 +728,9 @@ Item {
             }
             GraphiteButton {
                 objectName: "windDownButton"
+                prominent: true
+                controlSize: Graphite.Large
+                cornerRadius: 10
                 visible: root.card && root.card.canWindDown && root.card.evening
                 enabled: root.card && !root.card.windDownBusy
                 symbol: "moon.stars.fill"
@@ -739,6 +745,8 @@ Item {
             }
             GraphiteButton {
                 objectName: "readButton"
+                controlSize: Graphite.Large
+                cornerRadius: 10
                 visible: root.card && root.card.canSpeak
                 symbol: root.card && root.card.speaking ? "stop.fill" : "speaker.wave.2.fill"
                 text: root.card && root.card.speaking ? "Stop" : "Read it to me"
