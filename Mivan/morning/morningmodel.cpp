@@ -354,10 +354,16 @@ QVariantMap MorningModel::tonight() const
     const TripClock clock = m_services.clock();
     const brief::Evening &e = *m_day.brief.evening;
     const double hours = std::isfinite(e.hours) ? e.hours : double(e.bedtime.secsTo(e.wake)) / 3600.0;
+    const QString wake = clockText(e.wake, clock);
+    // "for 7.5 h, up at 06:45"; without a number of hours, when to get up alone.
+    const QString sleep = std::isfinite(hours) && hours > 0
+                              ? QStringLiteral("for ") + health::numberText(hours) + QStringLiteral(" h, up at ") + wake
+                              : QStringLiteral("up at ") + wake;
     return {{QStringLiteral("bedtime"), clockText(e.bedtime, clock)},
-            {QStringLiteral("wake"), clockText(e.wake, clock)},
-            {QStringLiteral("hours"), std::isfinite(hours) && hours > 0 ? QString::number(std::round(hours * 10) / 10) : QString()},
-            {QStringLiteral("reason"), e.reason}};
+            {QStringLiteral("wake"), wake},
+            {QStringLiteral("sleep"), sleep},
+            {QStringLiteral("reason"), e.reason.isEmpty() ? QString() : QStringLiteral("For ") + e.reason + u'.'},
+            {QStringLiteral("insight"), e.insight.value_or(QString())}};
 }
 
 QVariantMap MorningModel::mail() const

@@ -860,6 +860,41 @@ TEST_F(MorningWindowTest, TheEndOfDayPanelShowsOnlyAnEveningBrief)
     EXPECT_EQ(endOfDay.panel().card()->timelineEmpty(), QStringLiteral("Your calendars can't be read."));
 }
 
+// The evening's Tonight card: the bedtime, "in bed" and how long until when, the reason as a
+// sentence, and the late-screen finding under a lightbulb only when there is one.
+TEST_F(MorningWindowTest, TonightSaysWhenToSleepHowLongWhyAndWhatWasNoticed)
+{
+    EndOfDayWindow endOfDay([](QQmlEngine &engine) { prepareMorningViews(engine); }, [this] { return services(); });
+    window.reset();
+    struct Case {
+        const char *name;
+        double hours;
+        std::optional<QString> insight;
+        QString sleep;
+    } cases[] = {
+        {"whole hours, no finding", 8, std::nullopt, QStringLiteral("for 8 h, up at 07:00")},
+        {"quarter hours and a finding", 7.25, QStringLiteral("On nights you're off the computer by 23:00, your recovery averages 70% — 55% when you stay on later."),
+         QStringLiteral("for 7.25 h, up at 07:00")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MorningBrief evening = dayWithTodos();
+        evening.brief.evening = brief::Evening{at(23, 0), at(7, 0).addDays(1), c.hours, QStringLiteral("your 8:15 meeting"), c.insight};
+        ASSERT_TRUE(endOfDay.show(evening));
+        QQuickWindow *shown = endOfDay.panel().window();
+        ASSERT_TRUE(shown);
+        const auto item = [&](const char *name) { return qobject_cast<QQuickItem *>(test::find(shown, QString::fromLatin1(name))); };
+        ASSERT_TRUE(test::waitUntil([&] { return item("tonightSection") && item("tonightSection")->isVisible(); }));
+        const auto text = [&](const char *name) { return item(name) ? item(name)->property("text").toString() : QString(); };
+        EXPECT_EQ(text("tonightBed"), QStringLiteral("23:00"));
+        EXPECT_EQ(text("tonightSleep"), c.sleep);
+        EXPECT_EQ(text("tonightReason"), QStringLiteral("For your 8:15 meeting."));
+        EXPECT_EQ(item("tonightInsight") && item("tonightInsight")->isVisible(), c.insight.has_value());
+        if (c.insight)
+            EXPECT_EQ(text("tonightInsightText"), *c.insight);
+    }
+}
+
 // The end-of-day panel lists the entry warnings of its trips; "Done" puts one aside in the handled
 // list on disk, so the next evening doesn't warn again, and Undo brings it back. The morning
 // window lists none.
