@@ -1009,7 +1009,7 @@ TEST_F(MorningWindowTest, LastNightAndTheFoodOfTheDayBeforeShowInTheSideColumn)
     EXPECT_EQ(score->property("text").toString(), QStringLiteral("100")) << "the ring is held to 100";
     EXPECT_EQ(count("readinessStat"), 1);
     EXPECT_EQ(count("readinessNote"), 1) << "the recovery note isn't repeated";
-    EXPECT_EQ(count("foodRow"), 1) << "calories hidden: protein alone";
+    EXPECT_EQ(count("foodTile"), 2) << "calories hidden: protein and meals";
     EXPECT_EQ(window->card()->food().value(QStringLiteral("title")).toString(), QStringLiteral("Food yesterday"));
 
     // Unknown readiness and no meals: neither section, and the card is narrow again.
@@ -1019,6 +1019,53 @@ TEST_F(MorningWindowTest, LastNightAndTheFoodOfTheDayBeforeShowInTheSideColumn)
     ASSERT_TRUE(test::waitUntil([&] { return window->window() && window->window()->width() == kNarrowCard; }));
     EXPECT_FALSE(visible("readinessSection"));
     EXPECT_FALSE(visible("foodSection"));
+}
+
+// The food card: calories, protein and meals against the goals, and the protein still to eat
+// only today, only while under seven tenths of the goal.
+TEST_F(MorningWindowTest, TheFoodCardShowsThreeTilesAndTodaysProteinNudge)
+{
+    const QString nudge42 = QStringLiteral("42 g of protein to go \u2014 a yogurt, eggs or a shake would close it.");
+    struct Case {
+        const char *name;
+        const char *label;
+        double protein;
+        bool hideCalories;
+        QStringList values;
+        QStringList notes;
+        QString nudge;
+    } cases[] = {
+        {"today, short of protein", "Today", 78, false, {"1,840", "78 g", "3"}, {"of 2,000", "of 120 g", "carbs 211 \u00B7 fat 64"}, nudge42},
+        {"yesterday, short of protein", "Yesterday", 78, false, {"1,840", "78 g", "3"}, {"of 2,000", "of 120 g", "carbs 211 \u00B7 fat 64"}, {}},
+        {"today, at seven tenths", "Today", 84, false, {"1,840", "84 g", "3"}, {"of 2,000", "of 120 g", "carbs 211 \u00B7 fat 64"}, {}},
+        {"calories hidden", "Today", 78, true, {"78 g", "3"}, {"of 120 g", "carbs 211 \u00B7 fat 64"}, nudge42},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MorningBrief day = dayWithTodos();
+        food::NutritionGoals goals;
+        goals.calories = 2000.9;
+        goals.protein = 120;
+        day.food = FoodPart{QString::fromLatin1(c.label), {}, 3, goals, c.hideCalories};
+        day.food->total.calories = 1839.5;
+        day.food->total.protein = c.protein;
+        day.food->total.carbs = 210.5;
+        day.food->total.fat = 63.6;
+        window->show(day, false);
+        ASSERT_TRUE(test::waitUntil([&] { return visible("foodSection"); }));
+        QStringList values;
+        QStringList notes;
+        for (const QVariant &tile : window->card()->food().value(QStringLiteral("tiles")).toList()) {
+            values << tile.toMap().value(QStringLiteral("value")).toString();
+            notes << tile.toMap().value(QStringLiteral("note")).toString();
+        }
+        EXPECT_EQ(values, c.values);
+        EXPECT_EQ(notes, c.notes);
+        EXPECT_EQ(count("foodTile"), c.values.size());
+        EXPECT_EQ(visible("foodNudge"), !c.nudge.isEmpty());
+        auto *shown = test::find(window->window(), QStringLiteral("foodNudge"));
+        EXPECT_EQ(shown ? shown->property("text").toString() : QString(), c.nudge);
+    }
 }
 
 TEST_F(MorningWindowTest, MivelSuggestsTheDaysPicksOrTheirReview)
