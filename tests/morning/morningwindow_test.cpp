@@ -1198,6 +1198,10 @@ TEST_F(MorningWindowTest, TheMoneySectionsShowWhatTheBriefHoldsAndTheFinderRunsO
     EXPECT_FALSE(visible("spentEveningSection"));
     EXPECT_EQ(count("paymentRow"), 2);
     EXPECT_EQ(count("renewalRow"), 1);
+    QObject *renew = test::find(window->window(), QStringLiteral("renew"));
+    EXPECT_EQ(renew ? renew->property("text").toString() : QString(), QStringLiteral("Renew"));
+    QObject *spentHelp = test::find(window->window(), QStringLiteral("spentHelp"));
+    EXPECT_EQ(spentHelp ? spentHelp->property("text").toString() : QString(), QStringLiteral("Open Money & documents"));
     QQuickItem *total = shownItem("paymentTotalText");
     ASSERT_TRUE(total);
     EXPECT_EQ(total->property("text").toString(), QStringLiteral("€13.99 \u00B7 $4")) << "kept per currency";
