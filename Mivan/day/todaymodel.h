@@ -198,7 +198,6 @@ class TodayModel : public QObject
     Q_PROPERTY(QString calendarFolders READ calendarFolders NOTIFY changed)
     Q_PROPERTY(QString weekday READ weekday NOTIFY changed)
     Q_PROPERTY(QString dateText READ dateText NOTIFY changed)
-    Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
     Q_PROPERTY(QString weatherLine READ weatherLine NOTIFY changed)
     // The brief's weather ({"now", "rain", "symbol", "summary"}; empty: none), which the header's
     // weather glass takes its look from, and the line's help ("Drizzle · high 14°, low 8°").
@@ -286,7 +285,6 @@ public:
     [[nodiscard]] QString calendarFolders() const;
     [[nodiscard]] QString weekday() const { return m_weekday; }
     [[nodiscard]] QString dateText() const { return m_dateText; }
-    [[nodiscard]] QString greeting() const { return m_brief ? m_brief->greeting : QString(); }
     [[nodiscard]] QString weatherLine() const { return m_weatherLine; }
     [[nodiscard]] QVariantMap weather() const;
     [[nodiscard]] QString weatherHelp() const;

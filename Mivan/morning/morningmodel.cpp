@@ -354,10 +354,16 @@ QVariantMap MorningModel::tonight() const
     const TripClock clock = m_services.clock();
     const brief::Evening &e = *m_day.brief.evening;
     const double hours = std::isfinite(e.hours) ? e.hours : double(e.bedtime.secsTo(e.wake)) / 3600.0;
+    const QString wake = clockText(e.wake, clock);
+    // "for 7.5 h, up at 06:45"; without a number of hours, when to get up alone.
+    const QString sleep = std::isfinite(hours) && hours > 0
+                              ? QStringLiteral("for ") + health::numberText(hours) + QStringLiteral(" h, up at ") + wake
+                              : QStringLiteral("up at ") + wake;
     return {{QStringLiteral("bedtime"), clockText(e.bedtime, clock)},
-            {QStringLiteral("wake"), clockText(e.wake, clock)},
-            {QStringLiteral("hours"), std::isfinite(hours) && hours > 0 ? QString::number(std::round(hours * 10) / 10) : QString()},
-            {QStringLiteral("reason"), e.reason}};
+            {QStringLiteral("wake"), wake},
+            {QStringLiteral("sleep"), sleep},
+            {QStringLiteral("reason"), e.reason.isEmpty() ? QString() : QStringLiteral("For ") + e.reason + u'.'},
+            {QStringLiteral("insight"), e.insight.value_or(QString())}};
 }
 
 QVariantMap MorningModel::mail() const
@@ -450,22 +456,30 @@ QVariantMap MorningModel::food() const
         return {};
     const FoodPart &f = *m_day.food;
     const QLocale locale;
-    auto row = [&](const QString &label, double value, double goal, const QString &unit, const QString &tint) {
-        const double progress = goal > 0 && std::isfinite(value) ? std::clamp(value / goal, 0.0, 1.0) : 0.0;
-        return QVariantMap{{QStringLiteral("label"), label},
-                           {QStringLiteral("value"), locale.toString(std::isfinite(value) ? std::round(value) : 0, 'f', 0) + unit},
-                           {QStringLiteral("goal"), QStringLiteral("of ") + locale.toString(std::round(goal), 'f', 0) + unit},
-                           {QStringLiteral("progress"), progress},
-                           {QStringLiteral("tint"), tint}};
+    // Rounded halves away from zero, or the whole part; plain digits or the locale's groups.
+    const auto rounded = [](double v) { return std::isfinite(v) ? qint64(std::llround(v)) : qint64(0); };
+    const auto cut = [](double v) { return std::isfinite(v) ? qint64(std::trunc(v)) : qint64(0); };
+    const auto tile = [](const QString &title, const QString &value, const char *symbol, const char *tint, const QString &note) {
+        return QVariantMap{{QStringLiteral("title"), title},     {QStringLiteral("value"), value},
+                           {QStringLiteral("symbol"), QString::fromLatin1(symbol)}, {QStringLiteral("tint"), QString::fromLatin1(tint)},
+                           {QStringLiteral("note"), note}};
     };
-    QVariantList rows;
+    QVariantList tiles;
+    // The profile's "Don't show calories" leaves the calories tile out.
     if (!f.hideCalories)
-        rows << row(QStringLiteral("Energy"), f.total.calories, f.goals.calories, QStringLiteral(" kcal"), QStringLiteral("#F97316"));
-    rows << row(QStringLiteral("Protein"), f.total.protein, f.goals.protein, QStringLiteral(" g"), QStringLiteral("#22C55E"));
+        tiles << tile(QStringLiteral("Calories"), locale.toString(rounded(f.total.calories)), "flame.fill", "#F97316",
+                      QStringLiteral("of ") + locale.toString(cut(f.goals.calories)));
+    tiles << tile(QStringLiteral("Protein"), QString::number(rounded(f.total.protein)) + QStringLiteral(" g"), "bolt.fill", "#8B5CF6",
+                  QStringLiteral("of ") + QString::number(cut(f.goals.protein)) + QStringLiteral(" g"));
+    tiles << tile(QStringLiteral("Meals"), QString::number(f.meals), "fork.knife", "#22C55E",
+                  QStringLiteral("carbs ") + QString::number(rounded(f.total.carbs)) + QStringLiteral(" \u00B7 fat ")
+                      + QString::number(rounded(f.total.fat)));
+    QString nudge;
+    if (f.total.protein < 0.7 * f.goals.protein && f.label == QLatin1String("Today"))
+        nudge = QString::number(rounded(f.goals.protein - f.total.protein))
+                + QStringLiteral(" g of protein to go \u2014 a yogurt, eggs or a shake would close it.");
     const QString title = evening() ? QStringLiteral("Food today") : QStringLiteral("Food ") + f.label.toLower();
-    return {{QStringLiteral("title"), title},
-            {QStringLiteral("meals"), f.meals == 1 ? QStringLiteral("1 meal logged") : QStringLiteral("%1 meals logged").arg(f.meals)},
-            {QStringLiteral("rows"), rows}};
+    return {{QStringLiteral("title"), title}, {QStringLiteral("tiles"), tiles}, {QStringLiteral("nudge"), nudge}};
 }
 
 // ---- the plan ----

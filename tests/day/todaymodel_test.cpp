@@ -25,6 +25,7 @@
 #include "support/zone.h"
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QDir>
 #include <QQmlComponent>
@@ -1987,6 +1988,73 @@ TEST(StatCardHeadline, ALongHeadlineShrinksToFitTheCard)
             EXPECT_LT(row->scale(), 1.0);
         else
             EXPECT_DOUBLE_EQ(row->scale(), 1.0);
+    }
+}
+
+// A stat card's comparison beside its picture breaks between words: each line starts with a
+// word, never with the space a coloured part begins with, and a line that has room holds all.
+TEST(StatCardComparison, BreaksBetweenWordsBesideThePicture)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    const auto piece = [](const char *text, const char *tone) {
+        return QVariantMap{{QStringLiteral("text"), QString::fromUtf8(text)}, {QStringLiteral("tone"), QString::fromLatin1(tone)}};
+    };
+    struct Case {
+        const char *name;
+        QVariantList comparison;
+        double wide;
+    } cases[] = {
+        {"recovery, narrow", {piece("+25", "good"), piece(" vs your usual", "muted")}, 222},
+        {"recovery, wide", {piece("+25", "good"), piece(" vs your usual", "muted")}, 420},
+        {"spending, narrow", {piece("\u2191 12%", "warn"), piece(" vs February", "muted")}, 222},
+        {"detail, narrow", {piece("No flights or trains in the next 60 days", "muted")}, 222},
+    };
+    QQmlEngine engine;
+    prepareTodayPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/StatCard.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList pieces;
+        for (const QVariant &p : c.comparison)
+            pieces << p.toMap().value(QStringLiteral("text")).toString();
+        const QString whole = pieces.join(QString()).simplified();
+        const QVariantMap card{{QStringLiteral("state"), QStringLiteral("ready")},
+                               {QStringLiteral("section"), QStringLiteral("health")},
+                               {QStringLiteral("name"), QStringLiteral("Health")},
+                               {QStringLiteral("title"), QStringLiteral("Recovery")},
+                               {QStringLiteral("headline"), QVariantList{piece("78%", "plain")}},
+                               {QStringLiteral("comparison"), c.comparison}};
+        QQuickWindow window;
+        window.resize(int(c.wide) + 40, 300);
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("card"), card}}));
+        ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+        auto *view = qobject_cast<QQuickItem *>(made.get());
+        view->setParentItem(window.contentItem());
+        view->setSize(QSizeF(c.wide, 216));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto *flow = qobject_cast<QQuickItem *>(test::findIn(view, QStringLiteral("statComparison")));
+        ASSERT_TRUE(flow);
+        ASSERT_TRUE(test::waitUntil([&] { return flow->width() > 0 && flow->height() > 0; }));
+        QStringList words;
+        QMap<int, double> lineStart; // y → leftmost x
+        for (QQuickItem *item : flow->childItems()) {
+            if (item->objectName() != QLatin1String("statComparisonWord"))
+                continue;
+            const QString text = item->property("text").toString();
+            words << text;
+            EXPECT_EQ(text, text.trimmed()) << "a part's space drawn at the start of a line";
+            const int y = qRound(item->y());
+            lineStart[y] = lineStart.contains(y) ? std::min(lineStart[y], item->x()) : item->x();
+        }
+        EXPECT_EQ(words.join(u' '), whole);
+        for (auto it = lineStart.cbegin(); it != lineStart.cend(); ++it)
+            EXPECT_DOUBLE_EQ(it.value(), 0.0) << "line at " << it.key();
+        QFont font;
+        font.setPixelSize(13);
+        if (QFontMetricsF(font).horizontalAdvance(whole) + 1 < flow->width())
+            EXPECT_EQ(lineStart.size(), 1) << "the whole line fits in " << flow->width();
     }
 }
 

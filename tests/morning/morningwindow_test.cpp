@@ -456,6 +456,7 @@ TEST_F(MorningWindowTest, TheActionRowNamesEachButtonAndItsHelpInTheMorningAndTh
         QString help; // empty: the button has none
         const char *absent;
     };
+    // The first button is the row's prominent one; reading aloud stays plain.
     const Row rows[] = {
         {"morning", false, false, true, "planButton", QStringLiteral("Plan my day"), QStringLiteral("calendar.badge.clock"),
          {}, "windDownButton"},
@@ -484,6 +485,8 @@ TEST_F(MorningWindowTest, TheActionRowNamesEachButtonAndItsHelpInTheMorningAndTh
         EXPECT_EQ(button->property("symbol").toString(), row.symbol);
         QObject *tip = test::findIn(button, QStringLiteral("windDownTip"));
         EXPECT_EQ(tip ? tip->property("text").toString() : QString(), row.help);
+        EXPECT_TRUE(button->property("prominent").toBool());
+        EXPECT_FALSE(test::find(window->window(), QStringLiteral("readButton"))->property("prominent").toBool());
         EXPECT_FALSE(visible(row.absent));
         EXPECT_EQ(visible("escHint"), row.closable);
         EXPECT_EQ(visible("closeButton"), row.closable);
@@ -857,6 +860,41 @@ TEST_F(MorningWindowTest, TheEndOfDayPanelShowsOnlyAnEveningBrief)
     EXPECT_EQ(endOfDay.panel().card()->timelineEmpty(), QStringLiteral("Your calendars can't be read."));
 }
 
+// The evening's Tonight card: the bedtime, "in bed" and how long until when, the reason as a
+// sentence, and the late-screen finding under a lightbulb only when there is one.
+TEST_F(MorningWindowTest, TonightSaysWhenToSleepHowLongWhyAndWhatWasNoticed)
+{
+    EndOfDayWindow endOfDay([](QQmlEngine &engine) { prepareMorningViews(engine); }, [this] { return services(); });
+    window.reset();
+    struct Case {
+        const char *name;
+        double hours;
+        std::optional<QString> insight;
+        QString sleep;
+    } cases[] = {
+        {"whole hours, no finding", 8, std::nullopt, QStringLiteral("for 8 h, up at 07:00")},
+        {"quarter hours and a finding", 7.25, QStringLiteral("On nights you're off the computer by 23:00, your recovery averages 70% — 55% when you stay on later."),
+         QStringLiteral("for 7.25 h, up at 07:00")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MorningBrief evening = dayWithTodos();
+        evening.brief.evening = brief::Evening{at(23, 0), at(7, 0).addDays(1), c.hours, QStringLiteral("your 8:15 meeting"), c.insight};
+        ASSERT_TRUE(endOfDay.show(evening));
+        QQuickWindow *shown = endOfDay.panel().window();
+        ASSERT_TRUE(shown);
+        const auto item = [&](const char *name) { return qobject_cast<QQuickItem *>(test::find(shown, QString::fromLatin1(name))); };
+        ASSERT_TRUE(test::waitUntil([&] { return item("tonightSection") && item("tonightSection")->isVisible(); }));
+        const auto text = [&](const char *name) { return item(name) ? item(name)->property("text").toString() : QString(); };
+        EXPECT_EQ(text("tonightBed"), QStringLiteral("23:00"));
+        EXPECT_EQ(text("tonightSleep"), c.sleep);
+        EXPECT_EQ(text("tonightReason"), QStringLiteral("For your 8:15 meeting."));
+        EXPECT_EQ(item("tonightInsight") && item("tonightInsight")->isVisible(), c.insight.has_value());
+        if (c.insight)
+            EXPECT_EQ(text("tonightInsightText"), *c.insight);
+    }
+}
+
 // The end-of-day panel lists the entry warnings of its trips; "Done" puts one aside in the handled
 // list on disk, so the next evening doesn't warn again, and Undo brings it back. The morning
 // window lists none.
@@ -971,7 +1009,7 @@ TEST_F(MorningWindowTest, LastNightAndTheFoodOfTheDayBeforeShowInTheSideColumn)
     EXPECT_EQ(score->property("text").toString(), QStringLiteral("100")) << "the ring is held to 100";
     EXPECT_EQ(count("readinessStat"), 1);
     EXPECT_EQ(count("readinessNote"), 1) << "the recovery note isn't repeated";
-    EXPECT_EQ(count("foodRow"), 1) << "calories hidden: protein alone";
+    EXPECT_EQ(count("foodTile"), 2) << "calories hidden: protein and meals";
     EXPECT_EQ(window->card()->food().value(QStringLiteral("title")).toString(), QStringLiteral("Food yesterday"));
 
     // Unknown readiness and no meals: neither section, and the card is narrow again.
@@ -981,6 +1019,53 @@ TEST_F(MorningWindowTest, LastNightAndTheFoodOfTheDayBeforeShowInTheSideColumn)
     ASSERT_TRUE(test::waitUntil([&] { return window->window() && window->window()->width() == kNarrowCard; }));
     EXPECT_FALSE(visible("readinessSection"));
     EXPECT_FALSE(visible("foodSection"));
+}
+
+// The food card: calories, protein and meals against the goals, and the protein still to eat
+// only today, only while under seven tenths of the goal.
+TEST_F(MorningWindowTest, TheFoodCardShowsThreeTilesAndTodaysProteinNudge)
+{
+    const QString nudge42 = QStringLiteral("42 g of protein to go \u2014 a yogurt, eggs or a shake would close it.");
+    struct Case {
+        const char *name;
+        const char *label;
+        double protein;
+        bool hideCalories;
+        QStringList values;
+        QStringList notes;
+        QString nudge;
+    } cases[] = {
+        {"today, short of protein", "Today", 78, false, {"1,840", "78 g", "3"}, {"of 2,000", "of 120 g", "carbs 211 \u00B7 fat 64"}, nudge42},
+        {"yesterday, short of protein", "Yesterday", 78, false, {"1,840", "78 g", "3"}, {"of 2,000", "of 120 g", "carbs 211 \u00B7 fat 64"}, {}},
+        {"today, at seven tenths", "Today", 84, false, {"1,840", "84 g", "3"}, {"of 2,000", "of 120 g", "carbs 211 \u00B7 fat 64"}, {}},
+        {"calories hidden", "Today", 78, true, {"78 g", "3"}, {"of 120 g", "carbs 211 \u00B7 fat 64"}, nudge42},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MorningBrief day = dayWithTodos();
+        food::NutritionGoals goals;
+        goals.calories = 2000.9;
+        goals.protein = 120;
+        day.food = FoodPart{QString::fromLatin1(c.label), {}, 3, goals, c.hideCalories};
+        day.food->total.calories = 1839.5;
+        day.food->total.protein = c.protein;
+        day.food->total.carbs = 210.5;
+        day.food->total.fat = 63.6;
+        window->show(day, false);
+        ASSERT_TRUE(test::waitUntil([&] { return visible("foodSection"); }));
+        QStringList values;
+        QStringList notes;
+        for (const QVariant &tile : window->card()->food().value(QStringLiteral("tiles")).toList()) {
+            values << tile.toMap().value(QStringLiteral("value")).toString();
+            notes << tile.toMap().value(QStringLiteral("note")).toString();
+        }
+        EXPECT_EQ(values, c.values);
+        EXPECT_EQ(notes, c.notes);
+        EXPECT_EQ(count("foodTile"), c.values.size());
+        EXPECT_EQ(visible("foodNudge"), !c.nudge.isEmpty());
+        auto *shown = test::find(window->window(), QStringLiteral("foodNudge"));
+        EXPECT_EQ(shown ? shown->property("text").toString() : QString(), c.nudge);
+    }
 }
 
 TEST_F(MorningWindowTest, MivelSuggestsTheDaysPicksOrTheirReview)
@@ -1113,6 +1198,10 @@ TEST_F(MorningWindowTest, TheMoneySectionsShowWhatTheBriefHoldsAndTheFinderRunsO
     EXPECT_FALSE(visible("spentEveningSection"));
     EXPECT_EQ(count("paymentRow"), 2);
     EXPECT_EQ(count("renewalRow"), 1);
+    QObject *renew = test::find(window->window(), QStringLiteral("renew"));
+    EXPECT_EQ(renew ? renew->property("text").toString() : QString(), QStringLiteral("Renew"));
+    QObject *spentHelp = test::find(window->window(), QStringLiteral("spentHelp"));
+    EXPECT_EQ(spentHelp ? spentHelp->property("text").toString() : QString(), QStringLiteral("Open Money & documents"));
     QQuickItem *total = shownItem("paymentTotalText");
     ASSERT_TRUE(total);
     EXPECT_EQ(total->property("text").toString(), QStringLiteral("€13.99 \u00B7 $4")) << "kept per currency";

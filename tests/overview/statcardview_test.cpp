@@ -131,7 +131,7 @@ TEST(StatCardView, TheTodayPageDrawsACardPerSummaryAndACardOpensItsSection)
     QQuickItem *health = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         health = qobject_cast<QQuickItem *>(test::findIn(page, QStringLiteral("overviewCard_health")));
-        return health && textsUnder(health).contains(QStringLiteral("58%|\u22124| vs your usual|"));
+        return health && textsUnder(health).contains(QStringLiteral("58%|\u22124|vs|your|usual|"));
     })) << (health ? qPrintable(textsUnder(health)) : "no health card") << " "
         << qPrintable(QJsonDocument(QJsonObject::fromVariantMap(cards.cards().value(0).toMap())).toJson());
     EXPECT_TRUE(textsUnder(health).startsWith(QStringLiteral("Recovery|"))) << qPrintable(textsUnder(health));
@@ -151,7 +151,7 @@ TEST(StatCardView, TheTodayPageDrawsACardPerSummaryAndACardOpensItsSection)
     const QString workTexts = textsUnder(work);
     EXPECT_TRUE(workTexts.contains(QStringLiteral("Focus today|"))) << qPrintable(workTexts);
     EXPECT_TRUE(workTexts.contains(QStringLiteral("1| h |20|"))) << qPrintable(workTexts);
-    EXPECT_TRUE(workTexts.contains(QStringLiteral("+20 min| vs your usual|"))) << qPrintable(workTexts);
+    EXPECT_TRUE(workTexts.contains(QStringLiteral("+20|min|vs|your|usual|"))) << qPrintable(workTexts);
     EXPECT_EQ(work->property("tint").value<QColor>(), QColor(QStringLiteral("#38BDF8")));
     for (const char *section : {"life", "trips"})
         EXPECT_NE(test::findIn(page, QStringLiteral("overviewCard_") + QLatin1String(section)), nullptr) << section;

@@ -192,18 +192,34 @@ Item {
                 Layout.fillHeight: true
                 Layout.alignment: Qt.AlignTop
                 spacing: 8
+                // Word by word, each in its part's colour, so a line that breaks breaks between
+                // words and the next line starts with a word, never with a space.
+                FontMetrics {
+                    id: comparisonFont
+                    font.pixelSize: 13
+                }
                 Flow {
+                    id: comparisonFlow
                     objectName: "statComparison"
                     Layout.fillWidth: true
+                    spacing: comparisonFont.advanceWidth(" ")
                     Repeater {
-                        model: root.card.comparison || []
-                        delegate: Text {
+                        model: {
+                            const words = []
+                            for (const piece of root.card.comparison || [])
+                                for (const word of String(piece.text).split(" "))
+                                    if (word.length > 0)
+                                        words.push({ text: word, tone: piece.tone })
+                            return words
+                        }
+                        // A word longer than the line is cut, its whole text in the tooltip.
+                        delegate: CutText {
                             required property var modelData
-                            textFormat: Text.PlainText
+                            objectName: "statComparisonWord"
+                            width: Math.min(implicitWidth, comparisonFlow.width)
                             text: modelData.text
                             font.pixelSize: 13
                             color: root.toneColour(modelData.tone)
-                            elide: Text.ElideRight
                         }
                     }
                 }

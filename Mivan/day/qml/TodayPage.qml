@@ -153,14 +153,6 @@ SectionScroll {
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }
-                Text {
-                    objectName: "greetingLine"
-                    visible: text.length > 0
-                    textFormat: Text.PlainText
-                    text: root.today ? root.today.greeting : ""
-                    font.pixelSize: 14
-                    color: Graphite.textSecondary
-                }
             }
             // What Mivel noticed about the user's days.
             Rectangle {

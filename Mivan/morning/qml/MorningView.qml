@@ -273,35 +273,103 @@ Item {
                             symbol: "moon.stars.fill"
                             stage: 3
                             shownStage: root.shown
+                            // The bedtime in its indigo gradient (plain indigo where the
+                            // renderer draws no effects), "in bed" and how long and until when
+                            // beside it; the reason, and what Mivel noticed when it has a finding.
                             ColumnLayout {
-                                spacing: 4
-                                Text {
-                                    objectName: "tonightBed"
-                                    text: root.card && root.card.evening ? "Bed by " + root.card.tonight.bedtime : ""
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 20
-                                    font.bold: true
-                                    color: root.ink
-                                }
-                                Text {
-                                    text: {
-                                        if (!root.card || !root.card.evening) return ""
-                                        const t = root.card.tonight
-                                        return "Up at " + t.wake + (t.hours ? " · " + t.hours + " h of sleep" : "")
+                                readonly property var tonight: root.card && root.card.evening ? root.card.tonight : ({})
+                                id: tonight
+                                spacing: 10
+                                RowLayout {
+                                    spacing: 10
+                                    Item {
+                                        id: bedFigure
+                                        objectName: "tonightBed"
+                                        readonly property string text: tonight.tonight.bedtime || ""
+                                        readonly property bool drawn: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
+                                        Layout.alignment: Qt.AlignBaseline
+                                        implicitWidth: bedText.implicitWidth
+                                        implicitHeight: bedText.implicitHeight
+                                        baselineOffset: bedText.baselineOffset
+                                        Text {
+                                            id: bedText
+                                            visible: !bedFigure.drawn
+                                            text: bedFigure.text
+                                            textFormat: Text.PlainText
+                                            font.pixelSize: 34
+                                            font.bold: true
+                                            color: "#6366F1"
+                                        }
+                                        Rectangle {
+                                            visible: bedFigure.drawn
+                                            width: bedText.implicitWidth
+                                            height: bedText.implicitHeight
+                                            gradient: Gradient {
+                                                GradientStop { position: 0; color: "#A5B4FC" }
+                                                GradientStop { position: 1; color: "#6366F1" }
+                                            }
+                                            layer.enabled: visible
+                                            layer.effect: OpacityMaskEffect {
+                                                maskSource: Text {
+                                                    text: bedFigure.text
+                                                    textFormat: Text.PlainText
+                                                    font: bedText.font
+                                                    color: "black"
+                                                }
+                                            }
+                                        }
                                     }
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 13
-                                    font.weight: Font.Medium
-                                    color: Theme.alpha(root.ink, 0.78)
+                                    ColumnLayout {
+                                        Layout.alignment: Qt.AlignBaseline
+                                        spacing: 0
+                                        Text {
+                                            text: "in bed"
+                                            textFormat: Text.PlainText
+                                            font.pixelSize: 12
+                                            font.weight: Font.DemiBold
+                                            color: Theme.alpha(root.ink, 0.78)
+                                        }
+                                        Text {
+                                            objectName: "tonightSleep"
+                                            text: tonight.tonight.sleep || ""
+                                            textFormat: Text.PlainText
+                                            font.pixelSize: 12
+                                            font.weight: Font.Medium
+                                            color: Theme.alpha(root.ink, 0.58)
+                                        }
+                                    }
                                 }
-                                Text {
+                                SizedText {
+                                    objectName: "tonightReason"
                                     visible: text.length > 0
-                                    text: root.card && root.card.evening && root.card.tonight.reason ? "For " + root.card.tonight.reason : ""
-                                    textFormat: Text.PlainText
+                                    text: tonight.tonight.reason || ""
                                     wrapMode: Text.Wrap
                                     Layout.fillWidth: true
-                                    font.pixelSize: 12
-                                    color: Theme.alpha(root.ink, 0.58)
+                                    size: 12.5
+                                    weight: Font.Medium
+                                    color: Theme.alpha(root.ink, 0.78)
+                                }
+                                RowLayout {
+                                    objectName: "tonightInsight"
+                                    visible: (tonight.tonight.insight || "").length > 0
+                                    Layout.fillWidth: true
+                                    spacing: 6
+                                    Symbol {
+                                        Layout.alignment: Qt.AlignTop
+                                        name: "lightbulb"
+                                        size: 12
+                                        color: "#A5B4FC"
+                                    }
+                                    Text {
+                                        objectName: "tonightInsightText"
+                                        Layout.fillWidth: true
+                                        text: tonight.tonight.insight || ""
+                                        textFormat: Text.PlainText
+                                        wrapMode: Text.Wrap
+                                        font.pixelSize: 12
+                                        font.weight: Font.Medium
+                                        color: "#A5B4FC"
+                                    }
                                 }
                             }
                         }
@@ -718,6 +786,9 @@ Item {
             Behavior on opacity { NumberAnimation { duration: 260 } }
             GraphiteButton {
                 objectName: "planButton"
+                prominent: true
+                controlSize: Graphite.Large
+                cornerRadius: 10
                 visible: root.card && root.card.canPlan
                 symbol: root.card && root.card.planOpen ? "chevron.up" : "calendar.badge.clock"
                 text: root.card && root.card.planOpen ? "Hide plan" : "Plan my day"
@@ -725,6 +796,9 @@ Item {
             }
             GraphiteButton {
                 objectName: "windDownButton"
+                prominent: true
+                controlSize: Graphite.Large
+                cornerRadius: 10
                 visible: root.card && root.card.canWindDown && root.card.evening
                 enabled: root.card && !root.card.windDownBusy
                 symbol: "moon.stars.fill"
@@ -739,6 +813,8 @@ Item {
             }
             GraphiteButton {
                 objectName: "readButton"
+                controlSize: Graphite.Large
+                cornerRadius: 10
                 visible: root.card && root.card.canSpeak
                 symbol: root.card && root.card.speaking ? "stop.fill" : "speaker.wave.2.fill"
                 text: root.card && root.card.speaking ? "Stop" : "Read it to me"

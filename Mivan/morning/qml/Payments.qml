@@ -29,8 +29,10 @@ ColumnLayout {
             color: Theme.alpha(root.ink, 0.78)
         }
         Item { Layout.fillWidth: true }
-        Button {
+        GraphiteButton {
             objectName: "findSubscriptions"
+            controlSize: Graphite.Small
+            cornerRadius: 8
             visible: root.card !== null && root.card.canFind
             enabled: root.card !== null && !root.card.finding
             text: root.card && root.card.finding ? "Looking…" : "Find my subscriptions"
@@ -51,8 +53,10 @@ ColumnLayout {
             font.pixelSize: 12
             color: Theme.alpha(root.ink, 0.78)
         }
-        Button {
+        GraphiteButton {
             objectName: "openLifePage"
+            controlSize: Graphite.Small
+            cornerRadius: 8
             text: "Open the Life page"
             onClicked: root.card.openMoney()
         }

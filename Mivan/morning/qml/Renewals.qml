@@ -55,10 +55,12 @@ ColumnLayout {
                     color: Theme.alpha(root.ink, 0.78)
                 }
             }
-            Button {
+            GraphiteButton {
                 objectName: "renew"
+                controlSize: Graphite.Small
+                cornerRadius: 8
                 visible: root.card !== null && root.card.canAsk
-                text: "Help me renew"
+                text: "Renew"
                 onClicked: root.card.renew(index)
             }
         }

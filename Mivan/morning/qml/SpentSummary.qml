@@ -15,8 +15,10 @@ RowLayout {
 
     Repeater {
         model: [
-            { key: "day", title: root.value.label || "", amount: root.value.amount || "", note: root.value.note || "" },
-            { key: "month", title: root.value.monthLabel || "", amount: root.value.month || "", note: "" }
+            { key: "day", title: root.value.label || "", amount: root.value.amount || "", note: root.value.note || "",
+              symbol: "creditcard.fill", tint: "#10B981" },
+            { key: "month", title: root.value.monthLabel || "", amount: root.value.month || "", note: "",
+              symbol: "calendar", tint: "#0EA5E9" }
         ]
         delegate: Rectangle {
             required property var modelData
@@ -26,10 +28,17 @@ RowLayout {
             Layout.preferredWidth: 1
             implicitHeight: tile.implicitHeight + 20
             radius: 12
-            color: Theme.alpha(Theme.orange, hover.hovered ? 0.14 : 0.08)
+            readonly property color tileTint: Graphite.fromHex(modelData.tint)
+            color: Theme.alpha(tileTint, 0.08)
             Accessible.role: Accessible.Button
             Accessible.name: [modelData.title, modelData.amount, modelData.note].filter(part => !!part).join(", ")
             HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
+            PlainToolTip {
+                objectName: "spentHelp"
+                visible: hover.hovered
+                delay: 600
+                text: "Open Money & documents"
+            }
             TapHandler { onTapped: if (root.card) root.card.openMoney() }
             ColumnLayout {
                 id: tile
@@ -37,12 +46,16 @@ RowLayout {
                 y: 10
                 width: parent.width - 20
                 spacing: 3
-                Text {
-                    text: modelData.title
-                    textFormat: Text.PlainText
-                    font.pixelSize: 11
-                    font.weight: Font.DemiBold
-                    color: Theme.orange
+                RowLayout {
+                    spacing: 4
+                    Symbol { name: modelData.symbol; size: 11; color: tileTint }
+                    Text {
+                        text: modelData.title
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                        color: tileTint
+                    }
                 }
                 Text {
                     objectName: modelData.key === "day" ? "spentAmount" : "spentMonth"
