@@ -401,6 +401,25 @@ std::vector<std::vector<QString>> shortPrefixes()
     return list;
 }
 
+// Common words joined with a hyphen: a phrase, found where the two follow each other.
+std::vector<std::vector<QString>> phrases()
+{
+    std::vector<std::vector<QString>> list;
+    for (size_t i = 0; i < 40; ++i)
+        list.push_back({corpus().words[i] + QLatin1Char('-') + corpus().words[i + 7]});
+    return list;
+}
+
+void BM_SearchPhrase(benchmark::State &state)
+{
+    measure(state, phrases());
+}
+
+void BM_SearchPhraseOneDay(benchmark::State &state)
+{
+    measure(state, phrases(), true);
+}
+
 void BM_SearchShortPrefix(benchmark::State &state)
 {
     measure(state, shortPrefixes());
@@ -620,12 +639,14 @@ BENCHMARK(BM_SearchTwoWords)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchMisspeltWord)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchFivePhrasings)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchShortPrefix)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchPhrase)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchCommonWordOneDay)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchCappedWordOneDay)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchTwoWordsOneDay)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchMisspeltWordOneDay)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchFivePhrasingsOneDay)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchShortPrefixOneDay)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchPhraseOneDay)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchCommonWordOneDayWidened)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchCappedWordOneDayWidened)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchTwoWordsOneDayWidened)->Iterations(3)->Unit(benchmark::kMillisecond);
