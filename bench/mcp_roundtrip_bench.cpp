@@ -13,8 +13,9 @@
 //    of a new user (its first-run window showing, with its particle cloud) and of a seasoned one
 //    (its panel showing), each in a fresh home with sharing on, offscreen. The app reads the
 //    socket on a thread of its own and answers "ping" there; a ping that waited for the main
-//    thread would show what holds it in the tail (target: p99 within twice the reference's; the
-//    ratio is `x_ref_p99`).
+//    thread would show what holds it in the tail. Its pings take turns with pings to a reference
+//    server of its own, in blocks of 50 (target: p50 at most 0.9x and p99 at most 1.0x that
+//    server's; the ratios are `x_ref_p50` and `x_ref_p99`).
 //
 // The server runs on a thread of its own with its event loop, as it does on the app's main
 // thread; the client side writes and reads blocking, one request at a time. p50 and p99 are
@@ -287,7 +288,7 @@ std::vector<double> pings(benchmark::State &state, StdioServer &server, int warm
 }
 
 constexpr int kPingWarmUp = 300;
-double g_referencePingP99 = 0; // set by Reference/Ping, which runs before the app's cases
+constexpr int kTurnPings = 50; // pings to one server before the other's turn
 
 void BM_ReferencePing(benchmark::State &state)
 {
@@ -296,11 +297,8 @@ void BM_ReferencePing(benchmark::State &state)
         state.SkipWithError("the reference server didn't answer initialize");
         return;
     }
-    const auto micros = pings(state, reference, kPingWarmUp);
-    if (!micros.empty())
-        g_referencePingP99 = mivel::bench::percentile(micros, 0.99);
+    (void)pings(state, reference, kPingWarmUp);
 }
-
 // The real app, started as the user starts it, in a fresh home with sharing on; the environment
 // of this process points into that home, for the app and the `mivel --mcp` started after it.
 class RealApp
@@ -366,6 +364,9 @@ private:
     bool m_up = false;
 };
 
+// Pings through `mivel --mcp` to the app, taking turns with pings to a reference server of
+// their own: blocks of kTurnPings to one, then to the other (which goes first alternates), so
+// that both meet the same load on a shared machine. One block per iteration of each.
 void mivelPings(benchmark::State &state, bool firstRunDone)
 {
     const RealApp app(firstRunDone);
@@ -378,12 +379,49 @@ void mivelPings(benchmark::State &state, bool firstRunDone)
         state.SkipWithError("mivel --mcp didn't answer initialize");
         return;
     }
-    const auto micros = pings(state, mivel, kPingWarmUp);
-    if (micros.empty() || g_referencePingP99 <= 0)
+    StdioServer reference({QByteArray(MIVEL_NODE), QByteArray(MIVEL_REFERENCE_SERVER), QByteArray("stdio")});
+    if (!reference.initialize()) {
+        state.SkipWithError("the reference server didn't answer initialize");
         return;
-    state.counters["ref_p99_us"] = g_referencePingP99;
-    state.counters["x_ref_p99"] = mivel::bench::percentile(micros, 0.99) / g_referencePingP99;
-    mivel::bench::setTarget(state, "p99_us", 2 * g_referencePingP99);
+    }
+    int id = 1;
+    for (int i = 0; i < kPingWarmUp; ++i, ++id) {
+        (void)mivel.exchange(request(id, "ping"), id);
+        (void)reference.exchange(request(id, "ping"), id);
+    }
+    std::vector<double> micros;
+    std::vector<double> referenceMicros;
+    const auto block = [&](StdioServer &server, std::vector<double> &into) {
+        for (int i = 0; i < kTurnPings; ++i, ++id) {
+            const QByteArray line = request(id, "ping");
+            const auto start = Clock::now();
+            const QByteArray reply = server.exchange(line, id);
+            into.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            if (!reply.contains("\"result\"")) {
+                state.SkipWithError(("wrong reply: " + reply.left(300)).constData());
+                return false;
+            }
+        }
+        return true;
+    };
+    int turn = 0;
+    for (auto _ : state) {
+        const bool oursFirst = turn++ % 2 == 0;
+        if (!block(oursFirst ? mivel : reference, oursFirst ? micros : referenceMicros)
+            || !block(oursFirst ? reference : mivel, oursFirst ? referenceMicros : micros))
+            break;
+    }
+    if (micros.empty() || referenceMicros.empty())
+        return;
+    reportPercentiles(state, micros);
+    const double referenceP50 = mivel::bench::percentile(referenceMicros, 0.50);
+    const double referenceP99 = mivel::bench::percentile(referenceMicros, 0.99);
+    state.counters["ref_p50_us"] = referenceP50;
+    state.counters["ref_p99_us"] = referenceP99;
+    state.counters["x_ref_p50"] = mivel::bench::percentile(micros, 0.50) / referenceP50;
+    state.counters["x_ref_p99"] = mivel::bench::percentile(micros, 0.99) / referenceP99;
+    mivel::bench::setTarget(state, "p50_us", 0.9 * referenceP50);
+    mivel::bench::setTarget(state, "p99_us", referenceP99);
 }
 
 void BM_MivelMcpPingFirstRunWindow(benchmark::State &state)
@@ -402,7 +440,8 @@ BENCHMARK(BM_BridgeToolsCall)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BridgeToolsCall10MB)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SocketConcurrentSlowCalls)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferencePing)->Name("Reference/Ping")->Iterations(5000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MivelMcpPingFirstRunWindow)->Name("MivelMcp/PingFirstRunWindow")->Iterations(5000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MivelMcpPingPanel)->Name("MivelMcp/PingPanel")->Iterations(5000)->Unit(benchmark::kMicrosecond);
+// 100 turns of 50 pings to each server: 5,000 pings each.
+BENCHMARK(BM_MivelMcpPingFirstRunWindow)->Name("MivelMcp/PingFirstRunWindow")->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MivelMcpPingPanel)->Name("MivelMcp/PingPanel")->Iterations(100)->Unit(benchmark::kMillisecond);
 
 } // namespace

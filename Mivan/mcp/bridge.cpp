@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <cerrno>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -25,6 +26,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace mivel {
@@ -378,6 +380,74 @@ int relay(int socket, const QByteArray &firstLine, int input, int output, std::c
     return 0;
 }
 
+bool handOverStdio(int socket, const QByteArray &firstLine, int input, int output)
+{
+    const auto stream = [](int fd) {
+        struct stat info {};
+        return ::fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+    };
+    if (!stream(input) || !stream(output))
+        return false;
+    QByteArray line = firstLine;
+    line.append('\n');
+    iovec io{line.data(), size_t(line.size())};
+    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr *passed = CMSG_FIRSTHDR(&message);
+    passed->cmsg_level = SOL_SOCKET;
+    passed->cmsg_type = SCM_RIGHTS;
+    passed->cmsg_len = CMSG_LEN(2 * sizeof(int));
+    const int fds[2] = {input, output};
+    std::memcpy(CMSG_DATA(passed), fds, sizeof fds);
+    ssize_t sent = -1;
+    do {
+        sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0)
+        return false;
+    // The descriptors went with the first byte; the rest of the line follows them.
+    return writeAll(socket, line.constData() + sent, size_t(line.size() - sent));
+}
+
+void waitForAppToEnd(int socket)
+{
+    char block[256];
+    for (;;) {
+        const ssize_t n = ::read(socket, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+    }
+}
+
+namespace {
+
+// Serves the client on this process's standard input and output: handed over to the app when
+// they are pipes or sockets (this process then only waits for the app to end the connection),
+// otherwise relayed.
+int serve(int socket, const QByteArray &firstLine)
+{
+    if (!handOverStdio(socket, firstLine, STDIN_FILENO, STDOUT_FILENO))
+        return relay(socket, firstLine, STDIN_FILENO, STDOUT_FILENO);
+    // The app has the client's ends now. This process lets go of its own, so that the client
+    // sees its output end once the app is done with it and this process has ended.
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0) {
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        ::close(null);
+    }
+    waitForAppToEnd(socket);
+    return 0;
+}
+
+} // namespace
+
 void runBridge(const QString &socketPath, const QString &runToken)
 {
     if (auto fits = checkSocketPath(socketPath); !fits)
@@ -385,7 +455,7 @@ void runBridge(const QString &socketPath, const QString &runToken)
     auto fd = connectToolSocket(socketPath);
     if (!fd)
         fail(QStringLiteral("Mivel isn't running (no socket at %1).\n").arg(socketPath));
-    ::_exit(relay(*fd, runFirstLine(runToken), STDIN_FILENO, STDOUT_FILENO));
+    ::_exit(serve(*fd, runFirstLine(runToken)));
 }
 
 void runExternalBridge()
@@ -401,7 +471,7 @@ void runExternalBridge()
     });
     if (!fd)
         fail(QStringLiteral("Mivel isn't running, and couldn't be started.\n"));
-    ::_exit(relay(*fd, outsideClientFirstLine(), STDIN_FILENO, STDOUT_FILENO));
+    ::_exit(serve(*fd, outsideClientFirstLine()));
 }
 
 } // namespace mivel

@@ -9,10 +9,13 @@
 #include <functional>
 
 // The command-line bridges. Started with "--mcp-bridge" or "--mcp", the executable never opens
-// its user interface: it connects to the running app's tool socket, sends the one line that says
-// who calls, then copies bytes unchanged between its standard input and output and the socket
-// until either side ends. All MCP work happens in the app; the bridge reads only the ids of
-// requests, so that the replies to those sent before input ends still reach the client.
+// its user interface: it connects to the running app's tool socket and sends the one line that
+// says who calls. When its standard input and output are pipes or sockets (as an MCP client
+// starts it), it hands them to the app with that line and waits for the app to end the
+// connection: the app reads the client's requests and writes its replies itself, with no copy in
+// between. Otherwise it copies bytes unchanged between its standard input and output and the
+// socket until either side ends, reading only the ids of requests, so that the replies to those
+// sent before input ends still reach the client. All MCP work happens in the app.
 namespace mivel {
 
 // "--mcp-bridge <socket> <token>": a coding-agent run of the app's own chat. Requires the app to
@@ -51,6 +54,14 @@ bool startDetached(const QString &program, const QStringList &arguments);
 // quits when its last client leaves), and a test run when this bridge is one, so that both use
 // the same folder.
 [[nodiscard]] QStringList appStartArguments(const QStringList &bridgeArguments);
+
+// Sends `firstLine` and a line feed to `socket` with `input` and `output` passed along (the app
+// then reads and writes them itself), when both are pipes or sockets; false when they aren't or
+// the line couldn't be sent.
+[[nodiscard]] bool handOverStdio(int socket, const QByteArray &firstLine, int input, int output);
+
+// Reads `socket` until the app ends it.
+void waitForAppToEnd(int socket);
 
 // Sends `firstLine` and a line feed to `socket`, then copies `input` to the socket and the socket
 // to `output`. Ends when the socket side ends, or once `input` has ended and every request sent

@@ -20,7 +20,10 @@
 #include <cstring>
 #include <utility>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -134,6 +137,14 @@ struct SocketServer::Io {
         anchor->moveToThread(&thread);
         gate->anchor = anchor;
         thread.start();
+        // A client's output pipe is written here: one whose reader has gone is an error value
+        // (EPIPE), never a signal that ends the process.
+        runThere([] {
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        });
     }
     ~Io()
     {
@@ -177,6 +188,13 @@ struct SocketServer::Io {
 // if the handlers ran here. A peer that leaves has every line it sent handed over before the
 // connection counts as closed: its input is read to its end even when its replies can no longer
 // be written.
+//
+// A bridge may hand over its client's own input and output with its first line (two descriptors
+// passed with it): the client's lines are then read from the one and the replies written to the
+// other, with no copy through the bridge, and the socket stays open only to tell the two sides
+// apart when one goes. The client's input ending is not its leaving: the requests read still get
+// their replies, and the connection ends (closing the socket, so the bridge ends) once they have
+// been written. The bridge leaving ends it as a peer leaving does.
 class SocketServer::Connection : public QObject
 {
 public:
@@ -185,6 +203,8 @@ public:
         , m_owner(owner)
         , m_gate(std::move(gate))
         , m_fd(fd)
+        , m_inFd(fd)
+        , m_outFd(fd)
         , m_reader(new QSocketNotifier(fd, QSocketNotifier::Read, this))
         , m_writer(new QSocketNotifier(fd, QSocketNotifier::Write, this))
         , m_server(owner->m_server)
@@ -210,7 +230,7 @@ public:
     // of concurrent replies never interleave.
     void send(const QByteArray &reply)
     {
-        if (m_closed || m_fd < 0 || m_writeFailed)
+        if (m_closed || m_outFd < 0 || m_writeFailed)
             return;
         m_out.reserve(m_out.size() + reply.size() + 1);
         m_out.append(reply);
@@ -279,6 +299,7 @@ private:
         --connection->m_inFlight;
         if (reply)
             connection->send(*reply);
+        connection->endOnceAnswered();
     }
 
     void answered(const McpHandlerPtr &server, const std::optional<QByteArray> &reply)
@@ -288,6 +309,7 @@ private:
             m_server = server; // the handler of the sharing settings last read
         if (reply)
             send(*reply);
+        endOnceAnswered();
     }
 
     // Reply bytes waiting for the peer; none once it has gone or can't be written to.
@@ -303,7 +325,7 @@ private:
     // input waits in the kernel; at most kReadBufferBytes are read ahead of the lines taken.
     void readAvailable()
     {
-        if (m_fd < 0)
+        if (m_inFd < 0)
             return;
         if (m_closed) {
             discardInput();
@@ -319,7 +341,7 @@ private:
         char block[64 * 1024];
         qsizetype read = 0;
         while (read < kReadBufferBytes) {
-            const ssize_t n = ::recv(m_fd, block, sizeof block, MSG_DONTWAIT);
+            const ssize_t n = readInput(block, sizeof block);
             if (n > 0) {
                 m_buffer.append(block, n);
                 read += n;
@@ -331,7 +353,10 @@ private:
                 // The end of the input, or the connection failed.
                 if (n < 0 && errno != ECONNRESET)
                     qCDebug(lcMcp) << "tool socket connection:" << std::strerror(errno);
-                peerGone();
+                if (m_handedStdio)
+                    inputEnded();
+                else
+                    peerGone();
                 return;
             }
         }
@@ -343,11 +368,16 @@ private:
     {
         char block[16 * 1024];
         for (;;) {
-            const ssize_t n = ::recv(m_fd, block, sizeof block, MSG_DONTWAIT);
+            const ssize_t n = ::read(m_inFd, block, sizeof block);
             if (n > 0 || (n < 0 && errno == EINTR))
                 continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
                 return;
+            if (m_handedStdio && m_closing && !m_out.isEmpty() && !m_writeFailed) {
+                // The client's input ended, not its output: the last replies are still written.
+                m_reader->setEnabled(false);
+                return;
+            }
             closeDescriptor();
             deleteLater();
             return;
@@ -357,9 +387,11 @@ private:
     // Writes what the peer takes now of the replies queued; the rest when it has room.
     void writePending()
     {
-        while (m_fd >= 0 && m_outFrom < m_out.size()) {
-            const ssize_t n = ::send(m_fd, m_out.constData() + m_outFrom, size_t(m_out.size() - m_outFrom),
-                                     MSG_DONTWAIT | MSG_NOSIGNAL);
+        while (m_outFd >= 0 && m_outFrom < m_out.size()) {
+            const ssize_t n = m_handedStdio
+                ? ::write(m_outFd, m_out.constData() + m_outFrom, size_t(m_out.size() - m_outFrom))
+                : ::send(m_outFd, m_out.constData() + m_outFrom, size_t(m_out.size() - m_outFrom),
+                         MSG_DONTWAIT | MSG_NOSIGNAL);
             if (n >= 0) {
                 m_outFrom += n;
             } else if (errno == EINTR) {
@@ -382,14 +414,14 @@ private:
             m_out.remove(0, m_outFrom);
             m_outFrom = 0;
         }
-        if (m_fd >= 0)
+        if (m_outFd >= 0)
             m_writer->setEnabled(!m_out.isEmpty());
     }
 
     void written()
     {
         writePending();
-        if (m_closing && m_out.isEmpty()) {
+        if (m_closing && (m_out.isEmpty() || m_writeFailed)) {
             closeDescriptor();
             deleteLater();
             return;
@@ -412,10 +444,134 @@ private:
             return;
         m_reader->setEnabled(false);
         m_writer->setEnabled(false);
+        if (m_lifeline)
+            m_lifeline->setEnabled(false);
+        for (int fd : {m_inFd, m_outFd})
+            if (fd >= 0 && fd != m_fd)
+                ::close(fd);
         ::close(m_fd);
-        m_fd = -1;
+        m_fd = m_inFd = m_outFd = -1;
         m_out.clear();
         m_outFrom = 0;
+        for (int fd : std::exchange(m_passed, {}))
+            ::close(fd);
+    }
+
+    // Reads the connection's input: the socket, or the client's own input once it was handed
+    // over. Before the first line is bound, descriptors passed with it are kept.
+    ssize_t readInput(char *block, size_t size)
+    {
+        if (m_handedStdio)
+            return ::read(m_inFd, block, size);
+        if (m_context || m_refused)
+            return ::recv(m_fd, block, size, MSG_DONTWAIT);
+        iovec io{block, size};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMostPassed)];
+        msghdr message{};
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(m_fd, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        if (n < 0)
+            return n;
+        for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
+                continue;
+            const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (size_t i = 0; i < count; ++i) {
+                int fd = -1;
+                std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+                m_passed.append(fd);
+            }
+        }
+        return n;
+    }
+
+    // After binding: a client's input and output passed with the first line (pipes or sockets)
+    // become the connection's; anything else passed is closed.
+    void takePassedStdio()
+    {
+        const QList<int> passed = std::exchange(m_passed, {});
+        const auto streams = [](int fd) {
+            struct stat info {};
+            return ::fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+        };
+        if (passed.size() != 2 || !streams(passed[0]) || !streams(passed[1])) {
+            for (int fd : passed)
+                ::close(fd);
+            return;
+        }
+        for (int fd : passed)
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        m_handedStdio = true;
+        m_inFd = passed[0];
+        m_outFd = passed[1];
+        delete m_reader;
+        delete m_writer;
+        m_reader = new QSocketNotifier(m_inFd, QSocketNotifier::Read, this);
+        m_writer = new QSocketNotifier(m_outFd, QSocketNotifier::Write, this);
+        m_writer->setEnabled(false);
+        connect(m_reader, &QSocketNotifier::activated, this, &Connection::readAvailable);
+        connect(m_writer, &QSocketNotifier::activated, this, &Connection::written);
+        // The socket now only tells when the bridge has gone.
+        m_lifeline = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+        connect(m_lifeline, &QSocketNotifier::activated, this, &Connection::bridgeReadable);
+    }
+
+    // The socket of a connection whose client's input and output were handed over: the bridge
+    // sends nothing more, so what wakes it is the bridge leaving.
+    void bridgeReadable()
+    {
+        char block[256];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, block, sizeof block, MSG_DONTWAIT);
+            if (n > 0 || (n < 0 && errno == EINTR))
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            if (m_closed) {
+                closeDescriptor();
+                deleteLater();
+            } else {
+                peerGone();
+            }
+            return;
+        }
+    }
+
+    // The client's own input ended: every line it sent goes to its handler, the last one too when
+    // it has no line feed, and their replies are still written; then the connection ends.
+    void inputEnded()
+    {
+        m_inputEnded = true;
+        m_reader->setEnabled(false);
+        if (m_handing) {
+            m_inputEndedWhileHanding = true;
+            return;
+        }
+        if (!m_closed) {
+            takeLines();
+            if (!m_closed && !m_skipping && !m_handing && !m_buffer.isEmpty()) {
+                m_scanned = 0;
+                takeLine(std::exchange(m_buffer, {}));
+                handOver();
+            }
+            if (m_handing) {
+                m_inputEndedWhileHanding = true;
+                return;
+            }
+        }
+        endOnceAnswered();
+    }
+
+    // Once the client's input has ended and no request waits for its reply: the replies queued
+    // are written, then the connection closes.
+    void endOnceAnswered()
+    {
+        if (m_inputEnded && !m_handing && m_inFlight == 0 && m_buffer.isEmpty() && m_fd >= 0
+            && !(m_closed && m_closing))
+            finish(Close::AfterPendingWrites);
     }
 
     void takeLines()
@@ -619,6 +775,11 @@ private:
             peerGone();
             return;
         }
+        if (m_inputEndedWhileHanding) {
+            m_inputEndedWhileHanding = false;
+            inputEnded();
+            return;
+        }
         takeLines();
         readAvailable();
     }
@@ -627,8 +788,10 @@ private:
     void refuse(const QByteArray &line)
     {
         --m_inFlight;
-        if (m_closed)
+        if (m_closed) {
+            endOnceAnswered();
             return;
+        }
         send(errorReply(line, kRefusedCode, notSharedMessage()));
         finish(Close::AfterPendingWrites);
     }
@@ -682,6 +845,7 @@ private:
             finish(Close::Now);
             return;
         }
+        takePassedStdio();
         m_refused = binding.refused;
         if (binding.server)
             m_server = binding.server;
@@ -695,7 +859,7 @@ private:
         m_closed = true;
         m_buffer.clear();
         m_scanned = 0;
-        if (how == Close::Now || m_out.isEmpty() || m_fd < 0) {
+        if (how == Close::Now || m_out.isEmpty() || m_outFd < 0 || m_writeFailed) {
             closeDescriptor();
             deleteLater();
             return;
@@ -705,9 +869,18 @@ private:
 
     SocketServer *m_owner; // outlives this: its destructor ends the socket's thread first
     std::shared_ptr<Io::Gate> m_gate;
-    int m_fd;
+    static constexpr int kMostPassed = 4;
+
+    int m_fd;    // the socket
+    int m_inFd;  // where lines are read: the socket, or the client's input handed over
+    int m_outFd; // where replies are written: the socket, or the client's output handed over
     QSocketNotifier *m_reader;
     QSocketNotifier *m_writer;
+    QSocketNotifier *m_lifeline = nullptr; // the socket, once the client's input and output are ours
+    QList<int> m_passed;                   // descriptors passed with the first line, until it is bound
+    bool m_handedStdio = false;
+    bool m_inputEnded = false; // the client's own input has ended (not the bridge)
+    bool m_inputEndedWhileHanding = false;
     QByteArray m_out; // replies queued, written from m_outFrom on
     qsizetype m_outFrom = 0;
     bool m_writeFailed = false; // the peer can't be written to any more

@@ -542,8 +542,13 @@ QString MemorySearch::scoreExpression(const Rendered &rendered)
     for (int origin : rendered.origin)
         origins.append(QString::number(origin));
     QString sql = QStringLiteral("mivel_bm25(fts, 1.0, 1.0, 0.3, '") + origins.join(QLatin1Char(',')) + QLatin1Char('\'');
+    // A query of one phrase of several words: its rows only give every row's score the same
+    // factor (its IDF, positive whatever the count), which changes no order, and counting them
+    // would walk every row holding its words. One row stands in for them.
+    const bool onePhrase = rendered.phrases.size() == 1 && !rendered.phrases.first().prefix
+        && !m_vocabulary->singleTerm(rendered.phrases.first().text);
     for (const Phrase &phrase : rendered.phrases)
-        sql += QStringLiteral(", ") + QString::number(phraseRows(phrase));
+        sql += QStringLiteral(", ") + QString::number(onePhrase ? 1 : phraseRows(phrase));
     return sql + QLatin1Char(')');
 }
 

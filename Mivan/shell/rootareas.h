@@ -88,6 +88,28 @@ public:
     [[nodiscard]] SignalMarks &signalMarks() const { return *m_signalMarks; }
 
 private:
+    // What the wiring of an area hands to the wiring of later areas (shell/wiring/rootwiring.h).
+    struct Building;
+    // Adds `area` to the list, noting what it cost at launch.
+    void measured(std::unique_ptr<Area> area);
+    // Each area's wiring, in shell/wiring/, called in launch order.
+    void wireConversation(const RootParts &p, Building &b);
+    void wireMoney(const RootParts &p, Building &b);
+    void wireHome(const RootParts &p, Building &b);
+    void wireMailAndApps(const RootParts &p, Building &b);
+    void wirePromises(const RootParts &p, Building &b);
+    void wireDay(const RootParts &p, Building &b);
+    void wireMorning(const RootParts &p, Building &b);
+    void wireWork(const RootParts &p, Building &b);
+    void wireDocuments(const RootParts &p, Building &b);
+    void wireProactive(const RootParts &p, Building &b);
+    void wirePhone(const RootParts &p, Building &b);
+    void wireIntake(const RootParts &p, Building &b);
+    void wireHealth(const RootParts &p, Building &b);
+    void wireTripChecks(const RootParts &p, Building &b);
+    void wireSettings(const RootParts &p, Building &b);
+    void wireDashboard(const RootParts &p, Building &b);
+
     UndoJournal &m_journal;
     // The one routine store of the process ("routines.json", "routine-runs.json"); the habit
     // suggestions read its routines' instructions.

@@ -23,6 +23,8 @@
 #include <atomic>
 #include <thread>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -174,6 +176,28 @@ TEST_F(BridgeTest, APipedRequestGetsItsReplyBeforeTheBridgeEnds)
     EXPECT_TRUE(f.out.contains(R"({"id":"one","jsonrpc":"2.0","result":{}})")) << f.out.constData();
     EXPECT_TRUE(f.out.contains(R"({"id":2,"jsonrpc":"2.0","result":{}})")) << f.out.constData();
     EXPECT_LT(f.elapsedMs, 5000);
+}
+
+TEST_F(BridgeTest, TheAppAnswersAClientOnPipesWithoutTheBridgeCopying)
+{
+    // Started on pipes, as an MCP client starts it, the bridge hands them to the app: with the
+    // bridge stopped, a request still gets its reply.
+    QProcess bridge;
+    bridge.start(kMivel, {QStringLiteral("--mcp-bridge"), path, QStringLiteral("run-42")});
+    bridge.waitForStarted();
+    bridge.write(R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bridge.canReadLine(); }, 5000));
+    bridge.readLine();
+    ASSERT_EQ(::kill(pid_t(bridge.processId()), SIGSTOP), 0);
+    bridge.write(R"({"jsonrpc":"2.0","id":2,"method":"ping"})" "\n");
+    const bool replied = QTest::qWaitFor([&] { return bridge.canReadLine(); }, 3000);
+    ::kill(pid_t(bridge.processId()), SIGCONT);
+    ASSERT_TRUE(replied) << "the reply waited for the bridge";
+    EXPECT_EQ(bridge.readLine(), QByteArray(R"({"id":2,"jsonrpc":"2.0","result":{}})" "\n"));
+    bridge.closeWriteChannel();
+    const Finished f = waitEnd(bridge, 5000);
+    EXPECT_TRUE(f.ended);
+    EXPECT_EQ(f.exitCode, 0);
 }
 
 TEST_F(BridgeTest, TheAppGoingAwayEndsTheBridge)

@@ -5,10 +5,16 @@
 #include "shell/backuparea.h"
 #include "support/testenv.h"
 
+#include <QGuiApplication>
+#include <QImage>
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace mivel;
@@ -36,4 +42,50 @@ TEST(BackupArea, ASettingsSectionGoesWithTheAreaBeforeItsStore)
     area.reset();
     EXPECT_FALSE(section) << "the section outlived the store it reads";
     EXPECT_FALSE(second);
+}
+
+namespace {
+
+// The darkest pixel of a button's label in `frame`, by lightness (0 black, 255 white).
+int darkestIn(const QImage &frame, const QQuickItem *button)
+{
+    const auto *label = button->property("contentItem").value<QQuickItem *>();
+    const QRectF area = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+    const qreal scale = frame.devicePixelRatio();
+    int darkest = 255;
+    for (int y = int(area.top() * scale); y < int(area.bottom() * scale); ++y)
+        for (int x = int(area.left() * scale); x < int(area.right() * scale); ++x)
+            darkest = std::min(darkest, QColor(frame.pixel(x, y)).lightness());
+    return darkest;
+}
+
+} // namespace
+
+// The restore window's "Restore" is disabled until a backup and its password are there, and it
+// looks it: its label is drawn fainter than the enabled "Cancel" beside it.
+TEST(BackupArea, TheRestoreWindowsDisabledRestoreLooksDisabled)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.path(), "test");
+    FakeDesktopNotifications notices;
+    BackupArea area(settings, notices);
+    area.showRestoreWindow();
+    QQuickWindow *window = nullptr;
+    for (QWindow *shown : QGuiApplication::topLevelWindows())
+        if (shown->title() == QStringLiteral("Restore from a Backup"))
+            window = qobject_cast<QQuickWindow *>(shown);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *restore = window->findChild<QQuickItem *>(QStringLiteral("restoreButton"));
+    ASSERT_TRUE(restore);
+    ASSERT_FALSE(restore->isEnabled());
+    QQuickItem *cancel = nullptr;
+    for (QQuickItem *button : window->findChildren<QQuickItem *>())
+        if (button->inherits("QQuickAbstractButton") && button->property("text").toString() == QStringLiteral("Cancel"))
+            cancel = button;
+    ASSERT_TRUE(cancel);
+    ASSERT_TRUE(cancel->isEnabled());
+    const QImage frame = window->grabWindow();
+    EXPECT_GT(darkestIn(frame, restore), darkestIn(frame, cancel) + 40)
+        << "the disabled Restore's label is as dark as the enabled Cancel's";
 }

@@ -28,7 +28,7 @@ Window {
     palette.button: Theme.groupFill
     palette.buttonText: Theme.primary
     palette.highlight: Theme.violet
-    palette.highlightedText: Theme.onAccent
+    palette.highlightedText: Theme.primary
 
     onClosing: view.closedByTitleBar()
 
@@ -87,7 +87,13 @@ Window {
                         color: Theme.secondary
                     }
                 }
-                Button { text: "Choose…"; enabled: !window.view.restoring; onClicked: window.view.chooseFile() }
+                // The buttons' labels are the kit's, which read fainter while a button can't be pressed.
+                Button {
+                    text: "Choose…"
+                    contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
+                    enabled: !window.view.restoring
+                    onClicked: window.view.chooseFile()
+                }
             }
             TextField {
                 id: passwordField
@@ -120,9 +126,15 @@ Window {
             RowLayout {
                 Layout.fillWidth: true
                 Item { Layout.fillWidth: true }
-                Button { text: "Cancel"; enabled: !window.view.restoring; onClicked: window.view.cancel() }
+                Button {
+                    text: "Cancel"
+                    contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
+                    enabled: !window.view.restoring
+                    onClicked: window.view.cancel()
+                }
                 Button {
                     objectName: "restoreButton"
+                    contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
                     text: "Restore"
                     highlighted: true
                     enabled: window.view.canRestore
@@ -152,6 +164,7 @@ Window {
                 Item { Layout.fillWidth: true }
                 Button {
                     objectName: "restart"
+                    contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
                     text: "Restart Mivel"
                     highlighted: true
                     onClicked: window.view.restart()
