@@ -250,7 +250,7 @@ class WorkEndToEnd(unittest.TestCase):
     def asking_to_stop_agent(self, folder):
         names = newuser.names_in_windows()
         return "Stop Claude Code in %s?" % folder in names \
-            and "Claude Code in %s and what it started are asked to end. Work it hasn't saved is lost." % folder in names
+            and "Whatever it's in the middle of stops." in names
 
     def agent_dialog_button(self, name):
         return newuser.find("push button", name=name) if self.agent_question() is not None else None
@@ -294,7 +294,7 @@ class WorkEndToEnd(unittest.TestCase):
         self.assertIsNone(agent.poll())
         self.ask_to_stop_our_agent()
         user.click_until("the stop",
-                         lambda: self.agent_dialog_button("Stop agent") if self.asking_to_stop_agent(self.folder) else None,
+                         lambda: self.agent_dialog_button("Stop it") if self.asking_to_stop_agent(self.folder) else None,
                          lambda: agent.poll() is not None, 20)
         self.desktop.xdotool("mousemove", "2", "2")
         wait_for("the agent gone from the page", lambda: self.agent_folder_label(self.folder) is None, 30)

@@ -220,6 +220,33 @@ TEST(WorkStart, TheCardsStartAsksWithTheTaskAndClearsItOnceStarted)
     ASSERT_TRUE(test::waitUntil([&] { return field->property("text").toString().isEmpty(); }));
 }
 
+// With no project that has a folder the card still stands, says where projects will show, and
+// Start stays off whatever is typed.
+TEST(WorkStart, WithNoProjectFolderTheCardSaysSoAndStartStaysOff)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QTemporaryDir home;
+    WorkPage::Services services;
+    services.agents.list = [] { return QList<AgentProcess>{}; };
+    services.home = home.path();
+    services.terminal = std::make_shared<RecordingTerminal>();
+    services.locateClaude = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("/usr/bin/claude"); };
+    WorkPage page(std::move(services));
+    WorkPageView view;
+    ASSERT_TRUE(view.open(page));
+    ASSERT_TRUE(pickPart(view.item, QStringLiteral("agents")));
+    QQuickItem *card = findItem(view.item, QStringLiteral("startAgentCard"));
+    QQuickItem *none = findItem(view.item, QStringLiteral("startNoFolders"));
+    QQuickItem *field = findItem(view.item, QStringLiteral("startTaskField"));
+    QQuickItem *start = findItem(view.item, QStringLiteral("startAgentButton"));
+    ASSERT_TRUE(card && none && field && start);
+    ASSERT_TRUE(test::waitUntil([&] { return card->isVisible(); }));
+    EXPECT_TRUE(none->isVisible());
+    EXPECT_EQ(none->property("text").toString(), QStringLiteral("Projects with a folder show here"));
+    field->setProperty("text", QStringLiteral("fix it"));
+    EXPECT_FALSE(start->isEnabled());
+}
+
 // A picked project that leaves the list leaves no choice: no other folder is taken by itself,
 // Start waits, and the card says why until another is picked.
 TEST(WorkStart, APickedProjectThatLeavesTheListLeavesNoChoice)

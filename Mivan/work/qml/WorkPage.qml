@@ -834,7 +834,7 @@ SectionScroll {
                     visible: text.length > 0
                     width: parent.width
                     text: root.work ? root.work.startProblem : ""
-                    color: PageKit.statusRed
+                    color: Graphite.bad
                     font.pixelSize: 13
                 }
                 // Three columns of tiles, 16 apart.
@@ -1164,7 +1164,7 @@ SectionScroll {
         index: 2
         shown: root.shown
         settled: root.settled
-        visible: root.part === "agents" && root.work !== null && root.work.loaded && (root.work.startFolders.length > 0 || root.work.startProblem.length > 0)
+        visible: root.part === "agents" && root.work !== null && root.work.loaded && root.work.canStart
         PageCard {
             id: startCard
             objectName: "startAgentCard"
@@ -1193,10 +1193,11 @@ SectionScroll {
             Column {
                 width: startCard.width - 2 * startCard.padding
                 spacing: 8
-                Row {
-                    spacing: 12
-                    Words { text: "Start an agent"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                    Words { anchors.bottom: parent.bottom; text: "Claude Code"; Accessible.name: "Starts Claude Code"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                Item {
+                    width: parent.width
+                    height: startTitle.implicitHeight
+                    Words { id: startTitle; width: Math.min(implicitWidth, parent.width - startKind.implicitWidth - 12); text: "Start an agent"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap; elide: Text.ElideRight }
+                    Words { id: startKind; anchors.right: parent.right; anchors.baseline: startTitle.baseline; text: "Claude Code"; Accessible.name: "Starts Claude Code"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
                 }
                 Words { text: "In"; color: PageKit.white(0.4); font.pixelSize: 13 }
                 Repeater {
@@ -1235,6 +1236,14 @@ SectionScroll {
                     }
                 }
                 Words {
+                    objectName: "startNoFolders"
+                    visible: root.work !== null && root.work.startFolders.length === 0
+                    text: "Projects with a folder show here"
+                    color: PageKit.white(0.4)
+                    font.pixelSize: 13
+                    wrapMode: Text.NoWrap
+                }
+                Words {
                     objectName: "startPickGone"
                     visible: startCard.pickGone
                     width: parent.width
@@ -1268,7 +1277,7 @@ SectionScroll {
                     visible: text.length > 0
                     width: parent.width
                     text: root.work ? root.work.startProblem : ""
-                    color: PageKit.statusRed
+                    color: Graphite.bad
                     font.pixelSize: 13
                 }
                 GraphiteButton {
