@@ -82,6 +82,45 @@ SectionScroll {
         CutTip {}
     }
 
+    // A cell of the "On this computer" card: a tile with the source's symbol, green when it was
+    // found (or the limits are on) and dim when not, its title over its detail, and at its right
+    // what it found or a switch (the cell's children).
+    component SourceCell: Item {
+        id: cell
+        property string symbol
+        property bool on: false
+        property string title
+        property string detail
+        property string detailName: "sourceDetail"
+        default property alias trailing: cellTrailing.data
+        readonly property color tint: on ? Graphite.good : PageKit.white(0.4)
+        implicitHeight: 50
+        Accessible.role: Accessible.ListItem
+        Accessible.name: title + " on this computer, " + detail
+        Rectangle {
+            id: cellTile
+            width: 36; height: 36; radius: 11
+            anchors.verticalCenter: parent.verticalCenter
+            color: Theme.alpha(cell.tint, 0.12)
+            Symbol { anchors.centerIn: parent; name: cell.symbol; size: 14; font.weight: Font.Medium; color: cell.tint }
+        }
+        Column {
+            x: cellTile.width + 12
+            width: Math.max(0, cellTrailing.x - x - 8)
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 1
+            Words { objectName: "sourceTitle"; width: parent.width; text: cell.title; Accessible.ignored: true; color: PageKit.white(0.95); font.pixelSize: 15; font.weight: Font.Medium; wrapMode: Text.NoWrap; elide: Text.ElideRight }
+            Words { objectName: cell.detailName; width: parent.width; text: cell.detail; Accessible.ignored: true; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap; elide: Text.ElideRight }
+        }
+        Item {
+            id: cellTrailing
+            x: cell.width - width
+            anchors.verticalCenter: parent.verticalCenter
+            width: childrenRect.width
+            height: childrenRect.height
+        }
+    }
+
     // The agents and the project tiles stand still under the pointer and while a confirmation
     // is open, so a click lands where it was aimed.
     RowHold { id: rowHold; active: agentsHover.hovered || tilesHover.hovered || root.asking !== null }
@@ -1865,44 +1904,57 @@ SectionScroll {
                     Words { text: "On this computer"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
                     Words { anchors.bottom: parent.bottom; text: "Read directly, nothing to sign in"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
                 }
-                Repeater {
-                    objectName: "sourceRows"
-                    model: root.work ? root.work.sources : []
-                    Row {
-                        id: sourceRow
-                        required property var modelData
-                        spacing: 10
-                        Rectangle {
-                            width: 9; height: 9; radius: 4.5
-                            anchors.verticalCenter: parent.verticalCenter
-                            color: sourceRow.modelData.found ? PageKit.statusGreen : PageKit.white(0.3)
+                // The local sources, then Claude's limits, in two columns of equal width, 28 apart:
+                // each a tinted symbol tile, its title over its detail, and what it found (or the
+                // limits' switch) at its right.
+                Grid {
+                    id: sourceGrid
+                    objectName: "sourceGrid"
+                    width: parent.width
+                    columns: 2
+                    columnSpacing: 28
+                    readonly property real cellWidth: Math.floor((width - columnSpacing) / 2)
+                    Repeater {
+                        objectName: "sourceRows"
+                        model: root.work ? root.work.sources : []
+                        SourceCell {
+                            id: sourceCell
+                            objectName: "sourceCell"
+                            required property var modelData
+                            width: sourceGrid.cellWidth
+                            symbol: modelData.symbol
+                            on: modelData.found
+                            title: modelData.title
+                            detail: modelData.detail
+                            Words {
+                                objectName: "sourceFound"
+                                text: sourceCell.modelData.status !== undefined ? sourceCell.modelData.status : sourceCell.modelData.found ? "Found" : "Not found"
+                                color: sourceCell.modelData.found ? Graphite.good : PageKit.white(0.4)
+                                font.pixelSize: 13; font.weight: Font.Medium; wrapMode: Text.NoWrap
+                            }
                         }
-                        Words { objectName: "sourceTitle"; text: sourceRow.modelData.title; Accessible.name: sourceRow.modelData.title + " on this computer"; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap; width: 120 }
-                        Words { text: sourceRow.modelData.detail; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap; width: 360; elide: Text.ElideRight }
-                        Words { objectName: "sourceFound"; text: sourceRow.modelData.status !== undefined ? sourceRow.modelData.status : sourceRow.modelData.found ? "Found" : "Not found"; color: sourceRow.modelData.found ? PageKit.statusGreen : PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
                     }
-                }
-                Row {
-                    spacing: 10
-                    Rectangle {
-                        width: 9; height: 9; radius: 4.5
-                        anchors.verticalCenter: parent.verticalCenter
-                        color: root.work && root.work.limitsSwitch.on ? PageKit.statusGreen : PageKit.white(0.3)
-                    }
-                    Words { text: "Claude's limits"; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap; width: 120 }
-                    Words { objectName: "limitsSwitchDetail"; text: root.work ? root.work.limitsSwitch.detail : ""; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap; width: 360; elide: Text.ElideRight }
-                    GraphiteButton {
-                        id: limitsButton
-                        objectName: "limitsSwitchButton"
-                        text: root.work ? root.work.limitsSwitch.button : ""
-                        PlainToolTip {
-                            visible: limitsButton.hovered
-                            text: root.work ? root.work.limitsSwitch.tip : ""
-                        }
-                        onClicked: {
-                            if (!root.work) return
-                            if (root.work.limitsSwitch.on) root.work.turnOffLimits()
-                            else root.askLimits("connectors")
+                    SourceCell {
+                        objectName: "sourceCell"
+                        detailName: "limitsSwitchDetail"
+                        width: sourceGrid.cellWidth
+                        symbol: "gauge.with.needle"
+                        on: root.work !== null && root.work.limitsSwitch.on === true
+                        title: "Claude's limits"
+                        detail: root.work ? root.work.limitsSwitch.detail || "" : ""
+                        GraphiteButton {
+                            id: limitsButton
+                            objectName: "limitsSwitchButton"
+                            text: root.work ? root.work.limitsSwitch.button : ""
+                            PlainToolTip {
+                                visible: limitsButton.hovered
+                                text: root.work ? root.work.limitsSwitch.tip : ""
+                            }
+                            onClicked: {
+                                if (!root.work) return
+                                if (root.work.limitsSwitch.on) root.work.turnOffLimits()
+                                else root.askLimits("connectors")
+                            }
                         }
                     }
                 }
