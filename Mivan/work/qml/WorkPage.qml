@@ -1848,7 +1848,7 @@ SectionScroll {
                         Rectangle {
                             width: 42; height: 42; radius: 12
                             color: toolsRow.hasCard ? Graphite.fromHex(toolsRow.card.tint) : "transparent"
-                            Words { anchors.centerIn: parent; text: (toolsRow.card.name || " ").charAt(0); color: Theme.onAccent; font.pixelSize: 17; font.weight: Font.DemiBold; wrapMode: Text.NoWrap; Accessible.ignored: true }
+                            Symbol { objectName: "serviceCardSymbol"; anchors.centerIn: parent; name: toolsRow.card.symbol || ""; size: 17; font.weight: Font.DemiBold; color: Graphite.white; Accessible.ignored: true }
                         }
                         Column {
                             spacing: 2
