@@ -855,14 +855,19 @@ SectionScroll {
                 Column {
                     id: startColumn
                     width: startCard.width - 2 * startCard.padding
-                    spacing: 8
+                    spacing: 0
                     Item {
                         width: parent.width
                         height: startTitle.implicitHeight
                         Words { id: startTitle; width: Math.min(implicitWidth, parent.width - startKind.implicitWidth - 12); text: "Start an agent"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap; elide: Text.ElideRight }
                         Words { id: startKind; anchors.right: parent.right; anchors.baseline: startTitle.baseline; text: "Claude Code"; Accessible.name: "Starts Claude Code"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
                     }
-                    Words { text: "In"; color: PageKit.white(0.4); font.pixelSize: 13 }
+                    Words { text: "In"; topPadding: 14; color: PageKit.white(0.4); font.pixelSize: 13 }
+                    // The projects 6 below "In" and 6 apart (or why there are none to pick).
+                    Column {
+                    width: parent.width
+                    topPadding: 6
+                    spacing: 6
                     Repeater {
                         objectName: "startFolderRows"
                         model: root.work ? root.work.startFolders : []
@@ -914,7 +919,9 @@ SectionScroll {
                         color: PageKit.white(0.55)
                         font.pixelSize: 13
                     }
-                    Words { text: "To"; color: PageKit.white(0.4); font.pixelSize: 13 }
+                    }
+                    Words { text: "To"; topPadding: 12; color: PageKit.white(0.4); font.pixelSize: 13 }
+                    Item { width: 1; height: 4 }
                     Rectangle {
                         width: parent.width
                         height: Math.min(taskField.implicitHeight, 3 * 20 + 20)
@@ -939,6 +946,7 @@ SectionScroll {
                         objectName: "startProblem"
                         visible: text.length > 0
                         width: parent.width
+                        topPadding: 6
                         text: root.work ? root.work.startProblem : ""
                         color: Graphite.bad
                         font.pixelSize: 13
