@@ -594,15 +594,16 @@ void WorkPage::readLimits(const QDateTime &at, const QList<AgentLane> &lanes)
                         QStringLiteral("terminal"), QFileInfo::exists(home + QStringLiteral("/.claude"))),
                  source(QStringLiteral("Codex"), QStringLiteral("Agents running and tokens used"), QStringLiteral("terminal"),
                         QFileInfo::exists(home + QStringLiteral("/.codex")))};
-    // gh counts as found once it answers signed in; installed but signed out says so.
+    // gh counts as found once it answers signed in; installed but signed out says so. It leads the
+    // list, as the Code tab's source.
     if (m_services.github) {
         const bool installed = m_services.ghFound && m_services.ghFound();
         const bool answered = m_github && *m_github;
         const bool signedOut = m_github && !*m_github && m_github->error().kind == GitHubFeed::Problem::Kind::SignedOut;
         m_sources << source(QStringLiteral("GitHub CLI"),
-                            answered    ? QStringLiteral("Pull requests, checks and issues on the Code card")
+                            answered    ? QStringLiteral("Pull requests, checks and issues on the Code tab")
                             : signedOut ? QStringLiteral("Installed, not signed in: run gh auth login")
-                            : installed ? QStringLiteral("Installed; pull requests, checks and issues on the Code card")
+                            : installed ? QStringLiteral("Installed; pull requests, checks and issues on the Code tab")
                                         : QStringLiteral("Not installed: sudo apt install gh && gh auth login"),
                             QStringLiteral("chevron.left.forwardslash.chevron.right"), answered);
         QVariantMap row = m_sources.takeLast().toMap();
@@ -610,7 +611,7 @@ void WorkPage::readLimits(const QDateTime &at, const QList<AgentLane> &lanes)
                                              : signedOut ? QStringLiteral("Not signed in")
                                              : installed ? QStringLiteral("Found")
                                                          : QStringLiteral("Not found"));
-        m_sources << row;
+        m_sources.prepend(row);
     }
 }
 
@@ -1433,9 +1434,8 @@ QVariantMap WorkPage::askStopAgent(int pid)
         m_stopAgent = agent;
         const QString folder = agent.folder.isEmpty() ? QString() : QStringLiteral(" in ") + plainName(agent.folder);
         return {{QStringLiteral("title"), QStringLiteral("Stop ") + plainName(agent.kind) + folder + QLatin1Char('?')},
-                {QStringLiteral("detail"), plainName(agent.kind) + folder +
-                                               QStringLiteral(" and what it started are asked to end. Work it hasn't saved is lost.")},
-                {QStringLiteral("button"), QStringLiteral("Stop agent")}};
+                {QStringLiteral("detail"), QStringLiteral("Whatever it's in the middle of stops.")},
+                {QStringLiteral("button"), QStringLiteral("Stop it")}};
     }
     return {};
 }

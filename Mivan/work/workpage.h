@@ -114,6 +114,8 @@ class WorkPage : public QObject
     // empty when no terminal launcher is handed in.
     Q_PROPERTY(QVariantList startFolders READ startFolders NOTIFY changed)
     // A start under way (its Start is busy), and the last start's failure.
+    // Whether agents can be started from here at all (a terminal to start them in).
+    Q_PROPERTY(bool canStart READ canStart CONSTANT)
     Q_PROPERTY(bool starting READ starting NOTIFY startChanged)
     Q_PROPERTY(QString startProblem READ startProblem NOTIFY startChanged)
     // Today's finished agent runs, the latest first: [{id, kind, folder, text}].
@@ -289,6 +291,7 @@ public:
     void setRange(int days);
     [[nodiscard]] QVariantMap focus() const { return m_focus; }
     [[nodiscard]] const DayStrip &dayStripBuilt() const { return m_dayStrip; }
+    [[nodiscard]] bool canStart() const { return m_services.terminal != nullptr; }
     [[nodiscard]] bool starting() const { return m_starting; }
     [[nodiscard]] QString startProblem() const { return m_startProblem; }
     // Claude Code's folder, where its settings and the limits script are (home's ".claude").

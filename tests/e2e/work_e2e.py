@@ -110,6 +110,27 @@ class WorkEndToEnd(unittest.TestCase):
             return None
         self.user.click_until("the %s part" % title, tab, effect, timeout)
 
+    @staticmethod
+    def dialog_stop_it():
+        """The question's "Stop it", right beside its Cancel. A row's "Stop it" under the dialog can
+        share the Cancel's line, but lies outside the dialog, where a click closes the question. Any
+        Cancel on screen counts: the dashboard may hold others."""
+        buttons = [node for top in newuser.windows() for node in panel_e2e.nodes(top)
+                   if node.getRoleName() == "push button" and newuser.on_screen(node)]
+        cancels = [extents(node) for node in buttons if node.name == "Cancel"]
+        best, gap = None, None
+        for node in buttons:
+            if node.name != "Stop it":
+                continue
+            box = extents(node)
+            for row in cancels:
+                if abs((box[1] + box[3] / 2) - (row[1] + row[3] / 2)) >= 12:
+                    continue
+                apart = max(row[0] - (box[0] + box[2]), box[0] - (row[0] + row[2]))
+                if 0 <= apart < 40 and (gap is None or apart < gap):
+                    best, gap = node, apart
+        return best
+
     def dialog_button(self, name):
         return newuser.find("push button", name=name) if newuser.find("label", name="Stop python3?") else None
 
@@ -136,28 +157,8 @@ class WorkEndToEnd(unittest.TestCase):
 
         # Asked again and confirmed: the server ends and leaves the page.
         self.ask_to_stop_our_server()
-        def confirm():
-            # The dialog's "Stop it" sits right beside its Cancel. A row's "Stop it" under the
-            # dialog can share the Cancel's line, but lies outside the dialog, where a click
-            # closes the question. Any Cancel on screen counts: the dashboard may hold others.
-            if not self.asking_about_our_server():
-                return None
-            buttons = [node for top in newuser.windows() for node in panel_e2e.nodes(top)
-                       if node.getRoleName() == "push button" and newuser.on_screen(node)]
-            cancels = [extents(node) for node in buttons if node.name == "Cancel"]
-            best, gap = None, None
-            for node in buttons:
-                if node.name != "Stop it":
-                    continue
-                box = extents(node)
-                for row in cancels:
-                    if abs((box[1] + box[3] / 2) - (row[1] + row[3] / 2)) >= 12:
-                        continue
-                    apart = max(row[0] - (box[0] + box[2]), box[0] - (row[0] + row[2]))
-                    if 0 <= apart < 40 and (gap is None or apart < gap):
-                        best, gap = node, apart
-            return best
-        user.click_until("the stop", confirm, lambda: self.server.poll() is not None, 20)
+        user.click_until("the stop", lambda: self.dialog_stop_it() if self.asking_about_our_server() else None,
+                         lambda: self.server.poll() is not None, 20)
         # A row that left stays in its place, greyed, while the pointer is on its tile.
         self.desktop.xdotool("mousemove", "2", "2")
         wait_for("the server gone from the page", lambda: self.server_label() is None, 30)
@@ -183,6 +184,14 @@ class WorkEndToEnd(unittest.TestCase):
         self.addCleanup(agent.wait)
         self.addCleanup(agent.kill)
         return agent
+
+    def named(self, name):
+        """The node of that name in Mivel's windows, on screen or scrolled away."""
+        for top in newuser.windows():
+            for node in panel_e2e.nodes(top):
+                if node.name == name:
+                    return node
+        return None
 
     def agent_folder_label(self, folder):
         for top in newuser.windows():
@@ -250,7 +259,7 @@ class WorkEndToEnd(unittest.TestCase):
     def asking_to_stop_agent(self, folder):
         names = newuser.names_in_windows()
         return "Stop Claude Code in %s?" % folder in names \
-            and "Claude Code in %s and what it started are asked to end. Work it hasn't saved is lost." % folder in names
+            and "Whatever it's in the middle of stops." in names
 
     def agent_dialog_button(self, name):
         return newuser.find("push button", name=name) if self.agent_question() is not None else None
@@ -286,7 +295,8 @@ class WorkEndToEnd(unittest.TestCase):
 
         # Today's lanes hold it while it runs.
         lane = "Claude Code in %s" % self.folder
-        wait_for("its lane today", lambda: lane + ", running" in newuser.names_in_windows(), 60)
+        # The day's lanes stand below the agents' columns: scrolled to.
+        wait_for("its lane today", lambda: self.scrolled_into_view(lambda: self.named(lane + ", running")), 60)
 
         # Cancel leaves it running; asked again and confirmed, it ends and the other one doesn't.
         self.ask_to_stop_our_agent()
@@ -294,14 +304,14 @@ class WorkEndToEnd(unittest.TestCase):
         self.assertIsNone(agent.poll())
         self.ask_to_stop_our_agent()
         user.click_until("the stop",
-                         lambda: self.agent_dialog_button("Stop agent") if self.asking_to_stop_agent(self.folder) else None,
+                         lambda: self.dialog_stop_it() if self.asking_to_stop_agent(self.folder) else None,
                          lambda: agent.poll() is not None, 20)
         self.desktop.xdotool("mousemove", "2", "2")
         wait_for("the agent gone from the page", lambda: self.agent_folder_label(self.folder) is None, 30)
         self.assertIsNone(other.poll(), "the other agent was stopped")
         self.assertIsNotNone(self.agent_folder_label(other_folder), "the other agent left the page")
         # Its lane stays, ended, and is kept in "work.agentDay" with its pid.
-        wait_for("its lane ended", lambda: lane + ", finished" in newuser.names_in_windows(), 30)
+        wait_for("its lane ended", lambda: self.scrolled_into_view(lambda: self.named(lane + ", finished")), 30)
 
         def stored_lane():
             try:

@@ -165,6 +165,12 @@ TEST(Connectors, ConnectAndDisconnectFromTheCard)
 
     page.pickService(QStringLiteral("linear"));
     EXPECT_EQ(text("serviceName"), QStringLiteral("Linear"));
+    // Its tile holds the service's own symbol, as its disc in the constellation does.
+    QQuickItem *symbol = findItem(view.item, QStringLiteral("serviceCardSymbol"));
+    ASSERT_TRUE(symbol);
+    const QString linearSymbol = page.connectors().value(QStringLiteral("card")).toMap().value(QStringLiteral("symbol")).toString();
+    EXPECT_FALSE(linearSymbol.isEmpty());
+    EXPECT_EQ(symbol->property("name").toString(), linearSymbol);
     EXPECT_EQ(text("serviceState"), QStringLiteral("Not connected"));
     ASSERT_TRUE(button->isVisible());
     EXPECT_EQ(button->property("text").toString(), QStringLiteral("Connect"));

@@ -220,6 +220,84 @@ TEST(WorkStart, TheCardsStartAsksWithTheTaskAndClearsItOnceStarted)
     ASSERT_TRUE(test::waitUntil([&] { return field->property("text").toString().isEmpty(); }));
 }
 
+// With no project that has a folder the card still stands, says where projects will show, and
+// Start stays off whatever is typed.
+TEST(WorkStart, WithNoProjectFolderTheCardSaysSoAndStartStaysOff)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QTemporaryDir home;
+    WorkPage::Services services;
+    services.agents.list = [] { return QList<AgentProcess>{}; };
+    services.home = home.path();
+    services.terminal = std::make_shared<RecordingTerminal>();
+    services.locateClaude = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("/usr/bin/claude"); };
+    WorkPage page(std::move(services));
+    WorkPageView view;
+    ASSERT_TRUE(view.open(page));
+    ASSERT_TRUE(pickPart(view.item, QStringLiteral("agents")));
+    QQuickItem *card = findItem(view.item, QStringLiteral("startAgentCard"));
+    QQuickItem *none = findItem(view.item, QStringLiteral("startNoFolders"));
+    QQuickItem *field = findItem(view.item, QStringLiteral("startTaskField"));
+    QQuickItem *start = findItem(view.item, QStringLiteral("startAgentButton"));
+    ASSERT_TRUE(card && none && field && start);
+    ASSERT_TRUE(test::waitUntil([&] { return card->isVisible(); }));
+    EXPECT_TRUE(none->isVisible());
+    EXPECT_EQ(none->property("text").toString(), QStringLiteral("Projects with a folder show here"));
+    field->setProperty("text", QStringLiteral("fix it"));
+    EXPECT_FALSE(start->isEnabled());
+}
+
+// The start card stands beside "Your AI today" in the row's right third, as tall as it with Start at
+// its bottom, and the agents' columns come next; on a narrow page the two are stacked.
+TEST(WorkStart, TheCardStandsBesideTheDayAndBelowItWhenNarrow)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/shop")));
+    AgentProcess agent;
+    agent.pid = 77;
+    agent.kind = QStringLiteral("Claude Code");
+    agent.folder = QStringLiteral("shop");
+    agent.folderPath = home.path() + QStringLiteral("/shop");
+    agent.status.working = true;
+    WorkPage::Services services;
+    services.agents.list = [&] { return QList<AgentProcess>{agent}; };
+    services.home = home.path();
+    services.terminal = std::make_shared<RecordingTerminal>();
+    services.locateClaude = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("/usr/bin/claude"); };
+    WorkPage page(std::move(services));
+    WorkPageView view;
+    ASSERT_TRUE(view.open(page));
+    ASSERT_TRUE(pickPart(view.item, QStringLiteral("agents")));
+    QQuickItem *today = findItem(view.item, QStringLiteral("limitsCard"));
+    QQuickItem *card = findItem(view.item, QStringLiteral("startAgentCard"));
+    QQuickItem *start = findItem(view.item, QStringLiteral("startAgentButton"));
+    QQuickItem *columns = findItem(view.item, QStringLiteral("agentColumns"));
+    ASSERT_TRUE(today && card && start && columns);
+    ASSERT_TRUE(test::waitUntil([&] { return today->isVisible() && card->isVisible() && columns->isVisible(); }));
+    const auto box = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    const auto settle = [&] { QTest::qWait(50); };
+
+    settle();
+    QRectF t = box(today), c = box(card), b = box(start);
+    EXPECT_NEAR(c.top(), t.top(), 0.5);
+    EXPECT_NEAR(c.height(), t.height(), 0.5);
+    EXPECT_GE(c.left(), t.right() + 15.5);
+    EXPECT_GE(c.width(), 300);
+    EXPECT_LT(c.width(), t.width());
+    EXPECT_NEAR(b.bottom(), c.bottom() - card->property("padding").toReal(), 0.5); // Start at the bottom
+    EXPECT_GE(box(columns).top(), std::max(t.bottom(), c.bottom()));
+
+    view.item->setWidth(900);
+    settle();
+    t = box(today);
+    c = box(card);
+    EXPECT_NEAR(c.left(), t.left(), 0.5);
+    EXPECT_NEAR(c.width(), t.width(), 0.5);
+    EXPECT_GE(c.top(), t.bottom() + 15.5);
+    EXPECT_GE(box(columns).top(), c.bottom());
+}
+
 // A picked project that leaves the list leaves no choice: no other folder is taken by itself,
 // Start waits, and the card says why until another is picked.
 TEST(WorkStart, APickedProjectThatLeavesTheListLeavesNoChoice)

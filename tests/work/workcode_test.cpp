@@ -274,12 +274,13 @@ TEST(WorkCode, WithoutGhTheDebianCommandAndAFailureIsTriedAgainFiveMinutesLater)
     page.reload();
     ASSERT_TRUE(test::waitUntil([&] { return page.code().value(QStringLiteral("state")) == QStringLiteral("feed"); }));
     EXPECT_EQ(rig.reads, 3);
-    // gh that answers counts as signed in on this computer's card.
-    bool signedIn = false;
-    for (const QVariant &row : page.sourceRows())
-        if (row.toMap().value(QStringLiteral("title")) == QStringLiteral("GitHub CLI"))
-            signedIn = row.toMap().value(QStringLiteral("status")) == QStringLiteral("Signed in");
-    EXPECT_TRUE(signedIn);
+    // gh that answers counts as signed in on this computer's card, where it leads the sources.
+    const QVariantList sources = page.sourceRows();
+    ASSERT_FALSE(sources.isEmpty());
+    const QVariantMap gh = sources.first().toMap();
+    EXPECT_EQ(gh.value(QStringLiteral("title")), QStringLiteral("GitHub CLI"));
+    EXPECT_EQ(gh.value(QStringLiteral("detail")), QStringLiteral("Pull requests, checks and issues on the Code tab"));
+    EXPECT_EQ(gh.value(QStringLiteral("status")), QStringLiteral("Signed in"));
 }
 
 TEST(WorkCode, AFailedReadKeepsTheFeedOnTheCardSayingWhenAndSigningOutReplacesIt)

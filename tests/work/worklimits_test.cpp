@@ -359,6 +359,26 @@ TEST(WorkLimits, ThePageAsksInADialogAndTheSwitchTurnsThemOff)
     EXPECT_FALSE(ask->isVisible());
     ASSERT_TRUE(pickPart(item, QStringLiteral("connectors")));
 
+    // The sources and the limits stand in two columns of equal width, 28 apart, row by row, the
+    // limits last.
+    QQuickItem *grid = findItem(computer, QStringLiteral("sourceGrid"));
+    ASSERT_TRUE(grid);
+    QList<QQuickItem *> cells;
+    for (QQuickItem *cell : grid->childItems())
+        if (cell->objectName() == QLatin1String("sourceCell") && cell->isVisible())
+            cells << cell;
+    ASSERT_GE(cells.size(), 4);
+    EXPECT_EQ(cells.size() % 2, 0) << "three local sources and the limits";
+    for (qsizetype i = 0; i + 1 < cells.size(); i += 2) {
+        EXPECT_DOUBLE_EQ(cells[i]->y(), cells[i + 1]->y()) << i;
+        EXPECT_DOUBLE_EQ(cells[i]->width(), cells[i + 1]->width()) << i;
+        EXPECT_NEAR(cells[i + 1]->x() - cells[i]->x() - cells[i]->width(), 28, 1) << i;
+        EXPECT_GE(cells[i]->width(), 0.45 * computer->width()) << i;
+        if (i > 0)
+            EXPECT_GE(cells[i]->y(), cells[i - 2]->y() + cells[i - 2]->height()) << i;
+    }
+    EXPECT_TRUE(findItem(cells.last(), QStringLiteral("limitsSwitchButton")));
+
     // Turn off needs no question: it gives back what the user had.
     QMetaObject::invokeMethod(toggle, "clicked");
     ASSERT_TRUE(test::waitUntil([&] { return toggle->property("text").toString() == QStringLiteral("Turn on"); }));

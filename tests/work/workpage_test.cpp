@@ -236,7 +236,10 @@ TEST(WorkPage, AnAgentWaitingInARepositoryWithAServer)
 
     // Stopping the agent asks too, then goes through the monitor.
     EXPECT_TRUE(page.askStopAgent(123456).isEmpty());
-    EXPECT_EQ(page.askStopAgent(std::int32_t(::getpid())).value("title").toString(), QStringLiteral("Stop Claude Code in atlas?"));
+    const QVariantMap stopAgent = page.askStopAgent(std::int32_t(::getpid()));
+    EXPECT_EQ(stopAgent.value("title").toString(), QStringLiteral("Stop Claude Code in atlas?"));
+    EXPECT_EQ(stopAgent.value("detail").toString(), QStringLiteral("Whatever it's in the middle of stops."));
+    EXPECT_EQ(stopAgent.value("button").toString(), QStringLiteral("Stop it"));
     EXPECT_TRUE(page.confirm());
     ASSERT_TRUE(test::waitUntil([&] { return rig.stopped == QList<std::int32_t>{std::int32_t(::getpid())}; }));
     ASSERT_TRUE(test::waitUntil([&] { return page.agentRows().isEmpty(); }));

@@ -687,12 +687,12 @@ SectionScroll {
         Column {
             width: parent.width
             spacing: 12
-            Row {
-                width: parent.width
-                spacing: 8
-                Symbol { name: "network"; size: 14; color: Theme.indigo; anchors.verticalCenter: parent.verticalCenter }
-                Words { text: serversCard.c.heading || "Servers & ports"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
-                Words { objectName: "serversTrailing"; text: serversCard.c.trailing || ""; color: PageKit.white(0.55); font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
+            // The eyebrow heading of the page's other cards, in indigo.
+            CardHeading {
+                id: serversHeading
+                objectName: "serversHeading"
+                text: serversCard.c.heading || "Servers & ports"; symbol: "network"; tint: Theme.indigo
+                trailing: serversCard.c.trailing || ""
             }
             // How a stop went when it didn't: the words, Force (which asks first) for a
             // server still running, and OK.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Shapes
 import Mivel.Ui
+import Mivel.Work
 
 // How far through its five-hour window a coding agent's use is, as a little arcade scene: a
 // muncher eats along a row of 28 dots (a bigger one every seventh), and near the window's end a
@@ -74,6 +75,28 @@ Item {
         PlainToolTip { visible: ghostHover.hovered; text: "The window starts again soon" }
     }
 
+    // The muncher's amber glow: a soft round fade behind it (no shader effects on the software
+    // renderer).
+    Shape {
+        objectName: "muncherGlow"
+        width: 26 + 16; height: 26 + 16
+        x: scene.muncherX - width / 2
+        y: scene.height / 2 - height / 2
+        ShapePath {
+            strokeColor: "transparent"
+            fillGradient: RadialGradient {
+                centerX: 21; centerY: 21; centerRadius: 21
+                focalX: 21; focalY: 21
+                GradientStop { position: 0; color: Theme.alpha(Graphite.amber, 0.6) }
+                GradientStop { position: 13 / 21; color: Theme.alpha(Graphite.amber, 0.3) }
+                GradientStop { position: 1; color: "transparent" }
+            }
+            startX: 0; startY: 21
+            PathArc { x: 42; y: 21; radiusX: 21; radiusY: 21 }
+            PathArc { x: 0; y: 21; radiusX: 21; radiusY: 21 }
+        }
+    }
+
     // The muncher, its mouth facing the dots still to eat.
     Shape {
         id: muncher
@@ -84,7 +107,11 @@ Item {
         readonly property real half: (scene.mouth * 36 + 4) * Math.PI / 180
         ShapePath {
             strokeColor: "transparent"
-            fillColor: Graphite.yellow
+            fillGradient: LinearGradient {
+                x1: 0; y1: 0; x2: 0; y2: 26
+                GradientStop { position: 0; color: WorkTheme.muncherLight }
+                GradientStop { position: 1; color: Graphite.amber }
+            }
             startX: 13; startY: 13
             PathLine { x: 13 + 13 * Math.cos(muncher.half); y: 13 + 13 * Math.sin(muncher.half) }
             PathArc {

@@ -82,6 +82,45 @@ SectionScroll {
         CutTip {}
     }
 
+    // A cell of the "On this computer" card: a tile with the source's symbol, green when it was
+    // found (or the limits are on) and dim when not, its title over its detail, and at its right
+    // what it found or a switch (the cell's children).
+    component SourceCell: Item {
+        id: cell
+        property string symbol
+        property bool on: false
+        property string title
+        property string detail
+        property string detailName: "sourceDetail"
+        default property alias trailing: cellTrailing.data
+        readonly property color tint: on ? Graphite.good : PageKit.white(0.4)
+        implicitHeight: 50
+        Accessible.role: Accessible.ListItem
+        Accessible.name: title + " on this computer, " + detail
+        Rectangle {
+            id: cellTile
+            width: 36; height: 36; radius: 11
+            anchors.verticalCenter: parent.verticalCenter
+            color: Theme.alpha(cell.tint, 0.12)
+            Symbol { anchors.centerIn: parent; name: cell.symbol; size: 14; font.weight: Font.Medium; color: cell.tint }
+        }
+        Column {
+            x: cellTile.width + 12
+            width: Math.max(0, cellTrailing.x - x - 8)
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 1
+            Words { objectName: "sourceTitle"; width: parent.width; text: cell.title; Accessible.ignored: true; color: PageKit.white(0.95); font.pixelSize: 15; font.weight: Font.Medium; wrapMode: Text.NoWrap; elide: Text.ElideRight }
+            Words { objectName: cell.detailName; width: parent.width; text: cell.detail; Accessible.ignored: true; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap; elide: Text.ElideRight }
+        }
+        Item {
+            id: cellTrailing
+            x: cell.width - width
+            anchors.verticalCenter: parent.verticalCenter
+            width: childrenRect.width
+            height: childrenRect.height
+        }
+    }
+
     // The agents and the project tiles stand still under the pointer and while a confirmation
     // is open, so a click lands where it was aimed.
     RowHold { id: rowHold; active: agentsHover.hovered || tilesHover.hovered || root.asking !== null }
@@ -592,687 +631,331 @@ SectionScroll {
     // "Your AI today": the rings (the five-hour window or limit, the busy time or the weekly limit,
     // the waiting) around the agents running, and their figures: Claude's own once Claude Code
     // passes them on, else the estimate of the open five-hour window from this computer's logs.
+    // Beside it, in the row's right third (300 wide at least), the start card; the two stacked, the
+    // start card second, where "Your AI today" would get too narrow for its rings, figures and live
+    // list. Side by side both are as tall as the taller; a card alone takes the whole width.
     WorkArrive {
         index: 2
         shown: root.shown
         settled: root.settled
-        visible: root.part === "agents" && root.work !== null && root.work.loaded && root.work.today.shown === true
-        PageCard {
-            id: limitsCard
-            objectName: "limitsCard"
+        visible: root.part === "agents" && (agentsTopRow.todayShown || agentsTopRow.startShown)
+        Item {
+            id: agentsTopRow
+            objectName: "agentsTopRow"
             width: parent ? parent.width : 0
-            readonly property var today: root.work ? root.work.today : ({})
-            Column {
-                width: limitsCard.width - 2 * limitsCard.padding
-                spacing: 12
-                // The title, and today's cost at the makers' list prices where every model is priced.
-                Item {
-                    width: parent.width
-                    height: aiTodayTitle.implicitHeight
-                    Words { id: aiTodayTitle; text: "Your AI today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                    Words {
-                        objectName: "todayCost"
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: text.length > 0
-                        text: limitsCard.today.cost || ""
-                        color: PageKit.white(0.4); font.pixelSize: 14; wrapMode: Text.NoWrap
-                    }
-                }
-                Row {
-                    spacing: 24
-                    AgentRings {
-                        objectName: "agentRings"
-                        anchors.verticalCenter: parent.verticalCenter
-                        window: limitsCard.today.window || 0
-                        busy: limitsCard.today.busy || 0
-                        waited: limitsCard.today.waited || 0
-                        running: limitsCard.today.running || 0
-                    }
-                    Column {
-                        id: figureColumn
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 210
-                        spacing: 12
-                        Repeater {
-                            objectName: "limitRows"
-                            model: limitsCard.today.figures || []
-                            Row {
-                                id: limitRow
-                                required property var modelData
-                                spacing: 8
-                                Rectangle {
-                                    width: 9; height: 9; radius: 4.5
-                                    y: 4
-                                    color: limitRow.modelData.tone === "window" ? WorkTheme.ringWindow
-                                         : limitRow.modelData.tone === "waited" ? WorkTheme.ringWaited : WorkTheme.ringBusy
-                                }
-                                Column {
-                                    spacing: 1
-                                    Words { text: limitRow.modelData.label; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
-                                    Words { objectName: "limitValue"; text: limitRow.modelData.value; Accessible.name: limitRow.modelData.label + ": " + limitRow.modelData.value; color: PageKit.white(0.95); font.pixelSize: 15; font.weight: Font.Medium; wrapMode: Text.NoWrap }
-                                }
-                            }
-                        }
-                    }
-                    // The agents running (those waiting for you first), then today's finished runs.
-                    Column {
-                        objectName: "liveList"
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: Math.max(0, limitsCard.width - 2 * limitsCard.padding - 168 - figureColumn.width - 48)
-                        spacing: 8
-                        Repeater {
-                            objectName: "livePills"
-                            model: limitsCard.today.live || []
-                            LiveActivityPill {
-                                required property var modelData
-                                width: Math.min(parent.width, implicitWidth)
-                                kind: modelData.kind
-                                folder: modelData.folder
-                                state: modelData.state
-                                detail: modelData.detail
-                                moving: root.onScreen && root.part === "agents"
-                            }
-                        }
-                        Words {
-                            objectName: "liveEmpty"
-                            visible: (limitsCard.today.live || []).length === 0
-                            text: "No agent today yet"
-                            color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap
-                        }
-                    }
-                }
-                // A row per open five-hour window: the tool, its busiest model, the use, the reset,
-                // and a gauge of the limit used (Claude's own figure) or of the window gone.
-                Repeater {
-                    objectName: "windowRows"
-                    model: limitsCard.today.windows || []
-                    Column {
-                        id: windowRow
-                        required property var modelData
-                        objectName: "windowRow"
+            readonly property bool todayShown: root.work !== null && root.work.loaded && root.work.today.shown === true
+            readonly property bool startShown: root.work !== null && root.work.loaded && root.work.canStart
+            readonly property real startWidth: Math.max(300, (Math.min(root.width, 1260) - 96) / 3)
+            readonly property bool sideBySide: todayShown && startShown && width - startWidth - 16 >= 720
+            height: sideBySide ? Math.max(limitsCard.implicitHeight, startCard.naturalHeight)
+                               : (todayShown ? limitsCard.implicitHeight : 0) + (todayShown && startShown ? 16 : 0) +
+                                 (startShown ? startCard.naturalHeight : 0)
+            PageCard {
+                id: limitsCard
+                objectName: "limitsCard"
+                visible: agentsTopRow.todayShown
+                width: agentsTopRow.sideBySide ? agentsTopRow.width - agentsTopRow.startWidth - 16 : agentsTopRow.width
+                height: agentsTopRow.sideBySide ? agentsTopRow.height : implicitHeight
+                readonly property var today: root.work ? root.work.today : ({})
+                Column {
+                    width: limitsCard.width - 2 * limitsCard.padding
+                    spacing: 12
+                    // The title, and today's cost at the makers' list prices where every model is priced.
+                    Item {
                         width: parent.width
-                        spacing: 8
-                        topPadding: 10
-                        HoverHandler { id: windowHover }
-                        PlainToolTip {
-                            visible: windowHover.hovered
-                            text: windowRow.modelData.tip
-                        }
-                        Item {
-                            width: parent.width
-                            height: windowHead.implicitHeight
-                            Row {
-                                id: windowHead
-                                spacing: 8
-                                // The maker's mark, then the tool's name and its busiest model in a capsule.
-                                AgentGlyph {
-                                    objectName: "windowGlyph"
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    brand: windowRow.modelData.brand
-                                    size: 14
-                                    Accessible.ignored: true
-                                }
-                                Words { anchors.verticalCenter: parent.verticalCenter; text: windowRow.modelData.name; color: Graphite.text; font.pixelSize: 13; font.weight: Font.Medium; wrapMode: Text.NoWrap }
-                                Rectangle {
-                                    visible: windowRow.modelData.model.length > 0
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: modelText.implicitWidth + 14; height: modelText.implicitHeight + 4; radius: height / 2
-                                    color: PageKit.white(0.08)
-                                    border.width: 1
-                                    border.color: PageKit.white(0.1)
-                                    Words { id: modelText; objectName: "windowModel"; anchors.centerIn: parent; text: WorkTheme.shortModel(windowRow.modelData.model); color: PageKit.white(0.75); font.pixelSize: 11; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                                }
-                                Words { objectName: "windowUsage"; anchors.verticalCenter: parent.verticalCenter; text: windowRow.modelData.usage; color: PageKit.white(0.55); font.pixelSize: 13; wrapMode: Text.NoWrap }
-                            }
-                            Words { objectName: "windowResets"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: windowRow.modelData.resets; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
-                        }
-                        // How far through the window: the muncher eating its row of dots.
-                        TokenMuncher {
-                            objectName: "windowMuncher"
-                            width: parent.width
-                            eaten: windowRow.modelData.muncher ? windowRow.modelData.muncher.eaten : 0
-                            nearEnd: windowRow.modelData.muncher ? windowRow.modelData.muncher.nearEnd : false
-                            label: windowRow.modelData.name + ": " + (windowRow.modelData.muncher ? windowRow.modelData.muncher.label : "")
-                            lively: windowRow.modelData.lively && root.onScreen && root.part === "agents"
+                        height: aiTodayTitle.implicitHeight
+                        Words { id: aiTodayTitle; text: "Your AI today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                        Words {
+                            objectName: "todayCost"
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: text.length > 0
+                            text: limitsCard.today.cost || ""
+                            color: PageKit.white(0.4); font.pixelSize: 14; wrapMode: Text.NoWrap
                         }
                     }
-                }
-                Words {
-                    objectName: "limitsCaption"
-                    width: parent.width
-                    text: root.work ? root.work.limits.caption || "" : ""
-                    color: PageKit.white(0.45)
-                    font.pixelSize: 12
-                }
-                GraphiteButton {
-                    objectName: "showRealLimitsButton"
-                    visible: root.work !== null && root.work.limits.canAsk === true
-                    text: "Show Claude's real limits"
-                    ToolTip.visible: hovered
-                    ToolTip.text: "The 5-hour and weekly limits as Claude counts them, the same as /usage"
-                    onClicked: root.askLimits("agents")
-                }
-                Words {
-                    objectName: "limitsProblem"
-                    visible: text.length > 0
-                    width: parent.width
-                    text: root.work && root.work.limits.problem ? root.work.limits.problem : ""
-                    color: PageKit.statusRed
-                    font.pixelSize: 13
-                }
-            }
-        }
-    }
-
-    // What waits for a decision: the queue after the next move.
-    WorkArrive {
-        index: 3
-        shown: root.shown
-        settled: root.settled
-        visible: root.part === "today" && root.work !== null && root.work.loaded
-        DecisionsCard {
-            width: parent ? parent.width : 0
-            work: root.work
-            queue: root.work ? root.work.queue : []
-            kind: root.filter
-            onPick: kind => root.filter = kind
-            onAsking: plan => root.asking = plan && plan.title ? plan : null
-        }
-    }
-
-    // The week from the screen memory.
-    WorkFocus {
-        objectName: "workFocus"
-        visible: root.part === "focus"
-        width: parent ? parent.width : 0
-        pageWidth: root.width
-        work: root.work
-        shown: root.shown
-        settled: root.settled
-    }
-
-    // The week's projects: status, git state, servers.
-    WorkArrive {
-        index: 4
-        shown: root.shown
-        settled: root.settled
-        visible: root.part === "focus" && root.work !== null && root.work.projects.length > 0
-        PageCard {
-            id: projectsCard
-            objectName: "projectsCard"
-            width: parent ? parent.width : 0
-            Column {
-                width: projectsCard.width - 2 * projectsCard.padding
-                spacing: 16
-                // The title, and the question of what blocks the user, from the queue and these projects.
-                Item {
-                    width: parent.width
-                    height: Math.max(projectsTitle.implicitHeight, blockingButton.visible ? blockingButton.implicitHeight : 0)
                     Row {
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 10
-                        Words { id: projectsTitle; text: "Projects"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                        Words { anchors.baseline: projectsTitle.baseline; text: "this week"; color: Graphite.textMuted; font.pixelSize: 13; wrapMode: Text.NoWrap }
+                        spacing: 24
+                        AgentRings {
+                            objectName: "agentRings"
+                            anchors.verticalCenter: parent.verticalCenter
+                            window: limitsCard.today.window || 0
+                            busy: limitsCard.today.busy || 0
+                            waited: limitsCard.today.waited || 0
+                            running: limitsCard.today.running || 0
+                        }
+                        Column {
+                            id: figureColumn
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 210
+                            spacing: 12
+                            Repeater {
+                                objectName: "limitRows"
+                                model: limitsCard.today.figures || []
+                                Row {
+                                    id: limitRow
+                                    required property var modelData
+                                    spacing: 8
+                                    Rectangle {
+                                        width: 9; height: 9; radius: 4.5
+                                        y: 4
+                                        color: limitRow.modelData.tone === "window" ? WorkTheme.ringWindow
+                                             : limitRow.modelData.tone === "waited" ? WorkTheme.ringWaited : WorkTheme.ringBusy
+                                    }
+                                    Column {
+                                        spacing: 1
+                                        Words { text: limitRow.modelData.label; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                                        Words { objectName: "limitValue"; text: limitRow.modelData.value; Accessible.name: limitRow.modelData.label + ": " + limitRow.modelData.value; color: PageKit.white(0.95); font.pixelSize: 15; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                                    }
+                                }
+                            }
+                        }
+                        // The agents running (those waiting for you first), then today's finished runs.
+                        Column {
+                            objectName: "liveList"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.max(0, limitsCard.width - 2 * limitsCard.padding - 168 - figureColumn.width - 48)
+                            spacing: 8
+                            Repeater {
+                                objectName: "livePills"
+                                model: limitsCard.today.live || []
+                                LiveActivityPill {
+                                    required property var modelData
+                                    width: Math.min(parent.width, implicitWidth)
+                                    kind: modelData.kind
+                                    folder: modelData.folder
+                                    state: modelData.state
+                                    detail: modelData.detail
+                                    moving: root.onScreen && root.part === "agents"
+                                }
+                            }
+                            Words {
+                                objectName: "liveEmpty"
+                                visible: (limitsCard.today.live || []).length === 0
+                                text: "No agent today yet"
+                                color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap
+                            }
+                        }
+                    }
+                    // A row per open five-hour window: the tool, its busiest model, the use, the reset,
+                    // and a gauge of the limit used (Claude's own figure) or of the window gone.
+                    Repeater {
+                        objectName: "windowRows"
+                        model: limitsCard.today.windows || []
+                        Column {
+                            id: windowRow
+                            required property var modelData
+                            objectName: "windowRow"
+                            width: parent.width
+                            spacing: 8
+                            topPadding: 10
+                            HoverHandler { id: windowHover }
+                            PlainToolTip {
+                                visible: windowHover.hovered
+                                text: windowRow.modelData.tip
+                            }
+                            Item {
+                                width: parent.width
+                                height: windowHead.implicitHeight
+                                Row {
+                                    id: windowHead
+                                    spacing: 8
+                                    // The maker's mark, then the tool's name and its busiest model in a capsule.
+                                    AgentGlyph {
+                                        objectName: "windowGlyph"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        brand: windowRow.modelData.brand
+                                        size: 14
+                                        Accessible.ignored: true
+                                    }
+                                    Words { anchors.verticalCenter: parent.verticalCenter; text: windowRow.modelData.name; color: Graphite.text; font.pixelSize: 13; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                                    Rectangle {
+                                        visible: windowRow.modelData.model.length > 0
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: modelText.implicitWidth + 14; height: modelText.implicitHeight + 4; radius: height / 2
+                                        color: PageKit.white(0.08)
+                                        border.width: 1
+                                        border.color: PageKit.white(0.1)
+                                        Words { id: modelText; objectName: "windowModel"; anchors.centerIn: parent; text: WorkTheme.shortModel(windowRow.modelData.model); color: PageKit.white(0.75); font.pixelSize: 11; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                                    }
+                                    Words { objectName: "windowUsage"; anchors.verticalCenter: parent.verticalCenter; text: windowRow.modelData.usage; color: PageKit.white(0.55); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                                }
+                                Words { objectName: "windowResets"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: windowRow.modelData.resets; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                            }
+                            // How far through the window: the muncher eating its row of dots.
+                            TokenMuncher {
+                                objectName: "windowMuncher"
+                                width: parent.width
+                                eaten: windowRow.modelData.muncher ? windowRow.modelData.muncher.eaten : 0
+                                nearEnd: windowRow.modelData.muncher ? windowRow.modelData.muncher.nearEnd : false
+                                label: windowRow.modelData.name + ": " + (windowRow.modelData.muncher ? windowRow.modelData.muncher.label : "")
+                                lively: windowRow.modelData.lively && root.onScreen && root.part === "agents"
+                            }
+                        }
+                    }
+                    Words {
+                        objectName: "limitsCaption"
+                        width: parent.width
+                        text: root.work ? root.work.limits.caption || "" : ""
+                        color: PageKit.white(0.45)
+                        font.pixelSize: 12
                     }
                     GraphiteButton {
-                        id: blockingButton
-                        objectName: "projectsBlockingButton"
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: root.work !== null && root.work.canAsk
-                        controlSize: Graphite.Small
-                        text: "What's blocking me?"
+                        objectName: "showRealLimitsButton"
+                        visible: root.work !== null && root.work.limits.canAsk === true
+                        text: "Show Claude's real limits"
                         ToolTip.visible: hovered
-                        ToolTip.text: "Asks your AI, with what's waiting on you and where each project stands"
-                        onClicked: root.work.askBlocking()
+                        ToolTip.text: "The 5-hour and weekly limits as Claude counts them, the same as /usage"
+                        onClicked: root.askLimits("agents")
                     }
-                }
-                // A tile's Agent that didn't start says why here, where it was asked.
-                Words {
-                    objectName: "projectsStartProblem"
-                    visible: text.length > 0
-                    width: parent.width
-                    text: root.work ? root.work.startProblem : ""
-                    color: PageKit.statusRed
-                    font.pixelSize: 13
-                }
-                // Three columns of tiles, 16 apart.
-                Flow {
-                    id: projectGrid
-                    objectName: "projectGrid"
-                    width: parent.width
-                    spacing: 16
-                    HoverHandler { id: tilesHover }
-                    Repeater {
-                        objectName: "projectTiles"
-                        model: root.work ? root.work.projects : []
-                        Rectangle {
-                            id: tile
-                            required property var modelData
-                            // gone while the tiles were held: its place kept, greyed, until the pointer leaves
-                            readonly property bool gone: modelData.gone === true
-                            objectName: "projectTile"
-                            enabled: !gone
-                            width: Math.max(10, (projectGrid.width - 2 * projectGrid.spacing) / 3)
-                            height: tileColumn.implicitHeight + 32
-                            radius: 14
-                            color: Theme.alpha(Graphite.raised, tileHover.hovered ? 0.9 : 0.6)
-                            Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
-                            // Edged in its tint while an agent is on it; dimmed when quiet.
-                            border.color: tile.modelData.tone === "agent" ? Theme.alpha(Qt.color(tile.modelData.tint), 0.45) : Graphite.edge
-                            opacity: tile.gone ? 0.4 : tile.modelData.tone === "quiet" ? 0.72 : 1
-                            Column {
-                                id: tileColumn
-                                x: 16; y: 16
-                                width: tile.width - 32
-                                spacing: 12
-                                Item {
-                                    width: parent.width
-                                    height: titleRow.implicitHeight
-                                    Row {
-                                        id: titleRow
-                                        spacing: 8
-                                        width: Math.min(implicitWidth, parent.width - projectHours.implicitWidth - 8)
-                                        clip: true
-                                        Rectangle { width: 8; height: 8; radius: 4; color: tile.modelData.tint; anchors.verticalCenter: parent.verticalCenter }
-                                        Words { objectName: "projectName"; text: tile.modelData.name; color: PageKit.white(1); font.pixelSize: 15; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                                    }
-                                    // The week's screen time in it.
-                                    Words {
-                                        id: projectHours
-                                        objectName: "projectHours"
-                                        anchors.right: parent.right
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: tile.modelData.hours
-                                        Accessible.name: tile.modelData.hours === "\u2014" ? "no screen time this week" : tile.modelData.hours + " this week"
-                                        color: PageKit.white(0.63)
-                                        font.pixelSize: 12
-                                        wrapMode: Text.NoWrap
-                                    }
-                                }
-                                // Where it stands: an agent on it, moving, or quiet.
-                                Words {
-                                    objectName: "projectStatus"
-                                    width: parent.width
-                                    maximumLineCount: 1
-                                    elide: Text.ElideRight
-                                    text: tile.modelData.status
-                                    color: tile.modelData.tone === "agent" ? Graphite.accentPale : tile.modelData.tone === "quiet" ? Graphite.warn : Graphite.textMuted
-                                    font.pixelSize: 12
-                                }
-                                // A bar a day of the week's screen time, today's the brightest.
-                                Row {
-                                    id: dayBars
-                                    objectName: "projectDayBars"
-                                    width: parent.width
-                                    height: 36
-                                    spacing: 4
-                                    readonly property var bars: tile.modelData.bars || []
-                                    Repeater {
-                                        model: dayBars.bars
-                                        Rectangle {
-                                            required property var modelData
-                                            required property int index
-                                            objectName: "projectDayBar"
-                                            anchors.bottom: parent.bottom
-                                            width: Math.max(1, (dayBars.width - dayBars.spacing * (dayBars.bars.length - 1)) / dayBars.bars.length)
-                                            height: Math.max(3, modelData * 36)
-                                            radius: 2
-                                            color: Theme.alpha(Qt.color(tile.modelData.tint), index === dayBars.bars.length - 1 ? 0.95 : 0.45)
-                                        }
-                                    }
-                                }
-                                // The last commit, then the branch, its age, the uncommitted files and the
-                                // week's tokens (a blank line when there is none of them, so tiles line up).
-                                Words { objectName: "projectCommit"; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: tile.modelData.commit; color: tile.modelData.hasCommit ? Graphite.textSecondary : Graphite.textMuted; font.pixelSize: 13 }
-                                Words { objectName: "projectLine"; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: tile.modelData.line; Accessible.ignored: text.trim().length === 0; color: Graphite.textMuted; font.pixelSize: 12 }
-                                Repeater {
-                                    model: tile.modelData.servers
-                                    Row {
-                                        id: serverRow
-                                        required property var modelData
-                                        // stopped while the rows were held: greyed in its place until the pointer leaves
-                                        readonly property bool gone: modelData.gone === true
-                                        objectName: "projectServerRow"
-                                        enabled: !gone
-                                        opacity: gone ? 0.4 : 1
-                                        spacing: 8
-                                        Words { objectName: "projectServer"; anchors.verticalCenter: parent.verticalCenter; text: serverRow.modelData.command + (serverRow.modelData.ports.length > 0 ? " · port " + serverRow.modelData.ports : ""); color: PageKit.statusGreen; font.pixelSize: 13; wrapMode: Text.NoWrap }
-                                        GraphiteButton { objectName: "openServerButton"; visible: serverRow.modelData.port > 0; text: "Open"; onClicked: root.work.openServer(serverRow.modelData.port) }
-                                        GraphiteButton { objectName: "stopServerButton"; visible: serverRow.modelData.canStop; text: "Stop it"; onClicked: root.askStopServer(serverRow.modelData.pid) }
-                                    }
-                                }
-                                // Open and Agent with a folder, then the tile's menu.
-                                Item {
-                                    width: parent.width
-                                    height: 28
-                                    Row {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        spacing: 8
-                                        GraphiteButton {
-                                            objectName: "openProjectButton"
-                                            visible: tile.modelData.canOpen === true
-                                            controlSize: Graphite.Small
-                                            text: "Open"
-                                            Accessible.name: "Open " + tile.modelData.name
-                                            ToolTip.visible: hovered
-                                            ToolTip.text: "Opens the folder"
-                                            onClicked: root.work.openProject(tile.modelData.id)
-                                        }
-                                        GraphiteButton {
-                                            objectName: "agentProjectButton"
-                                            visible: tile.modelData.canStart === true
-                                            enabled: root.work !== null && !root.work.starting
-                                            controlSize: Graphite.Small
-                                            text: "Agent"
-                                            Accessible.name: "Start an agent in " + tile.modelData.name
-                                            ToolTip.visible: hovered
-                                            ToolTip.text: "Opens Claude Code in a terminal, in this folder"
-                                            onClicked: root.askStartAgent(tile.modelData.path, "")
-                                        }
-                                    }
-                                    IconButton {
-                                        id: tileMore
-                                        objectName: "projectMenuButton"
-                                        anchors.right: parent.right
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        width: 28; height: 28
-                                        symbol: "ellipsis"
-                                        size: 13
-                                        help: "More"
-                                        Accessible.name: "More for " + tile.modelData.name
-                                        Accessible.role: Accessible.ButtonMenu
-                                        onClicked: {
-                                            // The rules are read each time the menu opens.
-                                            tileMenu.first = root.work ? root.work.projectFirst(tile.modelData.id) : false
-                                            tileMenu.popup(tileMore, 0, tileMore.height + 4)
-                                        }
-                                        Menu {
-                                            id: tileMenu
-                                            objectName: "projectMenu"
-                                            property bool first: false
-                                            MenuItem {
-                                                objectName: "projectShowItem"
-                                                visible: tile.modelData.canShow === true
-                                                height: visible ? implicitHeight : 0
-                                                text: "Show in Files"
-                                                onTriggered: root.work.showFolder(tile.modelData.path)
-                                            }
-                                            MenuItem {
-                                                objectName: "projectAskItem"
-                                                visible: root.work !== null && root.work.canAsk
-                                                height: visible ? implicitHeight : 0
-                                                text: "Ask your AI about it"
-                                                onTriggered: root.work.askAboutProject(tile.modelData.id)
-                                            }
-                                            MenuSeparator {}
-                                            MenuItem {
-                                                objectName: "projectFirstItem"
-                                                text: tileMenu.first ? "Stop putting it first" : "Always put it first"
-                                                onTriggered: root.work.toggleFirstProject(tile.modelData.id)
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                            // Its folder, or its name without one: outside text, drawn plain.
-                            HoverHandler { id: tileHover }
-                            PlainToolTip {
-                                objectName: "projectTip"
-                                visible: tileHover.hovered
-                                delay: 700
-                                text: tile.modelData.tip || ""
-                            }
-                        }
+                    Words {
+                        objectName: "limitsProblem"
+                        visible: text.length > 0
+                        width: parent.width
+                        text: root.work && root.work.limits.problem ? root.work.limits.problem : ""
+                        color: PageKit.statusRed
+                        font.pixelSize: 13
                     }
                 }
             }
-        }
-    }
 
-    // GitHub: pull requests to review, the user's own, issues assigned (read through gh).
-    WorkArrive {
-        index: 2
-        shown: root.shown
-        settled: root.settled
-        visible: root.part === "code"
-        Column {
-            width: parent ? parent.width : 0
-            WorkCode {
-                width: parent.width
-                work: root.work
-            }
-        }
-    }
-
-    // Today's coding agents, working and waiting, as lanes over the day.
-    WorkArrive {
-        index: 2
-        shown: root.shown
-        settled: root.settled
-        visible: root.part === "agents" && root.work !== null && (lanesCard.lanes.lanes || []).length > 0
-        PageCard {
-            id: lanesCard
-            objectName: "agentLanesCard"
-            width: parent ? parent.width : 0
-            readonly property var lanes: root.work ? root.work.lanes : ({})
-            Column {
-                width: lanesCard.width - 2 * lanesCard.padding
-                spacing: 10
-                // The title and the legend of the three states, all three whatever the lanes hold.
-                Item {
-                    width: parent.width
-                    height: Math.max(aiDayTitle.implicitHeight, aiDayLegend.implicitHeight) + 4
-                    Words { id: aiDayTitle; text: "Your AI's day"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                    Row {
-                        id: aiDayLegend
-                        objectName: "aiDayLegend"
-                        anchors.right: parent.right
-                        anchors.verticalCenter: aiDayTitle.verticalCenter
-                        spacing: 14
-                        Repeater {
-                            model: [{ label: "Working", colour: WorkTheme.ringWindow }, { label: "Waiting for you", colour: WorkTheme.ringWaited }, { label: "Done", colour: Graphite.good }]
-                            Row {
-                                id: legendItem
-                                required property var modelData
-                                objectName: "legendItem"
-                                spacing: 6
-                                Rectangle { width: 14; height: 6; radius: 3; anchors.verticalCenter: parent.verticalCenter; color: legendItem.modelData.colour }
-                                SizedText { objectName: "legendLabel"; text: legendItem.modelData.label; color: PageKit.white(0.4); size: 12.5 }
-                            }
-                        }
+            // Start an agent: a project's folder, a task, Start (which asks first).
+            PageCard {
+                id: startCard
+                objectName: "startAgentCard"
+                visible: agentsTopRow.startShown
+                x: agentsTopRow.sideBySide ? agentsTopRow.width - width : 0
+                y: agentsTopRow.sideBySide || !agentsTopRow.todayShown ? 0 : limitsCard.implicitHeight + 16
+                width: agentsTopRow.sideBySide ? agentsTopRow.startWidth : agentsTopRow.width
+                height: agentsTopRow.sideBySide ? agentsTopRow.height : naturalHeight
+                // The folder picked; none picked: the first offered. One picked that is no longer
+                // offered is no choice (never another folder by itself), and the card says so.
+                property string picked: ""
+                property string pickedName: ""
+                readonly property bool pickGone: {
+                    if (!root.work || picked.length === 0) return false
+                    const rows = root.work.startFolders
+                    for (let i = 0; i < rows.length; ++i)
+                        if (rows[i].path === picked) return false
+                    return true
+                }
+                readonly property string chosen: {
+                    if (!root.work || pickGone) return ""
+                    if (picked.length > 0) return picked
+                    const rows = root.work.startFolders
+                    return rows.length > 0 ? rows[0].path : ""
+                }
+                Connections {
+                    target: root.work
+                    function onAgentStarted() { taskField.text = "" }
+                }
+                // Its own height, the button 12 below the rest: the row's height is read from it,
+                // and a card stretched taller keeps its button at the bottom.
+                readonly property real naturalHeight: startColumn.height + 12 + startButton.height + 2 * padding
+                Column {
+                    id: startColumn
+                    width: startCard.width - 2 * startCard.padding
+                    spacing: 0
+                    Item {
+                        width: parent.width
+                        height: startTitle.implicitHeight
+                        Words { id: startTitle; width: Math.min(implicitWidth, parent.width - startKind.implicitWidth - 12); text: "Start an agent"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap; elide: Text.ElideRight }
+                        Words { id: startKind; anchors.right: parent.right; anchors.baseline: startTitle.baseline; text: "Claude Code"; Accessible.name: "Starts Claude Code"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
                     }
-                }
-                AgentSwimlanes {
-                    objectName: "agentSwimlanes"
-                    width: parent.width
-                    lanes: lanesCard.lanes
-                }
-            }
-        }
-    }
-
-    // "AI use by project": the week's cost (or tokens where some use has no list price) and a
-    // column per project with its cost and coin stack, the most tokens first.
-    WorkArrive {
-        index: 2
-        shown: root.shown
-        settled: root.settled
-        visible: root.part === "agents" && root.work !== null && (useCard.use.columns || []).length > 0
-        PageCard {
-            id: useCard
-            objectName: "projectUseCard"
-            width: parent ? parent.width : 0
-            readonly property var use: root.work ? root.work.projectUse : ({})
-            Column {
-                width: useCard.width - 2 * useCard.padding
-                spacing: 10
-                Item {
-                    width: parent.width
-                    height: useTitle.implicitHeight
-                    Words { id: useTitle; text: "AI use by project"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                    SizedText { objectName: "useWeekNote"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: "This week · prices as listed by the makers"; color: PageKit.white(0.4); size: 13.5 }
-                }
-                Row {
-                    spacing: 26
-                    // The week: its cost or tokens, the projects shown and the week's tokens.
+                    Words { text: "In"; topPadding: 14; color: PageKit.white(0.4); font.pixelSize: 13 }
+                    // The projects 6 below "In" and 6 apart (or why there are none to pick).
                     Column {
-                        width: 230
-                        spacing: 4
-                        anchors.bottom: parent.bottom
-                        anchors.bottomMargin: 22
-                        Words { objectName: "useFigure"; text: useCard.use.figure || ""; color: Graphite.text; font.pixelSize: 44; font.letterSpacing: -1.4; wrapMode: Text.NoWrap }
-                        SizedText { objectName: "useAcross"; text: useCard.use.across || ""; color: PageKit.white(0.55); size: 13.5 }
-                        SizedText { objectName: "useTokens"; text: useCard.use.tokens || ""; color: PageKit.white(0.4); size: 12.5 }
-                    }
+                    width: parent.width
+                    topPadding: 6
+                    spacing: 6
                     Repeater {
-                        objectName: "useColumns"
-                        model: useCard.use.columns || []
-                        Column {
-                            id: useColumn
+                        objectName: "startFolderRows"
+                        model: root.work ? root.work.startFolders : []
+                        Rectangle {
+                            id: folderRow
                             required property var modelData
-                            objectName: "useColumn"
-                            width: Math.min(140, Math.max(useName.implicitWidth, 60))
-                            spacing: 10
-                            anchors.bottom: parent.bottom
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: useColumn.modelData.name + ": " + useColumn.modelData.figure + ", " + useColumn.modelData.tokens
-                            Words { objectName: "columnFigure"; anchors.horizontalCenter: parent.horizontalCenter; text: useColumn.modelData.figure; color: Graphite.text; font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap }
-                            CoinStack {
-                                objectName: "columnCoins"
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                coins: useColumn.modelData.coins
-                                tint: Graphite.fromHex(useColumn.modelData.tint)
-                            }
-                            Column {
-                                width: parent.width
-                                spacing: 1
-                                topPadding: 6
-                                Words { id: useName; objectName: "columnName"; width: Math.min(implicitWidth, 140); anchors.horizontalCenter: parent.horizontalCenter; text: useColumn.modelData.name; color: Graphite.text; font.pixelSize: 13; font.weight: Font.Medium; wrapMode: Text.NoWrap; elide: Text.ElideRight; horizontalAlignment: Text.AlignHCenter }
-                                Words { objectName: "columnTokens"; anchors.horizontalCenter: parent.horizontalCenter; text: useColumn.modelData.tokens; color: PageKit.white(0.4); font.pixelSize: 12; wrapMode: Text.NoWrap }
-                            }
-                        }
-                    }
-                }
-            }
-        }
-    }
-
-    // Start an agent: a project's folder, a task, Start (which asks first).
-    WorkArrive {
-        index: 2
-        shown: root.shown
-        settled: root.settled
-        visible: root.part === "agents" && root.work !== null && root.work.loaded && (root.work.startFolders.length > 0 || root.work.startProblem.length > 0)
-        PageCard {
-            id: startCard
-            objectName: "startAgentCard"
-            width: parent ? parent.width : 0
-            // The folder picked; none picked: the first offered. One picked that is no longer
-            // offered is no choice (never another folder by itself), and the card says so.
-            property string picked: ""
-            property string pickedName: ""
-            readonly property bool pickGone: {
-                if (!root.work || picked.length === 0) return false
-                const rows = root.work.startFolders
-                for (let i = 0; i < rows.length; ++i)
-                    if (rows[i].path === picked) return false
-                return true
-            }
-            readonly property string chosen: {
-                if (!root.work || pickGone) return ""
-                if (picked.length > 0) return picked
-                const rows = root.work.startFolders
-                return rows.length > 0 ? rows[0].path : ""
-            }
-            Connections {
-                target: root.work
-                function onAgentStarted() { taskField.text = "" }
-            }
-            Column {
-                width: startCard.width - 2 * startCard.padding
-                spacing: 8
-                Row {
-                    spacing: 12
-                    Words { text: "Start an agent"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                    Words { anchors.bottom: parent.bottom; text: "Claude Code"; Accessible.name: "Starts Claude Code"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
-                }
-                Words { text: "In"; color: PageKit.white(0.4); font.pixelSize: 13 }
-                Repeater {
-                    objectName: "startFolderRows"
-                    model: root.work ? root.work.startFolders : []
-                    Rectangle {
-                        id: folderRow
-                        required property var modelData
-                        readonly property bool isChosen: modelData.path === startCard.chosen
-                        objectName: "startFolderRow"
-                        width: Math.min(parent.width, 420)
-                        height: 30
-                        radius: 9
-                        color: isChosen ? Theme.alpha(Theme.violet, 0.16) : PageKit.white(0.04)
-                        Accessible.role: Accessible.RadioButton
-                        Accessible.name: modelData.name
-                        Accessible.checked: isChosen
-                        Row {
-                            x: 10
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 8
-                            Rectangle {
-                                width: 10; height: 10; radius: 5
+                            readonly property bool isChosen: modelData.path === startCard.chosen
+                            objectName: "startFolderRow"
+                            width: parent.width
+                            height: 30
+                            radius: 9
+                            color: isChosen ? Theme.alpha(Theme.violet, 0.16) : PageKit.white(0.04)
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: modelData.name
+                            Accessible.checked: isChosen
+                            Row {
+                                x: 10
                                 anchors.verticalCenter: parent.verticalCenter
-                                color: folderRow.isChosen ? Theme.violet : "transparent"
-                                border.color: folderRow.isChosen ? Theme.violet : PageKit.white(0.4)
+                                spacing: 8
+                                Rectangle {
+                                    width: 10; height: 10; radius: 5
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    color: folderRow.isChosen ? Theme.violet : "transparent"
+                                    border.color: folderRow.isChosen ? Theme.violet : PageKit.white(0.4)
+                                }
+                                Words { text: folderRow.modelData.name; color: folderRow.isChosen ? PageKit.white(0.95) : PageKit.white(0.55); font.pixelSize: 14; font.weight: folderRow.isChosen ? Font.Medium : Font.Normal; wrapMode: Text.NoWrap }
                             }
-                            Words { text: folderRow.modelData.name; color: folderRow.isChosen ? PageKit.white(0.95) : PageKit.white(0.55); font.pixelSize: 14; font.weight: folderRow.isChosen ? Font.Medium : Font.Normal; wrapMode: Text.NoWrap }
-                        }
-                        TapHandler {
-                            onTapped: {
-                                startCard.pickedName = folderRow.modelData.name
-                                startCard.picked = folderRow.modelData.path
+                            TapHandler {
+                                onTapped: {
+                                    startCard.pickedName = folderRow.modelData.name
+                                    startCard.picked = folderRow.modelData.path
+                                }
                             }
                         }
                     }
-                }
-                Words {
-                    objectName: "startPickGone"
-                    visible: startCard.pickGone
-                    width: parent.width
-                    text: startCard.pickGone ? "“" + startCard.pickedName + "” is no longer among your projects. Pick one to start in." : ""
-                    color: PageKit.white(0.55)
-                    font.pixelSize: 13
-                }
-                Words { text: "To"; color: PageKit.white(0.4); font.pixelSize: 13 }
-                Rectangle {
-                    width: Math.min(parent.width, 620)
-                    height: Math.min(taskField.implicitHeight, 3 * 20 + 20)
-                    radius: 10
-                    color: PageKit.white(0.06)
-                    TextArea {
-                        id: taskField
-                        objectName: "startTaskField"
-                        anchors.fill: parent
-                        padding: 10
-                        wrapMode: TextEdit.Wrap
-                        textFormat: TextEdit.PlainText
-                        color: PageKit.white(0.95)
-                        placeholderText: "Fix the failing test, then open a PR"
-                        placeholderTextColor: PageKit.white(0.35)
-                        font.pixelSize: 14
-                        background: null
-                        Accessible.name: "Task for Claude Code"
+                    Words {
+                        objectName: "startNoFolders"
+                        visible: root.work !== null && root.work.startFolders.length === 0
+                        text: "Projects with a folder show here"
+                        color: PageKit.white(0.4)
+                        font.pixelSize: 13
+                        wrapMode: Text.NoWrap
                     }
-                }
-                Words {
-                    objectName: "startProblem"
-                    visible: text.length > 0
-                    width: parent.width
-                    text: root.work ? root.work.startProblem : ""
-                    color: PageKit.statusRed
-                    font.pixelSize: 13
+                    Words {
+                        objectName: "startPickGone"
+                        visible: startCard.pickGone
+                        width: parent.width
+                        text: startCard.pickGone ? "“" + startCard.pickedName + "” is no longer among your projects. Pick one to start in." : ""
+                        color: PageKit.white(0.55)
+                        font.pixelSize: 13
+                    }
+                    }
+                    Words { text: "To"; topPadding: 12; color: PageKit.white(0.4); font.pixelSize: 13 }
+                    Item { width: 1; height: 4 }
+                    Rectangle {
+                        width: parent.width
+                        height: Math.min(taskField.implicitHeight, 3 * 20 + 20)
+                        radius: 10
+                        color: PageKit.white(0.06)
+                        TextArea {
+                            id: taskField
+                            objectName: "startTaskField"
+                            anchors.fill: parent
+                            padding: 10
+                            wrapMode: TextEdit.Wrap
+                            textFormat: TextEdit.PlainText
+                            color: PageKit.white(0.95)
+                            placeholderText: "Fix the failing test, then open a PR"
+                            placeholderTextColor: PageKit.white(0.35)
+                            font.pixelSize: 14
+                            background: null
+                            Accessible.name: "Task for Claude Code"
+                        }
+                    }
+                    Words {
+                        objectName: "startProblem"
+                        visible: text.length > 0
+                        width: parent.width
+                        topPadding: 6
+                        text: root.work ? root.work.startProblem : ""
+                        color: Graphite.bad
+                        font.pixelSize: 13
+                    }
                 }
                 GraphiteButton {
+                    id: startButton
                     objectName: "startAgentButton"
+                    y: Math.max(startColumn.height + 12, startCard.height - 2 * startCard.padding - height)
                     text: root.work && root.work.starting ? "Starting…" : "Start"
                     enabled: root.work !== null && !root.work.starting && startCard.chosen.length > 0 && taskField.text.trim().length > 0
                     ToolTip.visible: hovered
@@ -1613,6 +1296,401 @@ SectionScroll {
         }
     }
 
+    // Today's coding agents, working and waiting, as lanes over the day.
+    WorkArrive {
+        index: 2
+        shown: root.shown
+        settled: root.settled
+        visible: root.part === "agents" && root.work !== null && (lanesCard.lanes.lanes || []).length > 0
+        PageCard {
+            id: lanesCard
+            objectName: "agentLanesCard"
+            width: parent ? parent.width : 0
+            readonly property var lanes: root.work ? root.work.lanes : ({})
+            Column {
+                width: lanesCard.width - 2 * lanesCard.padding
+                spacing: 10
+                // The title and the legend of the three states, all three whatever the lanes hold.
+                Item {
+                    width: parent.width
+                    height: Math.max(aiDayTitle.implicitHeight, aiDayLegend.implicitHeight) + 4
+                    Words { id: aiDayTitle; text: "Your AI's day"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                    Row {
+                        id: aiDayLegend
+                        objectName: "aiDayLegend"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: aiDayTitle.verticalCenter
+                        spacing: 14
+                        Repeater {
+                            model: [{ label: "Working", colour: WorkTheme.ringWindow }, { label: "Waiting for you", colour: WorkTheme.ringWaited }, { label: "Done", colour: Graphite.good }]
+                            Row {
+                                id: legendItem
+                                required property var modelData
+                                objectName: "legendItem"
+                                spacing: 6
+                                Rectangle { width: 14; height: 6; radius: 3; anchors.verticalCenter: parent.verticalCenter; color: legendItem.modelData.colour }
+                                SizedText { objectName: "legendLabel"; text: legendItem.modelData.label; color: PageKit.white(0.4); size: 12.5 }
+                            }
+                        }
+                    }
+                }
+                AgentSwimlanes {
+                    objectName: "agentSwimlanes"
+                    width: parent.width
+                    lanes: lanesCard.lanes
+                }
+            }
+        }
+    }
+
+    // "AI use by project": the week's cost (or tokens where some use has no list price) and a
+    // column per project with its cost and coin stack, the most tokens first.
+    WorkArrive {
+        index: 2
+        shown: root.shown
+        settled: root.settled
+        visible: root.part === "agents" && root.work !== null && (useCard.use.columns || []).length > 0
+        PageCard {
+            id: useCard
+            objectName: "projectUseCard"
+            width: parent ? parent.width : 0
+            readonly property var use: root.work ? root.work.projectUse : ({})
+            Column {
+                width: useCard.width - 2 * useCard.padding
+                spacing: 10
+                Item {
+                    width: parent.width
+                    height: useTitle.implicitHeight
+                    Words { id: useTitle; text: "AI use by project"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                    SizedText { objectName: "useWeekNote"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: "This week · prices as listed by the makers"; color: PageKit.white(0.4); size: 13.5 }
+                }
+                Row {
+                    spacing: 26
+                    // The week: its cost or tokens, the projects shown and the week's tokens.
+                    Column {
+                        width: 230
+                        spacing: 4
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 22
+                        Words { objectName: "useFigure"; text: useCard.use.figure || ""; color: Graphite.text; font.pixelSize: 44; font.letterSpacing: -1.4; wrapMode: Text.NoWrap }
+                        SizedText { objectName: "useAcross"; text: useCard.use.across || ""; color: PageKit.white(0.55); size: 13.5 }
+                        SizedText { objectName: "useTokens"; text: useCard.use.tokens || ""; color: PageKit.white(0.4); size: 12.5 }
+                    }
+                    Repeater {
+                        objectName: "useColumns"
+                        model: useCard.use.columns || []
+                        Column {
+                            id: useColumn
+                            required property var modelData
+                            objectName: "useColumn"
+                            width: Math.min(140, Math.max(useName.implicitWidth, 60))
+                            spacing: 10
+                            anchors.bottom: parent.bottom
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: useColumn.modelData.name + ": " + useColumn.modelData.figure + ", " + useColumn.modelData.tokens
+                            Words { objectName: "columnFigure"; anchors.horizontalCenter: parent.horizontalCenter; text: useColumn.modelData.figure; color: Graphite.text; font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                            CoinStack {
+                                objectName: "columnCoins"
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                coins: useColumn.modelData.coins
+                                tint: Graphite.fromHex(useColumn.modelData.tint)
+                            }
+                            Column {
+                                width: parent.width
+                                spacing: 1
+                                topPadding: 6
+                                Words { id: useName; objectName: "columnName"; width: Math.min(implicitWidth, 140); anchors.horizontalCenter: parent.horizontalCenter; text: useColumn.modelData.name; color: Graphite.text; font.pixelSize: 13; font.weight: Font.Medium; wrapMode: Text.NoWrap; elide: Text.ElideRight; horizontalAlignment: Text.AlignHCenter }
+                                Words { objectName: "columnTokens"; anchors.horizontalCenter: parent.horizontalCenter; text: useColumn.modelData.tokens; color: PageKit.white(0.4); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // What waits for a decision: the queue after the next move.
+    WorkArrive {
+        index: 3
+        shown: root.shown
+        settled: root.settled
+        visible: root.part === "today" && root.work !== null && root.work.loaded
+        DecisionsCard {
+            width: parent ? parent.width : 0
+            work: root.work
+            queue: root.work ? root.work.queue : []
+            kind: root.filter
+            onPick: kind => root.filter = kind
+            onAsking: plan => root.asking = plan && plan.title ? plan : null
+        }
+    }
+
+    // The week from the screen memory.
+    WorkFocus {
+        objectName: "workFocus"
+        visible: root.part === "focus"
+        width: parent ? parent.width : 0
+        pageWidth: root.width
+        work: root.work
+        shown: root.shown
+        settled: root.settled
+    }
+
+    // The week's projects: status, git state, servers.
+    WorkArrive {
+        index: 4
+        shown: root.shown
+        settled: root.settled
+        visible: root.part === "focus" && root.work !== null && root.work.projects.length > 0
+        PageCard {
+            id: projectsCard
+            objectName: "projectsCard"
+            width: parent ? parent.width : 0
+            Column {
+                width: projectsCard.width - 2 * projectsCard.padding
+                spacing: 16
+                // The title, and the question of what blocks the user, from the queue and these projects.
+                Item {
+                    width: parent.width
+                    height: Math.max(projectsTitle.implicitHeight, blockingButton.visible ? blockingButton.implicitHeight : 0)
+                    Row {
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 10
+                        Words { id: projectsTitle; text: "Projects"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                        Words { anchors.baseline: projectsTitle.baseline; text: "this week"; color: Graphite.textMuted; font.pixelSize: 13; wrapMode: Text.NoWrap }
+                    }
+                    GraphiteButton {
+                        id: blockingButton
+                        objectName: "projectsBlockingButton"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: root.work !== null && root.work.canAsk
+                        controlSize: Graphite.Small
+                        text: "What's blocking me?"
+                        ToolTip.visible: hovered
+                        ToolTip.text: "Asks your AI, with what's waiting on you and where each project stands"
+                        onClicked: root.work.askBlocking()
+                    }
+                }
+                // A tile's Agent that didn't start says why here, where it was asked.
+                Words {
+                    objectName: "projectsStartProblem"
+                    visible: text.length > 0
+                    width: parent.width
+                    text: root.work ? root.work.startProblem : ""
+                    color: Graphite.bad
+                    font.pixelSize: 13
+                }
+                // Three columns of tiles, 16 apart.
+                Flow {
+                    id: projectGrid
+                    objectName: "projectGrid"
+                    width: parent.width
+                    spacing: 16
+                    HoverHandler { id: tilesHover }
+                    Repeater {
+                        objectName: "projectTiles"
+                        model: root.work ? root.work.projects : []
+                        Rectangle {
+                            id: tile
+                            required property var modelData
+                            // gone while the tiles were held: its place kept, greyed, until the pointer leaves
+                            readonly property bool gone: modelData.gone === true
+                            objectName: "projectTile"
+                            enabled: !gone
+                            width: Math.max(10, (projectGrid.width - 2 * projectGrid.spacing) / 3)
+                            height: tileColumn.implicitHeight + 32
+                            radius: 14
+                            color: Theme.alpha(Graphite.raised, tileHover.hovered ? 0.9 : 0.6)
+                            Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
+                            // Edged in its tint while an agent is on it; dimmed when quiet.
+                            border.color: tile.modelData.tone === "agent" ? Theme.alpha(Qt.color(tile.modelData.tint), 0.45) : Graphite.edge
+                            opacity: tile.gone ? 0.4 : tile.modelData.tone === "quiet" ? 0.72 : 1
+                            Column {
+                                id: tileColumn
+                                x: 16; y: 16
+                                width: tile.width - 32
+                                spacing: 12
+                                Item {
+                                    width: parent.width
+                                    height: titleRow.implicitHeight
+                                    Row {
+                                        id: titleRow
+                                        spacing: 8
+                                        width: Math.min(implicitWidth, parent.width - projectHours.implicitWidth - 8)
+                                        clip: true
+                                        Rectangle { width: 8; height: 8; radius: 4; color: tile.modelData.tint; anchors.verticalCenter: parent.verticalCenter }
+                                        Words { objectName: "projectName"; text: tile.modelData.name; color: PageKit.white(1); font.pixelSize: 15; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                                    }
+                                    // The week's screen time in it.
+                                    Words {
+                                        id: projectHours
+                                        objectName: "projectHours"
+                                        anchors.right: parent.right
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: tile.modelData.hours
+                                        Accessible.name: tile.modelData.hours === "\u2014" ? "no screen time this week" : tile.modelData.hours + " this week"
+                                        color: PageKit.white(0.63)
+                                        font.pixelSize: 12
+                                        wrapMode: Text.NoWrap
+                                    }
+                                }
+                                // Where it stands: an agent on it, moving, or quiet.
+                                Words {
+                                    objectName: "projectStatus"
+                                    width: parent.width
+                                    maximumLineCount: 1
+                                    elide: Text.ElideRight
+                                    text: tile.modelData.status
+                                    color: tile.modelData.tone === "agent" ? Graphite.accentPale : tile.modelData.tone === "quiet" ? Graphite.warn : Graphite.textMuted
+                                    font.pixelSize: 12
+                                }
+                                // A bar a day of the week's screen time, today's the brightest.
+                                Row {
+                                    id: dayBars
+                                    objectName: "projectDayBars"
+                                    width: parent.width
+                                    height: 36
+                                    spacing: 4
+                                    readonly property var bars: tile.modelData.bars || []
+                                    Repeater {
+                                        model: dayBars.bars
+                                        Rectangle {
+                                            required property var modelData
+                                            required property int index
+                                            objectName: "projectDayBar"
+                                            anchors.bottom: parent.bottom
+                                            width: Math.max(1, (dayBars.width - dayBars.spacing * (dayBars.bars.length - 1)) / dayBars.bars.length)
+                                            height: Math.max(3, modelData * 36)
+                                            radius: 2
+                                            color: Theme.alpha(Qt.color(tile.modelData.tint), index === dayBars.bars.length - 1 ? 0.95 : 0.45)
+                                        }
+                                    }
+                                }
+                                // The last commit, then the branch, its age, the uncommitted files and the
+                                // week's tokens (a blank line when there is none of them, so tiles line up).
+                                Words { objectName: "projectCommit"; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: tile.modelData.commit; color: tile.modelData.hasCommit ? Graphite.textSecondary : Graphite.textMuted; font.pixelSize: 13 }
+                                Words { objectName: "projectLine"; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: tile.modelData.line; Accessible.ignored: text.trim().length === 0; color: Graphite.textMuted; font.pixelSize: 12 }
+                                Repeater {
+                                    model: tile.modelData.servers
+                                    Row {
+                                        id: serverRow
+                                        required property var modelData
+                                        // stopped while the rows were held: greyed in its place until the pointer leaves
+                                        readonly property bool gone: modelData.gone === true
+                                        objectName: "projectServerRow"
+                                        enabled: !gone
+                                        opacity: gone ? 0.4 : 1
+                                        spacing: 8
+                                        Words { objectName: "projectServer"; anchors.verticalCenter: parent.verticalCenter; text: serverRow.modelData.command + (serverRow.modelData.ports.length > 0 ? " · port " + serverRow.modelData.ports : ""); color: PageKit.statusGreen; font.pixelSize: 13; wrapMode: Text.NoWrap }
+                                        GraphiteButton { objectName: "openServerButton"; visible: serverRow.modelData.port > 0; text: "Open"; onClicked: root.work.openServer(serverRow.modelData.port) }
+                                        GraphiteButton { objectName: "stopServerButton"; visible: serverRow.modelData.canStop; text: "Stop it"; onClicked: root.askStopServer(serverRow.modelData.pid) }
+                                    }
+                                }
+                                // Open and Agent with a folder, then the tile's menu.
+                                Item {
+                                    width: parent.width
+                                    height: 28
+                                    Row {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        spacing: 8
+                                        GraphiteButton {
+                                            objectName: "openProjectButton"
+                                            visible: tile.modelData.canOpen === true
+                                            controlSize: Graphite.Small
+                                            text: "Open"
+                                            Accessible.name: "Open " + tile.modelData.name
+                                            ToolTip.visible: hovered
+                                            ToolTip.text: "Opens the folder"
+                                            onClicked: root.work.openProject(tile.modelData.id)
+                                        }
+                                        GraphiteButton {
+                                            objectName: "agentProjectButton"
+                                            visible: tile.modelData.canStart === true
+                                            enabled: root.work !== null && !root.work.starting
+                                            controlSize: Graphite.Small
+                                            text: "Agent"
+                                            Accessible.name: "Start an agent in " + tile.modelData.name
+                                            ToolTip.visible: hovered
+                                            ToolTip.text: "Opens Claude Code in a terminal, in this folder"
+                                            onClicked: root.askStartAgent(tile.modelData.path, "")
+                                        }
+                                    }
+                                    IconButton {
+                                        id: tileMore
+                                        objectName: "projectMenuButton"
+                                        anchors.right: parent.right
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: 28; height: 28
+                                        symbol: "ellipsis"
+                                        size: 13
+                                        help: "More"
+                                        Accessible.name: "More for " + tile.modelData.name
+                                        Accessible.role: Accessible.ButtonMenu
+                                        onClicked: {
+                                            // The rules are read each time the menu opens.
+                                            tileMenu.first = root.work ? root.work.projectFirst(tile.modelData.id) : false
+                                            tileMenu.popup(tileMore, 0, tileMore.height + 4)
+                                        }
+                                        Menu {
+                                            id: tileMenu
+                                            objectName: "projectMenu"
+                                            property bool first: false
+                                            MenuItem {
+                                                objectName: "projectShowItem"
+                                                visible: tile.modelData.canShow === true
+                                                height: visible ? implicitHeight : 0
+                                                text: "Show in Files"
+                                                onTriggered: root.work.showFolder(tile.modelData.path)
+                                            }
+                                            MenuItem {
+                                                objectName: "projectAskItem"
+                                                visible: root.work !== null && root.work.canAsk
+                                                height: visible ? implicitHeight : 0
+                                                text: "Ask your AI about it"
+                                                onTriggered: root.work.askAboutProject(tile.modelData.id)
+                                            }
+                                            MenuSeparator {}
+                                            MenuItem {
+                                                objectName: "projectFirstItem"
+                                                text: tileMenu.first ? "Stop putting it first" : "Always put it first"
+                                                onTriggered: root.work.toggleFirstProject(tile.modelData.id)
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                            // Its folder, or its name without one: outside text, drawn plain.
+                            HoverHandler { id: tileHover }
+                            PlainToolTip {
+                                objectName: "projectTip"
+                                visible: tileHover.hovered
+                                delay: 700
+                                text: tile.modelData.tip || ""
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // GitHub: pull requests to review, the user's own, issues assigned (read through gh).
+    WorkArrive {
+        index: 2
+        shown: root.shown
+        settled: root.settled
+        visible: root.part === "code"
+        Column {
+            width: parent ? parent.width : 0
+            WorkCode {
+                width: parent.width
+                work: root.work
+            }
+        }
+    }
+
+
     // The remote services the app signs in to ("Your tools") and the card of the one picked.
     WorkArrive {
         index: 2
@@ -1778,7 +1856,7 @@ SectionScroll {
                         Rectangle {
                             width: 42; height: 42; radius: 12
                             color: toolsRow.hasCard ? Graphite.fromHex(toolsRow.card.tint) : "transparent"
-                            Words { anchors.centerIn: parent; text: (toolsRow.card.name || " ").charAt(0); color: Theme.onAccent; font.pixelSize: 17; font.weight: Font.DemiBold; wrapMode: Text.NoWrap; Accessible.ignored: true }
+                            Symbol { objectName: "serviceCardSymbol"; anchors.centerIn: parent; name: toolsRow.card.symbol || ""; size: 17; font.weight: Font.DemiBold; color: Graphite.white; Accessible.ignored: true }
                         }
                         Column {
                             spacing: 2
@@ -1834,44 +1912,57 @@ SectionScroll {
                     Words { text: "On this computer"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
                     Words { anchors.bottom: parent.bottom; text: "Read directly, nothing to sign in"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
                 }
-                Repeater {
-                    objectName: "sourceRows"
-                    model: root.work ? root.work.sources : []
-                    Row {
-                        id: sourceRow
-                        required property var modelData
-                        spacing: 10
-                        Rectangle {
-                            width: 9; height: 9; radius: 4.5
-                            anchors.verticalCenter: parent.verticalCenter
-                            color: sourceRow.modelData.found ? PageKit.statusGreen : PageKit.white(0.3)
+                // The local sources, then Claude's limits, in two columns of equal width, 28 apart:
+                // each a tinted symbol tile, its title over its detail, and what it found (or the
+                // limits' switch) at its right.
+                Grid {
+                    id: sourceGrid
+                    objectName: "sourceGrid"
+                    width: parent.width
+                    columns: 2
+                    columnSpacing: 28
+                    readonly property real cellWidth: Math.floor((width - columnSpacing) / 2)
+                    Repeater {
+                        objectName: "sourceRows"
+                        model: root.work ? root.work.sources : []
+                        SourceCell {
+                            id: sourceCell
+                            objectName: "sourceCell"
+                            required property var modelData
+                            width: sourceGrid.cellWidth
+                            symbol: modelData.symbol
+                            on: modelData.found
+                            title: modelData.title
+                            detail: modelData.detail
+                            Words {
+                                objectName: "sourceFound"
+                                text: sourceCell.modelData.status !== undefined ? sourceCell.modelData.status : sourceCell.modelData.found ? "Found" : "Not found"
+                                color: sourceCell.modelData.found ? Graphite.good : PageKit.white(0.4)
+                                font.pixelSize: 13; font.weight: Font.Medium; wrapMode: Text.NoWrap
+                            }
                         }
-                        Words { objectName: "sourceTitle"; text: sourceRow.modelData.title; Accessible.name: sourceRow.modelData.title + " on this computer"; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap; width: 120 }
-                        Words { text: sourceRow.modelData.detail; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap; width: 360; elide: Text.ElideRight }
-                        Words { objectName: "sourceFound"; text: sourceRow.modelData.status !== undefined ? sourceRow.modelData.status : sourceRow.modelData.found ? "Found" : "Not found"; color: sourceRow.modelData.found ? PageKit.statusGreen : PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
                     }
-                }
-                Row {
-                    spacing: 10
-                    Rectangle {
-                        width: 9; height: 9; radius: 4.5
-                        anchors.verticalCenter: parent.verticalCenter
-                        color: root.work && root.work.limitsSwitch.on ? PageKit.statusGreen : PageKit.white(0.3)
-                    }
-                    Words { text: "Claude's limits"; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap; width: 120 }
-                    Words { objectName: "limitsSwitchDetail"; text: root.work ? root.work.limitsSwitch.detail : ""; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap; width: 360; elide: Text.ElideRight }
-                    GraphiteButton {
-                        id: limitsButton
-                        objectName: "limitsSwitchButton"
-                        text: root.work ? root.work.limitsSwitch.button : ""
-                        PlainToolTip {
-                            visible: limitsButton.hovered
-                            text: root.work ? root.work.limitsSwitch.tip : ""
-                        }
-                        onClicked: {
-                            if (!root.work) return
-                            if (root.work.limitsSwitch.on) root.work.turnOffLimits()
-                            else root.askLimits("connectors")
+                    SourceCell {
+                        objectName: "sourceCell"
+                        detailName: "limitsSwitchDetail"
+                        width: sourceGrid.cellWidth
+                        symbol: "gauge.with.needle"
+                        on: root.work !== null && root.work.limitsSwitch.on === true
+                        title: "Claude's limits"
+                        detail: root.work ? root.work.limitsSwitch.detail || "" : ""
+                        GraphiteButton {
+                            id: limitsButton
+                            objectName: "limitsSwitchButton"
+                            text: root.work ? root.work.limitsSwitch.button : ""
+                            PlainToolTip {
+                                visible: limitsButton.hovered
+                                text: root.work ? root.work.limitsSwitch.tip : ""
+                            }
+                            onClicked: {
+                                if (!root.work) return
+                                if (root.work.limitsSwitch.on) root.work.turnOffLimits()
+                                else root.askLimits("connectors")
+                            }
                         }
                     }
                 }

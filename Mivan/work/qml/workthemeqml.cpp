@@ -30,6 +30,11 @@ QColor WorkThemeQml::ringTrack()
     return QColor(255, 255, 255, 20); // white at 8 %
 }
 
+QColor WorkThemeQml::muncherLight()
+{
+    return QColor(0xff, 0xe2, 0x7a);
+}
+
 QColor WorkThemeQml::coinLight()
 {
     return QColor(0xff, 0xe7, 0xa3);

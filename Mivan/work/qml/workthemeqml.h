@@ -21,6 +21,7 @@ class WorkThemeQml : public QObject
     Q_PROPERTY(QColor ringBusy READ ringBusy CONSTANT)
     Q_PROPERTY(QColor ringWaited READ ringWaited CONSTANT)
     Q_PROPERTY(QColor ringTrack READ ringTrack CONSTANT)
+    Q_PROPERTY(QColor muncherLight READ muncherLight CONSTANT)
     Q_PROPERTY(QColor coinLight READ coinLight CONSTANT)
     Q_PROPERTY(QColor coinDeep READ coinDeep CONSTANT)
     Q_PROPERTY(QColor coinEdge READ coinEdge CONSTANT)
@@ -32,6 +33,7 @@ public:
     [[nodiscard]] static QColor ringBusy();
     [[nodiscard]] static QColor ringWaited();
     [[nodiscard]] static QColor ringTrack();
+    [[nodiscard]] static QColor muncherLight();
     [[nodiscard]] static QColor coinLight();
     [[nodiscard]] static QColor coinDeep();
     [[nodiscard]] static QColor coinEdge();
