@@ -245,6 +245,11 @@ QVariantMap statRow(const Readiness &r, const MetricHistory &history, const QDat
             found << std::pair{&s, hours};
             total += hours.value_or(0);
         }
+        // No light value of its own: what remains of the night's total after deep and REM.
+        if (!found[1].second) {
+            found[1].second = std::max(0.0, night->value - found[0].second.value_or(0) - found[2].second.value_or(0));
+            total += *found[1].second;
+        }
         total = std::max(total, 0.01);
         for (const auto &[s, hours] : found) {
             // Awake is listed only when the night has a value for it.

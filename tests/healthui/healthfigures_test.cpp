@@ -251,6 +251,38 @@ TEST(StatRowFigures, TheTilesTexts)
     EXPECT_FALSE(row.value("strain").toMap().value("hasValue").toBool());
 }
 
+// A night without a light value of its own shows what remains of its total, never 0 or below.
+TEST(StatRowFigures, LightSleepIsWhatRemainsWhenNotStored)
+{
+    struct Case {
+        double total, deep, rem;
+        std::optional<double> light;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {7.0, 1.5, 1.5, std::nullopt, "light 4 h"},
+        {7.0, 1.5, 1.5, 3.0, "light 3 h"},
+        {3.0, 2.0, 2.0, std::nullopt, "light 0 h"},
+    };
+    for (const Case &c : cases) {
+        Readiness r;
+        r.sleep = c.total;
+        MetricHistory history;
+        history.insert(MetricKind::Sleep, days(MetricKind::Sleep, {c.total}));
+        history.insert(MetricKind::DeepSleep, days(MetricKind::DeepSleep, {c.deep}));
+        history.insert(MetricKind::RemSleep, days(MetricKind::RemSleep, {c.rem}));
+        if (c.light)
+            history.insert(MetricKind::LightSleep, days(MetricKind::LightSleep, {*c.light}));
+        const QVariantList stages = statRow(r, history, kNow, kZone).value("stages").toList();
+        ASSERT_EQ(stages.size(), 3);
+        EXPECT_EQ(stages[1].toMap().value("text").toString(), QString::fromUtf8(c.expected)) << c.total;
+        double shares = 0;
+        for (const QVariant &s : stages)
+            shares += s.toMap().value("share").toDouble();
+        EXPECT_NEAR(shares, 1.0, 1e-9);
+    }
+}
+
 TEST(StatRowFigures, SuggestedStrainByTier)
 {
     EXPECT_EQ(suggestedStrain(Readiness::Tier::Push), std::pair(14, 18));
