@@ -1,6 +1,7 @@
 #include "healthui/healthfigures.h"
 
 #include "app/skeletondate.h"
+#include "memory/insights/relativedaytime.h"
 #include "health/healthkit.h"
 #include "healthcoach/metrictrends.h"
 #include "healthstore/healthnumbers.h"
@@ -909,9 +910,26 @@ QVariantMap bloodWork(const QList<LabMarker> &latestIn, const std::function<QLis
                                   {QStringLiteral("detail"), detail.join(QStringLiteral(" \u00b7 "))}};
     }
     out.insert(QStringLiteral("reports"), reportList);
-    if (!reports.isEmpty())
+    if (!reports.isEmpty()) {
         out.insert(QStringLiteral("lastTest"), QStringLiteral("Last test ") + abbreviatedDate(reports.first().date, zone, locale));
+        out.insert(QStringLiteral("lastBloodTest"),
+                   QStringLiteral("Last blood test ") + abbreviatedDate(reports.first().date, zone, locale));
+    }
     return out;
+}
+
+QString pageSubtitle(const std::optional<QDateTime> &synced, const QVariantMap &blood, const QDateTime &now,
+                     const QTimeZone &zone, HourCycle hours, const QLocale &locale)
+{
+    QStringList pieces;
+    if (synced && synced->isValid())
+        pieces << QStringLiteral("Wearables synced ") + relativeDayTime(*synced, now, locale, zone, hours);
+    const qsizetype reports = blood.value(QStringLiteral("reports")).toList().size();
+    if (reports > 0)
+        pieces << blood.value(QStringLiteral("lastBloodTest")).toString();
+    if (reports > 1)
+        pieces << QString::number(reports) + QStringLiteral(" reports");
+    return pieces.isEmpty() ? QStringLiteral("Your blood tests and wearables, side by side") : pieces.join(QStringLiteral(" · "));
 }
 
 } // namespace mivel::health

@@ -182,6 +182,27 @@ struct ShownFigures {
 
 } // namespace
 
+namespace {
+
+// The later of the wearables' last sync times, as their syncs keep them.
+std::optional<QDateTime> lastWearableSync(const SettingsStore *settings)
+{
+    std::optional<QDateTime> latest;
+    if (!settings)
+        return latest;
+    for (const char *key : {"whoop.lastSync", "fitbit.lastSync"}) {
+        const std::optional<QVariant> stored = settings->object(QString::fromLatin1(key));
+        if (!stored || !stored->canConvert<QDateTime>())
+            continue;
+        const QDateTime at = stored->toDateTime();
+        if (at.isValid() && (!latest || at > *latest))
+            latest = at;
+    }
+    return latest;
+}
+
+} // namespace
+
 void HealthModel::readWindDown(Snapshot &snapshot, const SettingsStore *settings, const QDateTime &now)
 {
     snapshot.windDownAt = windDownTime(now, snapshot.zone);
@@ -468,6 +489,8 @@ void HealthModel::reload()
         auto reading = std::make_shared<Snapshot>(read(store(), now, range, connected, hours));
         Snapshot &snapshot = *reading;
         readWindDown(snapshot, settings, now);
+        snapshot.headline.insert(QStringLiteral("fallback"),
+                                 health::pageSubtitle(lastWearableSync(settings), snapshot.blood, now, snapshot.zone, hours));
         snapshot.training = readTrainingSection(store(), now, QLocale(), hours);
         // The time's text on the worker too: the locale's clock format is looked up once per thread.
         if (snapshot.windDownAt)

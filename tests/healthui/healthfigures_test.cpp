@@ -194,6 +194,18 @@ TEST(BloodFigures, TheSummaryWatchesAndMoves)
     EXPECT_EQ(reports[0].toMap().value("count").toInt(), 3); // the newest first
     EXPECT_EQ(reports[0].toMap().value("date").toString(), QStringLiteral("March 30, 2026"));
     EXPECT_EQ(reports[1].toMap().value("detail").toString(), QStringLiteral("1 values"));
+
+    // The page's line when the day has nothing to sum up: the wearables' sync, the newest test
+    // and the number of reports; one report has no count, and nothing at all says what the page is for.
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QDateTime synced(kNow.date(), QTime(7, 5), kZone);
+    EXPECT_EQ(pageSubtitle(synced, blood, kNow, kZone, HourCycle::Twelve, us),
+              QString::fromUtf8("Wearables synced 7:05 AM · Last blood test Mar 30, 2026 · 2 reports"));
+    QVariantMap one = blood;
+    one.insert("reports", QVariantList{reports[0]});
+    EXPECT_EQ(pageSubtitle(std::nullopt, one, kNow, kZone, HourCycle::Twelve, us), QStringLiteral("Last blood test Mar 30, 2026"));
+    EXPECT_EQ(pageSubtitle(std::nullopt, QVariantMap{}, kNow, kZone, HourCycle::Twelve, us),
+              QStringLiteral("Your blood tests and wearables, side by side"));
 }
 
 QList<DailyMetric> days(MetricKind kind, QList<double> values)

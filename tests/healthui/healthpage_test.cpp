@@ -327,6 +327,10 @@ TEST(HealthPage, ThePageShowsTheStoresNumbersOrSaysHowTheyComeIn)
         ASSERT_NE(empty, nullptr);
         EXPECT_EQ(recovery->property("visible").toBool(), withData);
         EXPECT_EQ(empty->property("visible").toBool(), !withData);
+        // With nothing of the day to sum up, the headline says what the page is for.
+        if (!withData)
+            EXPECT_EQ(test::findIn(page.get(), QStringLiteral("headlineSubtitle"))->property("text").toString(),
+                      QStringLiteral("Your blood tests and wearables, side by side"));
         // No insights nor follow-ups handed in: their sections are left out.
         EXPECT_FALSE(test::findIn(page.get(), QStringLiteral("insightsSection"))->property("visible").toBool());
         EXPECT_FALSE(test::findIn(page.get(), QStringLiteral("followUpsSection"))->property("visible").toBool());

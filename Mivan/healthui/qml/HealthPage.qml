@@ -296,9 +296,7 @@ SectionScroll {
                 Layout.fillWidth: true
                 headline: root.health ? root.health.headline : ({})
                 holding: root.health !== null && root.health.holding
-                fallback: !root.loaded ? "" : root.hasData ? (root.readiness.title || "") : root.hasBlood ? (root.blood.lastTest || "")
-                                       : root.hasMealsLately && !root.firstRun ? "Your meals of the last seven days are under Food"
-                                       : "No health numbers yet"
+                fallback: root.loaded && root.health ? (root.health.headline.fallback || "") : ""
             }
         PageHeader {
             id: header
