@@ -417,7 +417,7 @@ QVariantMap measureOf(MetricKind kind, const QList<DailyMetric> &values, const D
 } // namespace
 
 QVariantMap vitals(const MetricHistory &history, ChartRange range, const QDateTime &now, const QTimeZone &zone,
-                   const QLocale &locale, const SourceText &sourceText)
+                   const QLocale &locale, const SourceText &sourceText, bool hideWeight)
 {
     const DayRange days = chartDays(range, now, zone);
     const auto has = [&](MetricKind kind) { return !listOf(history, kind).isEmpty(); };
@@ -446,7 +446,8 @@ QVariantMap vitals(const MetricHistory &history, ChartRange range, const QDateTi
     }
     QVariantList measures;
     for (const MetricKindInfo &k : metricKinds()) {
-        if (!offeredAsMeasure(k.kind) || used.contains(k.kind) || !has(k.kind))
+        if (!offeredAsMeasure(k.kind) || used.contains(k.kind) || !has(k.kind)
+            || (hideWeight && k.kind == MetricKind::Weight))
             continue;
         measures << measureOf(k.kind, listOf(history, k.kind), days, now, zone, locale, sourceText);
     }

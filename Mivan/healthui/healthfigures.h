@@ -71,10 +71,11 @@ using SourceText = std::function<std::optional<QString>(const DailyMetric &)>;
 // {range: days, stories: [{title, symbol, colour, lead: measure, rows: [measure]}],
 //  measures: [measure]} with measure = {key, title, shortTitle, unit, symbol, colour, trend
 //  (the chart kit's trend value), points: [{day, text, label, source}] (the points' texts; source:
-//  `sourceText` of the day's last value, empty for none), band}
+//  `sourceText` of the day's last value, empty for none), band}; with `hideWeight` (the user's
+//  profile) weight is never among the measures.
 [[nodiscard]] QVariantMap vitals(const MetricHistory &history, ChartRange range, const QDateTime &now,
                                  const QTimeZone &zone, const QLocale &locale = QLocale(),
-                                 const SourceText &sourceText = {});
+                                 const SourceText &sourceText = {}, bool hideWeight = false);
 
 // ---- blood work ----
 // A marker's status against its range is the lab rows' `markerStatus` (healthimport/labrows.h).

@@ -4,6 +4,7 @@
 #include "healthstore/healthinsights.h"
 
 #include "app/settingsstore.h"
+#include "coach/userprofile.h"
 #include "healthstore/healthnumbers.h"
 #include "healthstore/healthsources.h"
 #include "healthstore/healthstore.h"
@@ -308,7 +309,7 @@ void HealthModel::readMarkerNotes(Snapshot &snapshot, const HealthStore &store, 
 }
 
 HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTime &now, int rangeDays,
-                                        const QStringList &connected, HourCycle clockHours)
+                                        const QStringList &connected, HourCycle clockHours, bool hideWeight)
 {
     Snapshot snapshot;
     snapshot.readiness = Readiness::assess(store, now);
@@ -339,7 +340,8 @@ HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTim
     snapshot.vitals = health::vitals(history, range, now, store.zone(), QLocale(),
                                      [&store, &now, clockHours](const DailyMetric &metric) {
                                          return sources::label(metric, store, now, QLocale(), clockHours);
-                                     });
+                                     },
+                                     hideWeight);
     QList<LabMarker> latest = store.latestMarkers();
     std::stable_sort(latest.begin(), latest.end(),
                      [](const LabMarker &a, const LabMarker &b) { return a.name < b.name; });
@@ -486,7 +488,8 @@ void HealthModel::reload()
                                                                                          : std::nullopt,
                                                                  shownNotes = m_loaded ? std::optional<QVariantMap>(m_markerNotes)
                                                                                        : std::nullopt]() mutable {
-        auto reading = std::make_shared<Snapshot>(read(store(), now, range, connected, hours));
+        const bool hideWeight = settings && UserProfile::load(*settings).hideWeight.value_or(false);
+        auto reading = std::make_shared<Snapshot>(read(store(), now, range, connected, hours, hideWeight));
         Snapshot &snapshot = *reading;
         readWindDown(snapshot, settings, now);
         snapshot.headline.insert(QStringLiteral("fallback"),

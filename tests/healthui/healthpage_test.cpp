@@ -4,6 +4,7 @@
 #include "healthui/bodyhabitsmodel.h"
 #include "healthui/followupscard.h"
 #include "healthui/healthlink.h"
+#include "coach/userprofile.h"
 #include "healthui/healthmodel.h"
 #include "healthui/healthuiviews.h"
 
@@ -163,6 +164,31 @@ TEST(HealthModel, AnEmptyStoreSaysSo)
     EXPECT_TRUE(model.trends().isEmpty());
     EXPECT_TRUE(model.readiness().value(QStringLiteral("stats")).toList().isEmpty());
     EXPECT_EQ(model.readiness().value(QStringLiteral("tier")).toString(), QStringLiteral("unknown"));
+}
+
+// Weight the user keeps off their health pages stays out of "All measures"; shown otherwise.
+TEST(HealthModel, HiddenWeightIsNoMeasure)
+{
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden" : "shown");
+        Fixture f;
+        f.fiveDays(70);
+        ASSERT_TRUE(f.store.change([&](HealthEdit &e) {
+            return e.addMetrics({DailyMetric{f.now, MetricKind::Weight, 72, QStringLiteral("scale")}});
+        }).has_value());
+        UserProfile profile = UserProfile::load(f.settings);
+        profile.hideWeight = hidden;
+        profile.save(f.settings);
+        HealthModel::Services services = f.services();
+        services.settings = &f.settings;
+        HealthModel model(std::move(services));
+        model.reload();
+        ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+        QStringList measures;
+        for (const QVariant &m : model.vitals().value(QStringLiteral("measures")).toList())
+            measures << m.toMap().value(QStringLiteral("key")).toString();
+        EXPECT_EQ(measures.contains(QStringLiteral("weight")), !hidden) << measures.join(u',').toStdString();
+    }
 }
 
 // Two readings in a row, the older one finishing last: what shows is the newer one's.
