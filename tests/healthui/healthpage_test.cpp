@@ -166,6 +166,34 @@ TEST(HealthModel, AnEmptyStoreSaysSo)
     EXPECT_EQ(model.readiness().value(QStringLiteral("tier")).toString(), QStringLiteral("unknown"));
 }
 
+// Nights of some days ago but nothing of last night or today rate no day: the today page has no
+// stat row.
+TEST(HealthPage, NoRatedDayNoStatRow)
+{
+    Fixture f;
+    QList<DailyMetric> steps;
+    for (int back = 6; back >= 3; --back)
+        steps << DailyMetric{f.now.addDays(-back), MetricKind::Sleep, 7, QStringLiteral("phone")};
+    ASSERT_TRUE(f.store.change([&](HealthEdit &e) { return e.addMetrics(steps); }).has_value());
+    HealthModel model(f.services());
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+    ASSERT_TRUE(model.hasData());
+    ASSERT_EQ(model.readiness().value(QStringLiteral("tier")).toString(), QStringLiteral("unknown"));
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> page(component.createWithInitialProperties(
+        {{QStringLiteral("health"), QVariant::fromValue<QObject *>(&model)}}));
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    page->setProperty("width", 1000);
+    page->setProperty("height", 800);
+    QObject *row = test::findIn(page.get(), QStringLiteral("statRow"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->property("visible").toBool());
+}
+
 // Weight the user keeps off their health pages stays out of "All measures"; shown otherwise.
 TEST(HealthModel, HiddenWeightIsNoMeasure)
 {
@@ -352,6 +380,7 @@ TEST(HealthPage, ThePageShowsTheStoresNumbersOrSaysHowTheyComeIn)
         ASSERT_NE(recovery, nullptr);
         ASSERT_NE(empty, nullptr);
         EXPECT_EQ(recovery->property("visible").toBool(), withData);
+        EXPECT_EQ(test::findIn(page.get(), QStringLiteral("statRow"))->property("visible").toBool(), withData);
         EXPECT_EQ(empty->property("visible").toBool(), !withData);
         // With nothing of the day to sum up, the headline says what the page is for.
         if (!withData)

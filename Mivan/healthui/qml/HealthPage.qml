@@ -466,6 +466,8 @@ SectionScroll {
             spacing: 12
             StatRow {
                 objectName: "statRow"
+                // Without a recovery or a readiness score there's no day to rate: no stat row.
+                visible: (root.readiness.tier || "unknown") !== "unknown"
                 width: parent.width
                 height: implicitHeight
                 row: root.health ? root.health.statRow : ({})
