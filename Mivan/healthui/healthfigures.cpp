@@ -1,6 +1,7 @@
 #include "healthui/healthfigures.h"
 
 #include "app/skeletondate.h"
+#include "memory/insights/relativedaytime.h"
 #include "health/healthkit.h"
 #include "healthcoach/metrictrends.h"
 #include "healthstore/healthnumbers.h"
@@ -245,6 +246,11 @@ QVariantMap statRow(const Readiness &r, const MetricHistory &history, const QDat
             found << std::pair{&s, hours};
             total += hours.value_or(0);
         }
+        // No light value of its own: what remains of the night's total after deep and REM.
+        if (!found[1].second) {
+            found[1].second = std::max(0.0, night->value - found[0].second.value_or(0) - found[2].second.value_or(0));
+            total += *found[1].second;
+        }
         total = std::max(total, 0.01);
         for (const auto &[s, hours] : found) {
             // Awake is listed only when the night has a value for it.
@@ -411,7 +417,7 @@ QVariantMap measureOf(MetricKind kind, const QList<DailyMetric> &values, const D
 } // namespace
 
 QVariantMap vitals(const MetricHistory &history, ChartRange range, const QDateTime &now, const QTimeZone &zone,
-                   const QLocale &locale, const SourceText &sourceText)
+                   const QLocale &locale, const SourceText &sourceText, bool hideWeight)
 {
     const DayRange days = chartDays(range, now, zone);
     const auto has = [&](MetricKind kind) { return !listOf(history, kind).isEmpty(); };
@@ -440,7 +446,8 @@ QVariantMap vitals(const MetricHistory &history, ChartRange range, const QDateTi
     }
     QVariantList measures;
     for (const MetricKindInfo &k : metricKinds()) {
-        if (!offeredAsMeasure(k.kind) || used.contains(k.kind) || !has(k.kind))
+        if (!offeredAsMeasure(k.kind) || used.contains(k.kind) || !has(k.kind)
+            || (hideWeight && k.kind == MetricKind::Weight))
             continue;
         measures << measureOf(k.kind, listOf(history, k.kind), days, now, zone, locale, sourceText);
     }
@@ -904,9 +911,26 @@ QVariantMap bloodWork(const QList<LabMarker> &latestIn, const std::function<QLis
                                   {QStringLiteral("detail"), detail.join(QStringLiteral(" \u00b7 "))}};
     }
     out.insert(QStringLiteral("reports"), reportList);
-    if (!reports.isEmpty())
+    if (!reports.isEmpty()) {
         out.insert(QStringLiteral("lastTest"), QStringLiteral("Last test ") + abbreviatedDate(reports.first().date, zone, locale));
+        out.insert(QStringLiteral("lastBloodTest"),
+                   QStringLiteral("Last blood test ") + abbreviatedDate(reports.first().date, zone, locale));
+    }
     return out;
+}
+
+QString pageSubtitle(const std::optional<QDateTime> &synced, const QVariantMap &blood, const QDateTime &now,
+                     const QTimeZone &zone, HourCycle hours, const QLocale &locale)
+{
+    QStringList pieces;
+    if (synced && synced->isValid())
+        pieces << QStringLiteral("Wearables synced ") + relativeDayTime(*synced, now, locale, zone, hours);
+    const qsizetype reports = blood.value(QStringLiteral("reports")).toList().size();
+    if (reports > 0)
+        pieces << blood.value(QStringLiteral("lastBloodTest")).toString();
+    if (reports > 1)
+        pieces << QString::number(reports) + QStringLiteral(" reports");
+    return pieces.isEmpty() ? QStringLiteral("Your blood tests and wearables, side by side") : pieces.join(QStringLiteral(" · "));
 }
 
 } // namespace mivel::health

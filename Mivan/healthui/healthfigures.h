@@ -9,6 +9,7 @@
 // them on its worker. Values that aren't finite are left out before anything sorts, scales or
 // writes them.
 
+#include "app/desktopclock.h"
 #include "healthcoach/readiness.h"
 #include "healthimport/labrows.h"
 #include "healthstore/healthrecords.h"
@@ -70,10 +71,11 @@ using SourceText = std::function<std::optional<QString>(const DailyMetric &)>;
 // {range: days, stories: [{title, symbol, colour, lead: measure, rows: [measure]}],
 //  measures: [measure]} with measure = {key, title, shortTitle, unit, symbol, colour, trend
 //  (the chart kit's trend value), points: [{day, text, label, source}] (the points' texts; source:
-//  `sourceText` of the day's last value, empty for none), band}
+//  `sourceText` of the day's last value, empty for none), band}; with `hideWeight` (the user's
+//  profile) weight is never among the measures.
 [[nodiscard]] QVariantMap vitals(const MetricHistory &history, ChartRange range, const QDateTime &now,
                                  const QTimeZone &zone, const QLocale &locale = QLocale(),
-                                 const SourceText &sourceText = {});
+                                 const SourceText &sourceText = {}, bool hideWeight = false);
 
 // ---- blood work ----
 // A marker's status against its range is the lab rows' `markerStatus` (healthimport/labrows.h).
@@ -122,6 +124,13 @@ struct PanelStyle {
                                     const std::function<QList<LabMarker>(const QString &key)> &history,
                                     const QList<LabMarker> &stored, const QTimeZone &zone,
                                     const QLocale &locale = QLocale());
+// The page's line under its title when the headline has nothing of the day to sum up: when the
+// wearables last synced (`synced`, the later of their sync times), the newest blood test of
+// `blood` (bloodWork's) and how many reports there are, joined with " · "; with none of
+// them, what the page is for.
+[[nodiscard]] QString pageSubtitle(const std::optional<QDateTime> &synced, const QVariantMap &blood,
+                                   const QDateTime &now, const QTimeZone &zone, HourCycle hours,
+                                   const QLocale &locale = QLocale());
 // One marker's results over time, oldest first, as its open row draws them: [{date, dateText,
 // value, text, status, x, bubbleValue ("5.2 mmol/L", the unit as stored), note ("Healthy range
 // 4–6 mmol/L" with the test's own bounds, empty with none)}], the results without a finite value left out; x (0…1) places each by

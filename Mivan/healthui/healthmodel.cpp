@@ -4,6 +4,7 @@
 #include "healthstore/healthinsights.h"
 
 #include "app/settingsstore.h"
+#include "coach/userprofile.h"
 #include "healthstore/healthnumbers.h"
 #include "healthstore/healthsources.h"
 #include "healthstore/healthstore.h"
@@ -182,6 +183,27 @@ struct ShownFigures {
 
 } // namespace
 
+namespace {
+
+// The later of the wearables' last sync times, as their syncs keep them.
+std::optional<QDateTime> lastWearableSync(const SettingsStore *settings)
+{
+    std::optional<QDateTime> latest;
+    if (!settings)
+        return latest;
+    for (const char *key : {"whoop.lastSync", "fitbit.lastSync"}) {
+        const std::optional<QVariant> stored = settings->object(QString::fromLatin1(key));
+        if (!stored || !stored->canConvert<QDateTime>())
+            continue;
+        const QDateTime at = stored->toDateTime();
+        if (at.isValid() && (!latest || at > *latest))
+            latest = at;
+    }
+    return latest;
+}
+
+} // namespace
+
 void HealthModel::readWindDown(Snapshot &snapshot, const SettingsStore *settings, const QDateTime &now)
 {
     snapshot.windDownAt = windDownTime(now, snapshot.zone);
@@ -287,7 +309,7 @@ void HealthModel::readMarkerNotes(Snapshot &snapshot, const HealthStore &store, 
 }
 
 HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTime &now, int rangeDays,
-                                        const QStringList &connected, HourCycle clockHours)
+                                        const QStringList &connected, HourCycle clockHours, bool hideWeight)
 {
     Snapshot snapshot;
     snapshot.readiness = Readiness::assess(store, now);
@@ -318,7 +340,8 @@ HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTim
     snapshot.vitals = health::vitals(history, range, now, store.zone(), QLocale(),
                                      [&store, &now, clockHours](const DailyMetric &metric) {
                                          return sources::label(metric, store, now, QLocale(), clockHours);
-                                     });
+                                     },
+                                     hideWeight);
     QList<LabMarker> latest = store.latestMarkers();
     std::stable_sort(latest.begin(), latest.end(),
                      [](const LabMarker &a, const LabMarker &b) { return a.name < b.name; });
@@ -465,9 +488,12 @@ void HealthModel::reload()
                                                                                          : std::nullopt,
                                                                  shownNotes = m_loaded ? std::optional<QVariantMap>(m_markerNotes)
                                                                                        : std::nullopt]() mutable {
-        auto reading = std::make_shared<Snapshot>(read(store(), now, range, connected, hours));
+        const bool hideWeight = settings && UserProfile::load(*settings).hideWeight.value_or(false);
+        auto reading = std::make_shared<Snapshot>(read(store(), now, range, connected, hours, hideWeight));
         Snapshot &snapshot = *reading;
         readWindDown(snapshot, settings, now);
+        snapshot.headline.insert(QStringLiteral("fallback"),
+                                 health::pageSubtitle(lastWearableSync(settings), snapshot.blood, now, snapshot.zone, hours));
         snapshot.training = readTrainingSection(store(), now, QLocale(), hours);
         // The time's text on the worker too: the locale's clock format is looked up once per thread.
         if (snapshot.windDownAt)

@@ -222,10 +222,11 @@ public:
     };
     // The reading itself, on any thread; `rangeDays` 7, 30 or 90.
     // `connected`: the wearables whose sign-in holds tokens, named in the headline;
-    // `clockHours`: the clock of the source lines' "until" times (Locale: the locale's).
+    // `clockHours`: the clock of the source lines' "until" times (Locale: the locale's);
+    // `hideWeight`: the user's profile keeps weight off the page's measures.
     [[nodiscard]] static Snapshot read(const HealthStore &store, const QDateTime &now, int rangeDays = 30,
                                        const QStringList &connected = {},
-                                       HourCycle clockHours = HourCycle::Locale);
+                                       HourCycle clockHours = HourCycle::Locale, bool hideWeight = false);
     // Tonight's wind-down reminder in the snapshot (the task lists read on the worker).
     static void readWindDown(Snapshot &snapshot, const SettingsStore *settings, const QDateTime &now);
     // The range a stored "health.range" names: 7 and 90 as they are, anything else 30.

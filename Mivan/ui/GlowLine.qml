@@ -144,7 +144,7 @@ Item {
         id: labelText
         objectName: "label"
         readonly property point centre: root.lastPoint
-            ? Charts.labelCentre(root.lastPoint.x, root.lastPoint.y, implicitWidth, root.width)
+            ? Charts.labelCentre(root.points, implicitWidth, root.width)
             : Qt.point(0, 0)
         visible: root.label.length > 0 && root.points.length > 0
         x: centre.x - implicitWidth / 2

@@ -80,9 +80,16 @@ int ChartsQml::hoverIndex(double x, double width, int count) const
     return GlassCharts::hoverIndex(x, width, count).value_or(-1);
 }
 
-QPointF ChartsQml::labelCentre(double lastX, double lastY, double labelWidth, double width) const
+QPointF ChartsQml::labelCentre(const QVariantList &points, double labelWidth, double width) const
 {
-    return GlassCharts::labelCentre(QPointF(lastX, lastY), labelWidth, width);
+    QList<QPointF> at;
+    for (const QVariant &p : points) {
+        const QVariantMap m = p.toMap();
+        const QPointF point(m.value(QStringLiteral("x")).toDouble(), m.value(QStringLiteral("y")).toDouble());
+        if (std::isfinite(point.x()) && std::isfinite(point.y()))
+            at << point;
+    }
+    return GlassCharts::labelCentre(at, labelWidth, width);
 }
 
 } // namespace mivel

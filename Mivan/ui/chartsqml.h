@@ -31,7 +31,7 @@ public:
     Q_INVOKABLE QString monotoneLine(const QVariantList &points) const;
     // The hovered point, or -1 for none.
     Q_INVOKABLE int hoverIndex(double x, double width, int count) const;
-    Q_INVOKABLE QPointF labelCentre(double lastX, double lastY, double labelWidth, double width) const;
+    Q_INVOKABLE QPointF labelCentre(const QVariantList &points, double labelWidth, double width) const;
 };
 
 } // namespace mivel

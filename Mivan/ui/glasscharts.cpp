@@ -144,15 +144,35 @@ std::optional<int> GlassCharts::hoverIndex(double x, double width, int count)
     return int(std::clamp(rounded, 0.0, double(count - 1)));
 }
 
-QPointF GlassCharts::labelCentre(QPointF last, double labelWidth, double width)
+QPointF GlassCharts::labelCentre(const QList<QPointF> &points, double labelWidth, double width)
 {
+    if (points.isEmpty())
+        return {};
+    const QPointF last = points.last();
     const double half = std::max(labelWidth, 0.0) / 2;
     double x = last.x() - 60;
     if (width <= 2 * half)
         x = width / 2;
     else
         x = std::clamp(x, half, width - half);
-    return {x, std::max(last.y() - 18, 10.0)};
+    // 18 above the last point, or above the highest stretch of the line under the label when
+    // the line climbs there, so the label never sits on the line.
+    double top = last.y();
+    const double from = x - half, to = x + half;
+    for (const QPolygonF &piece : smoothPath(points).toSubpathPolygons()) {
+        for (qsizetype i = 0; i + 1 < piece.size(); ++i) {
+            QPointF a = piece[i], b = piece[i + 1];
+            if (a.x() > b.x())
+                std::swap(a, b);
+            if (b.x() < from || a.x() > to)
+                continue;
+            const auto yAt = [&](double at) {
+                return b.x() == a.x() ? std::min(a.y(), b.y()) : a.y() + (b.y() - a.y()) * (at - a.x()) / (b.x() - a.x());
+            };
+            top = std::min({top, yAt(std::max(a.x(), from)), yAt(std::min(b.x(), to))});
+        }
+    }
+    return {x, std::max(top - 18, 10.0)};
 }
 
 } // namespace mivel

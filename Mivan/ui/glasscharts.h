@@ -67,9 +67,10 @@ struct GlassCharts {
     // The hovered point for the pointer at x: (n - 1) * x / max(width, 1), rounded half away
     // from zero and limited to the points; none for fewer than two points.
     [[nodiscard]] static std::optional<int> hoverIndex(double x, double width, int count);
-    // Where the last point's label is centred: 60 points left of and 18 above the point, but
-    // never closer than 10 to the top, and kept wholly inside the chart's width.
-    [[nodiscard]] static QPointF labelCentre(QPointF last, double labelWidth, double width);
+    // Where the last point's label is centred: 60 points left of and 18 above the last point (or
+    // above the line's highest stretch under the label), but never closer than 10 to the top,
+    // and kept wholly inside the chart's width.
+    [[nodiscard]] static QPointF labelCentre(const QList<QPointF> &points, double labelWidth, double width);
 };
 
 } // namespace mivel

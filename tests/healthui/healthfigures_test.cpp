@@ -194,6 +194,18 @@ TEST(BloodFigures, TheSummaryWatchesAndMoves)
     EXPECT_EQ(reports[0].toMap().value("count").toInt(), 3); // the newest first
     EXPECT_EQ(reports[0].toMap().value("date").toString(), QStringLiteral("March 30, 2026"));
     EXPECT_EQ(reports[1].toMap().value("detail").toString(), QStringLiteral("1 values"));
+
+    // The page's line when the day has nothing to sum up: the wearables' sync, the newest test
+    // and the number of reports; one report has no count, and nothing at all says what the page is for.
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QDateTime synced(kNow.date(), QTime(7, 5), kZone);
+    EXPECT_EQ(pageSubtitle(synced, blood, kNow, kZone, HourCycle::Twelve, us),
+              QString::fromUtf8("Wearables synced 7:05 AM · Last blood test Mar 30, 2026 · 2 reports"));
+    QVariantMap one = blood;
+    one.insert("reports", QVariantList{reports[0]});
+    EXPECT_EQ(pageSubtitle(std::nullopt, one, kNow, kZone, HourCycle::Twelve, us), QStringLiteral("Last blood test Mar 30, 2026"));
+    EXPECT_EQ(pageSubtitle(std::nullopt, QVariantMap{}, kNow, kZone, HourCycle::Twelve, us),
+              QStringLiteral("Your blood tests and wearables, side by side"));
 }
 
 QList<DailyMetric> days(MetricKind kind, QList<double> values)
@@ -249,6 +261,38 @@ TEST(StatRowFigures, TheTilesTexts)
     EXPECT_EQ(row.value("sleep").toMap().value("difference").toString(), QString::fromUtf8("\u22121 h 15"));
     EXPECT_EQ(row.value("strain").toMap().value("text").toString(), QString::fromUtf8("\u2014"));
     EXPECT_FALSE(row.value("strain").toMap().value("hasValue").toBool());
+}
+
+// A night without a light value of its own shows what remains of its total, never 0 or below.
+TEST(StatRowFigures, LightSleepIsWhatRemainsWhenNotStored)
+{
+    struct Case {
+        double total, deep, rem;
+        std::optional<double> light;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {7.0, 1.5, 1.5, std::nullopt, "light 4 h"},
+        {7.0, 1.5, 1.5, 3.0, "light 3 h"},
+        {3.0, 2.0, 2.0, std::nullopt, "light 0 h"},
+    };
+    for (const Case &c : cases) {
+        Readiness r;
+        r.sleep = c.total;
+        MetricHistory history;
+        history.insert(MetricKind::Sleep, days(MetricKind::Sleep, {c.total}));
+        history.insert(MetricKind::DeepSleep, days(MetricKind::DeepSleep, {c.deep}));
+        history.insert(MetricKind::RemSleep, days(MetricKind::RemSleep, {c.rem}));
+        if (c.light)
+            history.insert(MetricKind::LightSleep, days(MetricKind::LightSleep, {*c.light}));
+        const QVariantList stages = statRow(r, history, kNow, kZone).value("stages").toList();
+        ASSERT_EQ(stages.size(), 3);
+        EXPECT_EQ(stages[1].toMap().value("text").toString(), QString::fromUtf8(c.expected)) << c.total;
+        double shares = 0;
+        for (const QVariant &s : stages)
+            shares += s.toMap().value("share").toDouble();
+        EXPECT_NEAR(shares, 1.0, 1e-9);
+    }
 }
 
 TEST(StatRowFigures, SuggestedStrainByTier)

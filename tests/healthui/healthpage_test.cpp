@@ -4,6 +4,7 @@
 #include "healthui/bodyhabitsmodel.h"
 #include "healthui/followupscard.h"
 #include "healthui/healthlink.h"
+#include "coach/userprofile.h"
 #include "healthui/healthmodel.h"
 #include "healthui/healthuiviews.h"
 
@@ -163,6 +164,59 @@ TEST(HealthModel, AnEmptyStoreSaysSo)
     EXPECT_TRUE(model.trends().isEmpty());
     EXPECT_TRUE(model.readiness().value(QStringLiteral("stats")).toList().isEmpty());
     EXPECT_EQ(model.readiness().value(QStringLiteral("tier")).toString(), QStringLiteral("unknown"));
+}
+
+// Nights of some days ago but nothing of last night or today rate no day: the today page has no
+// stat row.
+TEST(HealthPage, NoRatedDayNoStatRow)
+{
+    Fixture f;
+    QList<DailyMetric> steps;
+    for (int back = 6; back >= 3; --back)
+        steps << DailyMetric{f.now.addDays(-back), MetricKind::Sleep, 7, QStringLiteral("phone")};
+    ASSERT_TRUE(f.store.change([&](HealthEdit &e) { return e.addMetrics(steps); }).has_value());
+    HealthModel model(f.services());
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+    ASSERT_TRUE(model.hasData());
+    ASSERT_EQ(model.readiness().value(QStringLiteral("tier")).toString(), QStringLiteral("unknown"));
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> page(component.createWithInitialProperties(
+        {{QStringLiteral("health"), QVariant::fromValue<QObject *>(&model)}}));
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    page->setProperty("width", 1000);
+    page->setProperty("height", 800);
+    QObject *row = test::findIn(page.get(), QStringLiteral("statRow"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->property("visible").toBool());
+}
+
+// Weight the user keeps off their health pages stays out of "All measures"; shown otherwise.
+TEST(HealthModel, HiddenWeightIsNoMeasure)
+{
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden" : "shown");
+        Fixture f;
+        f.fiveDays(70);
+        ASSERT_TRUE(f.store.change([&](HealthEdit &e) {
+            return e.addMetrics({DailyMetric{f.now, MetricKind::Weight, 72, QStringLiteral("scale")}});
+        }).has_value());
+        UserProfile profile = UserProfile::load(f.settings);
+        profile.hideWeight = hidden;
+        profile.save(f.settings);
+        HealthModel::Services services = f.services();
+        services.settings = &f.settings;
+        HealthModel model(std::move(services));
+        model.reload();
+        ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+        QStringList measures;
+        for (const QVariant &m : model.vitals().value(QStringLiteral("measures")).toList())
+            measures << m.toMap().value(QStringLiteral("key")).toString();
+        EXPECT_EQ(measures.contains(QStringLiteral("weight")), !hidden) << measures.join(u',').toStdString();
+    }
 }
 
 // Two readings in a row, the older one finishing last: what shows is the newer one's.
@@ -326,7 +380,12 @@ TEST(HealthPage, ThePageShowsTheStoresNumbersOrSaysHowTheyComeIn)
         ASSERT_NE(recovery, nullptr);
         ASSERT_NE(empty, nullptr);
         EXPECT_EQ(recovery->property("visible").toBool(), withData);
+        EXPECT_EQ(test::findIn(page.get(), QStringLiteral("statRow"))->property("visible").toBool(), withData);
         EXPECT_EQ(empty->property("visible").toBool(), !withData);
+        // With nothing of the day to sum up, the headline says what the page is for.
+        if (!withData)
+            EXPECT_EQ(test::findIn(page.get(), QStringLiteral("headlineSubtitle"))->property("text").toString(),
+                      QStringLiteral("Your blood tests and wearables, side by side"));
         // No insights nor follow-ups handed in: their sections are left out.
         EXPECT_FALSE(test::findIn(page.get(), QStringLiteral("insightsSection"))->property("visible").toBool());
         EXPECT_FALSE(test::findIn(page.get(), QStringLiteral("followUpsSection"))->property("visible").toBool());

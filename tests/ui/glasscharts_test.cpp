@@ -153,12 +153,24 @@ TEST(GlowLine, HoveredPointAcrossTheFullWidth)
 TEST(GlowLine, LabelStaysInsideTheChart)
 {
     // Usually 60 left of and 18 above the last point.
-    EXPECT_EQ(GlassCharts::labelCentre(QPointF(400, 80), 50, 500), QPointF(340, 62));
-    EXPECT_EQ(GlassCharts::labelCentre(QPointF(400, 20), 50, 500), QPointF(340, 10));
+    EXPECT_EQ(GlassCharts::labelCentre({QPointF(400, 80)}, 50, 500), QPointF(340, 62));
+    EXPECT_EQ(GlassCharts::labelCentre({QPointF(400, 20)}, 50, 500), QPointF(340, 10));
     // A single value sits at x = 8: the label no longer hangs off the left edge.
-    EXPECT_EQ(GlassCharts::labelCentre(QPointF(8, 40), 50, 300), QPointF(25, 22));
+    EXPECT_EQ(GlassCharts::labelCentre({QPointF(8, 40)}, 50, 300), QPointF(25, 22));
     // A chart narrower than its label centres it.
-    EXPECT_EQ(GlassCharts::labelCentre(QPointF(30, 40), 80, 40), QPointF(20, 22));
+    EXPECT_EQ(GlassCharts::labelCentre({QPointF(30, 40)}, 80, 40), QPointF(20, 22));
+}
+
+// A week far above this one: the line climbs under the label, which goes above it.
+TEST(GlowLine, LabelStaysOffTheLine)
+{
+    const GlassCharts::Line line = GlassCharts::line({2, 3, 9, 1}, 400, 210);
+    const QPointF centre = GlassCharts::labelCentre(line.points, 90, 400);
+    const double halfWidth = 45, halfHeight = 8;
+    const QRectF label(centre.x() - halfWidth, centre.y() - halfHeight, 2 * halfWidth, 2 * halfHeight);
+    const QPainterPath outline = GlassCharts::strokeOutline(GlassCharts::smoothPath(line.points), 3.5);
+    EXPECT_FALSE(outline.intersects(label)) << centre.x() << "," << centre.y();
+    EXPECT_GE(centre.y(), 10);
 }
 
 } // namespace

@@ -296,9 +296,7 @@ SectionScroll {
                 Layout.fillWidth: true
                 headline: root.health ? root.health.headline : ({})
                 holding: root.health !== null && root.health.holding
-                fallback: !root.loaded ? "" : root.hasData ? (root.readiness.title || "") : root.hasBlood ? (root.blood.lastTest || "")
-                                       : root.hasMealsLately && !root.firstRun ? "Your meals of the last seven days are under Food"
-                                       : "No health numbers yet"
+                fallback: root.loaded && root.health ? (root.health.headline.fallback || "") : ""
             }
         PageHeader {
             id: header
@@ -468,6 +466,8 @@ SectionScroll {
             spacing: 12
             StatRow {
                 objectName: "statRow"
+                // Without a recovery or a readiness score there's no day to rate: no stat row.
+                visible: (root.readiness.tier || "unknown") !== "unknown"
                 width: parent.width
                 height: implicitHeight
                 row: root.health ? root.health.statRow : ({})

@@ -172,11 +172,12 @@ Item {
                 width: parent.width
                 height: 9
                 spacing: 2
+                readonly property var parts: root.stages.filter(s => s.hours > 0)
                 Repeater {
-                    model: root.stages.filter(s => s.hours > 0)
+                    model: parent.parts
                     delegate: Rectangle {
                         required property var modelData
-                        width: Math.max(2, (sleepColumn.width - 2 * 3) * modelData.share)
+                        width: Math.max(2, (sleepColumn.width - 2 * Math.max(0, parent.parts.length - 1)) * modelData.share)
                         height: 9
                         radius: 4
                         color: modelData.colour
