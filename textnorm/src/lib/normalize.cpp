@@ -58,8 +58,9 @@ bool is_edge_punct(char32_t c) {
 }
 bool is_inner_break(char32_t c) {
   switch (c) {
+    // (the right single quote is the typographic apostrophe: "5th\u2019s" as "5th's")
     case '!': case '\'': case '(': case ')': case '?': case '[': case ']': case '{': case '}': case 0xA7:
-    case 0x2013: return true;
+    case 0x2013: case 0x2019: return true;
     default: return false;
   }
 }
@@ -555,7 +556,8 @@ namespace {
 // The end of a contraction or possessive after an apostrophe, written without a space
 // ("it's", "we'll", "don't"): part of the word before, never the start of a reading.
 bool contraction_tail(const std::vector<Token> &tokens, size_t p) {
-  if (p == 0 || !tokens[p].separator.empty() || tokens[p - 1].text != "'") return false;
+  if (p == 0 || !tokens[p].separator.empty() || (tokens[p - 1].text != "'" && tokens[p - 1].text != "\u2019"))
+    return false;
   static constexpr std::string_view TAILS[] = {"s", "t", "d", "ll", "re", "ve", "m"};
   for (std::string_view t : TAILS)
     if (iequals_ascii(tokens[p].text, t)) return true;

@@ -800,9 +800,11 @@ Answer parse(std::string_view text) {
   bool letters = false;
   for (char c : t) letters = letters || is_alpha(c);
   // (every other group all letters: "X7Y-2231" is a serial said digit by digit)
-  bool letter_groups = letters;
-  for (const std::string_view g : split_on(t, '-'))
-    letter_groups = letter_groups && (all_digits(g) || std::all_of(g.begin(), g.end(), [](char c) { return is_alpha(c); }));
+  const auto letter_groups = [t] {
+    for (const std::string_view g : split_on(t, '-'))
+      if (!all_digits(g) && !std::all_of(g.begin(), g.end(), [](char c) { return is_alpha(c); })) return false;
+    return true;
+  };
   std::string out;
   size_t start = 0;
   for (size_t i = 0; i <= t.size(); ++i) {
@@ -810,8 +812,8 @@ Answer parse(std::string_view text) {
     // A group of two to four digits of its own beside letters is a whole number ("312-QRX"
     // three hundred twelve-QRX, "QX-2048"); glued to letters it is read as above ("A320").
     const std::string_view seg = t.substr(start, i - start);
-    if (letter_groups && seg.size() >= 2 && seg.size() <= 4 && all_digits(seg) && seg[0] != '0' &&
-        t.find('-') != std::string_view::npos && t.find('/') == std::string_view::npos) {
+    if (letters && seg.size() >= 2 && seg.size() <= 4 && all_digits(seg) && seg[0] != '0' &&
+        t.find('-') != std::string_view::npos && t.find('/') == std::string_view::npos && letter_groups()) {
       put(out, number_to_words(*parse_i64(seg)));
     } else if (!read_segment(seg, out, letters)) {
       return std::nullopt;
