@@ -167,7 +167,12 @@ def es_ordinal_mend(s):
     # writes two words ("vigésimo primero", "vigésima primera", "vigésimo primeros").
     s = re.sub(r"\b(vig|trig|cuadrag|quincuag|sexag|septuag|octog|nonag)ésim[oa]s? (\S)",
                lambda m: m.group(1) + "esimo" + m.group(2), s)
-    return s.replace("esimoo", "esimo")
+    s = s.replace("esimoo", "esimo")
+    # RAE makes every word of a plural ordinal agree (centésimos primeros); ICU writes
+    # "centésimo primeros".
+    if s.endswith("s"):
+        s = " ".join(w if w.endswith("s") else w + "s" for w in s.split(" "))
+    return s
 
 
 HINDI_SPELLING = {
