@@ -748,6 +748,17 @@ Answer parse(std::string_view text) {
     for (std::string_view c : DIGIT_CODES) caps = caps && name != c;
     if (caps && all_digits(n) && n[0] != '0') return std::string(name) + " " + year_to_words(*parse_u32(n));
   }
+  // A decimal after a word and a hyphen is read, the word as written ("size-2.5" size-two
+  // point five).
+  if (const size_t hy = t.find('-'); hy != std::string_view::npos && hy >= 2 && hy + 3 < t.size() &&
+                                     std::all_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(hy),
+                                                 [](char c) { return is_alpha(c); })) {
+    const std::string_view n = t.substr(hy + 1);
+    const size_t dot = n.find('.');
+    if (dot != std::string_view::npos && dot > 0 && dot + 1 < n.size() && all_digits(n.substr(0, dot)) &&
+        all_digits(n.substr(dot + 1)))
+      if (auto d = decimal::parse(n)) return std::string(t.substr(0, hy + 1)) + *d;
+  }
   if ((is_digit(t[0]) || ((t[0] == 'v' || t[0] == 'V') && t.size() > 1 && is_digit(t[1]))) &&
       t.find('.') != std::string_view::npos && is_digit(t.back()))
     return version(t);
