@@ -59,6 +59,46 @@ std::string cardinal(long n) {
 }
 
 
+// Numbers from a billion (10^12) below a trillion (10^18), written whole or in groups of
+// three apart by dots or spaces (DIN 5008): each group said with its word of the long scale,
+// a count of one as "eine" ("4000000000000" vier billionen, "5.000.000.000.000.000" fünf
+// billiarden, "1 000 000 000 001" eine billion eins).
+F big_number() {
+  const auto pad = [](long n, int) { return (n < 100 ? "0" : "") + std::string(n < 10 ? "0" : "") + std::to_string(n); };
+  static const char *SCALES[4][2] = {{"billiarde", "billiarden"}, {"billion", "billionen"},
+                                     {"milliarde", "milliarden"}, {"million", "millionen"}};
+  const auto scale_words = [](long n, int s) {
+    return n == 1 ? std::string("eine ") + SCALES[s][0] : feminine(n) + " " + SCALES[s][1];
+  };
+  const F sep = opt(uni(del("."), del(" ")));
+  // A group of three below the head: nothing for 000, else its words after a space.
+  const auto group = [&](int s) {
+    std::vector<std::pair<std::string, std::string>> t{{"000", ""}};
+    for (long n = 1; n < 1000; ++n) t.emplace_back(pad(n, 3), " " + scale_words(n, s));
+    return table(t);
+  };
+  // The last six digits: thousands and units joined into one word, after a space.
+  std::vector<std::pair<std::string, std::string>> thousands, units, units_alone{{"000", ""}};
+  for (long n = 1; n < 1000; ++n) {
+    thousands.emplace_back(pad(n, 3), " " + below1000(n, true) + "tausend");
+    units.emplace_back(pad(n, 3), below1000(n, false));
+    units_alone.emplace_back(pad(n, 3), " " + below1000(n, false));
+  }
+  units.emplace_back("000", "");
+  const F low = uni(cat(table(thousands), sep, table(units)), cat(del("000"), sep, table(units_alone)));
+  std::vector<F> heads;
+  for (int s = 0; s < 2; ++s)
+    for (int digits = 1; digits <= 3; ++digits) {
+      std::vector<std::pair<std::string, std::string>> t;
+      for (long n = digits == 1 ? 1 : digits == 2 ? 10 : 100; n < (digits == 1 ? 10 : digits == 2 ? 100 : 1000); ++n)
+        t.emplace_back(std::to_string(n), scale_words(n, s));
+      F f = table(t);
+      for (int below = s + 1; below < 4; ++below) f = cat(f, sep, group(below));
+      heads.push_back(cat(f, sep, low));
+    }
+  return optimize(uni(heads));
+}
+
 // The stem of an ordinal, its ending still to come: "erst", "dritt", "zwanzigst",
 // "hunderterst" (101.), "hundertst" (100.: a leading "ein" before hundert or tausend is
 // not said).
@@ -509,6 +549,7 @@ F readings(const Kit &k, bool last) {
   const F dimension = k.said(cat(table(dims), uni(cross("-D-", "-D-"), cross("D-", "-D-")), compound_rest));
   const F handle = k.said(cat(cross("@", "at"), plus(table(handle_letters))));
   return uni(std::vector<F>{
+      with(cat(k.said(big_number()), k.punct), bonus),
       with(cat(dimension, k.punct), bonus),
       with(cat(handle, k.punct), bonus),
       with(cat(service, sep, service_number, k.punct), bonus),

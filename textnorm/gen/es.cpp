@@ -95,12 +95,26 @@ std::string feminine(long n) {
   return out;
 }
 
+// A tens ordinal as the first part of a compound: its accent dropped (vigésimo vigesimo).
+std::string unaccented(const std::string &w) {
+  std::string out = w;
+  const size_t at = out.find("\u00E9simo");
+  if (at != std::string::npos) out.replace(at, 2, "e");
+  return out;
+}
+// Two parts of a compound ordinal as one word, an "o" met by another said once (vigesimoctavo).
+std::string fuse(const std::string &tens, const std::string &ones) {
+  return !tens.empty() && tens.back() == 'o' && ones[0] == 'o' ? tens + ones.substr(1) : tens + ones;
+}
 // Ordinal words of 1..999, masculine singular; `short_form` gives "primer", "tercer" as
 // they stand before a noun.
 std::string ordinal(long n, bool short_form) {
   static const char *ONES[10] = {"", "primero", "segundo", "tercero", "cuarto", "quinto", "sexto", "séptimo",
                                  "octavo", "noveno"};
-  static const char *TEENS[10] = {"décimo", "undécimo", "duodécimo", "decimotercero", "decimocuarto",
+  // The compounds of the tens are one word, the first part without its accent (RAE:
+  // decimoprimero, vigesimotercera, cuadragesimoquinto), the usage the library keeps
+  // for every ordinal below a hundred.
+  static const char *TEENS[10] = {"décimo", "decimoprimero", "decimosegundo", "decimotercero", "decimocuarto",
                                   "decimoquinto", "decimosexto", "decimoséptimo", "decimoctavo", "decimonoveno"};
   static const char *TENS[10] = {"", "", "vigésimo", "trigésimo", "cuadragésimo", "quincuagésimo", "sexagésimo",
                                  "septuagésimo", "octogésimo", "nonagésimo"};
@@ -114,7 +128,7 @@ std::string ordinal(long n, bool short_form) {
            (n % 1000 ? " " + ordinal(n % 1000, short_form) : std::string());
   if (n >= 100) return HUNDREDS[n / 100] + (n % 100 ? " " + ordinal(n % 100, short_form) : std::string());
   std::string w = n < 10 ? ONES[n] : n < 20 ? TEENS[n - 10]
-                                            : std::string(TENS[n / 10]) + (n % 10 ? std::string(" ") + ONES[n % 10] : "");
+                                            : n % 10 ? fuse(unaccented(TENS[n / 10]), ONES[n % 10]) : std::string(TENS[n / 10]);
   if (short_form && (w.size() >= 7 && (w.compare(w.size() - 7, 7, "primero") == 0 ||
                                        w.compare(w.size() - 7, 7, "tercero") == 0)))
     w.pop_back();
@@ -502,13 +516,19 @@ F context(const Kit &k) {
     const std::string full = ordinal(n, false), cut = ordinal(n, true);
     if (cut == full) continue;
     for (const char *dot : {".", ""}) short_ordinals.emplace_back(std::to_string(n) + dot + "\u00BA", cut);
+    if (n <= 100) short_ordinals.emplace_back(std::to_string(n) + "\u00B0", cut);  // ("3° lugar", the degree sign for º)
   }
   const F ordinal_nouns = listed({"piso", "puesto", "lugar", "premio", "aniversario", "capítulo", "curso", "año",
                                   "día", "paso", "intento", "nivel", "grado", "trimestre", "semestre", "acto",
                                   "volumen", "tomo", "congreso", "festival", "encuentro", "concurso", "clasificado",
                                   "ministro", "secretario", "ciclo", "mundo", "plano", "párrafo", "artículo",
                                   "apartado", "round", "set", "tiempo", "hijo", "nieto", "cumpleaños", "mes"});
+  // The degree sign written against a number alone stands for the ordinal indicator, as a
+  // keyboard without º gives it ("35°" trigesimoquinto); a temperature keeps its scale ("35 °C").
+  std::vector<std::pair<std::string, std::string>> degree_ordinals;
+  for (long n = 1; n <= 100; ++n) degree_ordinals.emplace_back(std::to_string(n) + "\u00B0", ordinal(n, false));
   return uni(std::vector<F>{cat(eps(-0.3f), k.said(table(short_ordinals)), k.sep, ordinal_nouns, k.punct),
+                            cat(eps(-0.2f), k.said(table(degree_ordinals)), k.punct),
                             cat(eps(-0.3f), day_part, k.punct),
                             cat(eps(-0.3f), uni(phone_word, call), k.sep, whole_phone, k.punct),
                             cat(eps(-0.3f), uni(std::vector<F>{call, service, phone_word}), k.sep, emergency_number,

@@ -951,12 +951,12 @@ void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
       shapes.push_back(cat(cf("year", cat(year, ins("年"))), del(mark), cf("month", cat(month_num, ins("月"))),
                            del(mark), cf("day", cat(day2, ins("日")))));
     if (!L.era_letters.empty()) {
-      // An era's letter and its year ("R6.5.3": 令和六年五月三日; its first year 元年).
+      // An era's letter and its year ("R6.5.3", "H.30.5.1": 令和六年五月三日; its first year 元年).
       std::vector<F> eras;
       for (const auto &[letter, era] : L.era_letters) eras.push_back(cross(letter, era));
       std::vector<std::pair<std::string, std::string>> era_years{{"1", "元"}};
       for (int y = 2; y <= 64; ++y) era_years.emplace_back(std::to_string(y), L.cardinal(y));
-      const F era_year = cf("year", cat(uni(eras), table(era_years), ins("年")));
+      const F era_year = cf("year", cat(uni(eras), opt(del(".")), table(era_years), ins("年")));
       for (const char *mark : {".", "/"})
         shapes.push_back(cat(era_year, del(mark), cf("month", cat(month_num, ins("月"))), del(mark),
                              cf("day", cat(day2, ins("日")))));

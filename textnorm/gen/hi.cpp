@@ -31,11 +31,13 @@ std::string below1000(long n) {
   if (n % 100) out += (out.empty() ? "" : " ") + std::string(WORDS[n % 100]);
   return out;
 }
-// Indian grouping: kharab (10^11), arab (10^9), crore (10^7), lakh (100,000), hazaar (1,000).
+// Indian grouping: shankh (10^17), padm (10^15), neel (10^13), kharab (10^11), arab (10^9),
+// crore (10^7), lakh (100,000), hazaar (1,000).
 std::string cardinal(long n) {
   if (n == 0) return WORDS[0];
   std::string out;
   static const std::pair<long, const char *> BIG[] = {
+      {100000000000000000L, "शंख"}, {1000000000000000L, "पद्म"}, {10000000000000L, "नील"},
       {100000000000L, "खरब"}, {1000000000L, "अरब"}, {10000000L, "करोड़"}, {100000L, "लाख"}};
   for (const auto &[v, w] : BIG)
     if (n >= v) { out += (out.empty() ? "" : " ") + below1000(n / v) + " " + w; n %= v; }
@@ -60,6 +62,33 @@ std::string english_ordinal(long n) {
 F devanagari() {
   return uni(cat(acc("\xE0\xA4"), bytes([](int c) { return c >= 0x80 && c <= 0xBF; })),
              cat(acc("\xE0\xA5"), bytes([](int c) { return c >= 0x80 && c <= 0xA3; })));
+}
+
+// Numbers of ten digits to eighteen in the Indian grouping, each group of two above the last
+// three said with its unit, up to शंख ("1,00,00,00,00,00,000" एक नील): with the commas at every
+// place from thirteen digits (fewer are the cardinal's), or from ten digits without any (then
+// only before a decimal part: ten digits alone are a telephone number or a code).
+F indian_long(bool commas) {
+  static const char *UNITS[] = {"हज़ार", "लाख", "करोड़", "अरब", "खरब", "नील", "पद्म", "शंख"};
+  const F comma = commas ? del(",") : eps();
+  std::vector<std::pair<std::string, std::string>> tail;
+  for (long x = 0; x < 1000; ++x)
+    tail.emplace_back((x < 100 ? "0" : "") + std::string(x < 10 ? "0" : "") + std::to_string(x), x ? " " + below1000(x) : "");
+  std::vector<F> lengths;
+  for (size_t m = commas ? 10 : 7; m <= 15; ++m) {  // digits above the last three (fewer: the cardinal's)
+    const size_t g = (m + 1) / 2;
+    std::vector<std::pair<std::string, std::string>> top;
+    for (long x = (m % 2 ? 1 : 10); x < (m % 2 ? 10 : 100); ++x) top.emplace_back(std::to_string(x), std::string(WORDS[x]) + " " + UNITS[g - 1]);
+    F f = table(top);
+    for (size_t i = g - 1; i-- > 0;) {
+      std::vector<std::pair<std::string, std::string>> grp;
+      for (long x = 0; x < 100; ++x)
+        grp.emplace_back((x < 10 ? "0" : "") + std::to_string(x), x ? " " + std::string(WORDS[x]) + " " + UNITS[i] : "");
+      f = cat(f, comma, table(grp));
+    }
+    lengths.push_back(cat(f, comma, table(tail)));
+  }
+  return optimize(uni(lengths));
 }
 
 // Units read after a number, written -> (one, many).
@@ -228,7 +257,40 @@ F context(const Kit &k) {
   std::vector<std::pair<std::string, std::string>> centuries, in_century;
   for (int c = 11; c < 20; ++c) centuries.emplace_back(std::to_string(c), std::string(WORDS[c]) + " सौ");
   for (int r = 0; r < 100; ++r) in_century.emplace_back((r < 10 ? "0" : "") + std::to_string(r), r ? " " + std::string(WORDS[r]) : "");
-  const F hundreds_year = cat(table(centuries), table(in_century));
+  // (and past 2100 a year is said in hundreds again: "2150 में" इक्कीस सौ पचास में; a round
+  // hundred there is as often an amount)
+  for (int c = 21; c < 30; ++c)
+    for (int r = 1; r < 100; ++r)
+      centuries.emplace_back(std::to_string(c) + (r < 10 ? "0" : "") + std::to_string(r),
+                             std::string(WORDS[c]) + " सौ " + WORDS[r]);
+  const F hundreds_year = uni(cat(table(std::vector<std::pair<std::string, std::string>>(centuries.begin(), centuries.begin() + 9)),
+                                  table(in_century)),
+                              table(std::vector<std::pair<std::string, std::string>>(centuries.begin() + 9, centuries.end())));
+  // A span of years with the second written short before a postposition ("2011-12 तक" दो हज़ार
+  // ग्यारह से बारह तक, "1998-99 में" उन्नीस सौ अट्ठानबे से निन्यानबे में).
+  const auto year_said = [](int y) {
+    return y >= 1100 && y < 2000 ? std::string(WORDS[y / 100]) + " सौ" + (y % 100 ? " " + std::string(WORDS[y % 100]) : "")
+                                 : cardinal(y);
+  };
+  std::vector<std::pair<std::string, std::string>> span_starts, short_years;
+  for (int y = 1100; y < 2100; ++y) span_starts.emplace_back(std::to_string(y) + "-", year_said(y) + " से ");
+  for (int r = 0; r < 100; ++r) short_years.emplace_back((r < 10 ? "0" : "") + std::to_string(r), WORDS[r]);
+  const F year_span = cat(table(span_starts), table(short_years));
+  // A month before its day with a dash, as forms from abroad write it: with a zero before the
+  // month, or a year after it ("05-20" मई बीस, "11-23-2024" नवंबर तेईस दो हज़ार चौबीस), where the
+  // day (above 12) can't be a month; "11-23" alone closes a text (context_last).
+  std::vector<std::pair<std::string, std::string>> month_days, padded_month_days, years;
+  for (int m = 1; m <= 12; ++m)
+    for (int d = 13; d <= DAYS_IN_MONTH[m - 1]; ++d) {
+      const std::string w = (m < 10 ? "0" : "") + std::to_string(m) + "-" + std::to_string(d),
+                        said_md = std::string(MONTHS[m - 1]) + " " + cardinal(d);
+      (m < 10 ? padded_month_days : month_days).emplace_back(w, said_md);
+      if (m < 10) month_days.emplace_back(std::to_string(m) + "-" + std::to_string(d), said_md);
+    }
+  for (int y = 1100; y < 2100; ++y) years.emplace_back("-" + std::to_string(y), " " + year_said(y));
+  std::vector<std::pair<std::string, std::string>> all_month_days(month_days);
+  all_month_days.insert(all_month_days.end(), padded_month_days.begin(), padded_month_days.end());
+  const F month_day_year = cat(table(all_month_days), table(years));
   const F postposition = uni(std::vector<F>{acc("में"), acc("से"), acc("तक"), acc("का"), acc("की"), acc("के"),
                                             acc("को")});
   // Two numbers below a hundred joined by a dash are a range, the dash से ("10-12 लोग" दस से
@@ -287,6 +349,13 @@ F context(const Kit &k) {
       cat(eps(-0.05f), k.said(table(day_months)), k.punct),
       cat(eps(0.05f), k.said(range), opt(range_unit), k.punct),
       cat(eps(-0.3f), k.said(hundreds_year), k.sep, k.name(postposition), k.punct),
+      cat(eps(-0.3f), k.said(year_span), k.sep, k.name(postposition), k.punct),
+      cat(eps(-0.3f), k.said(month_day_year), k.punct),
+      cat(eps(-0.3f), k.said(table(padded_month_days)), k.punct),
+      // Numbers past the cardinal's reach, and a decimal of ten digits and more before the
+      // point ("3000000000.25" तीन अरब दशमलव दो पाँच).
+      cat(eps(-0.3f), k.said(indian_long(true)), k.punct),
+      cat(eps(-0.3f), k.said(cat(uni(indian_long(true), indian_long(false)), cross(".", " दशमलव "), digit_run)), k.punct),
       cat(eps(-0.3f), k.said(lettered), k.punct),
       cat(k.said(optimize(spelled)), k.punct),
       cat(eps(-0.3f), k.date(cardinal), k.punct, k.sep, k.year, k.punct),
@@ -315,7 +384,16 @@ F context_last(const Kit &k) {
   std::vector<std::pair<std::string, std::string>> heads;
   for (int d = 1; d <= 8; ++d) heads.emplace_back(std::to_string(d), WORDS[d]);
   const F pin = cat(table(heads), ins(" "), k.digits(5));
-  return cat(eps(-0.2f), k.name(cat(plus(devanagari()), opt(uni(acc(","), acc(":"))))), k.sep, k.said(pin), k.punct);
+  // A month before its day with a dash, closing the text ("11-23" नवंबर तेईस): inside one, two
+  // such numbers are as often a range ("10-15 लोग").
+  static const char *MONTHS[] = {"जनवरी", "फ़रवरी", "मार्च", "अप्रैल", "मई", "जून", "जुलाई", "अगस्त", "सितंबर",
+                                 "अक्टूबर", "नवंबर", "दिसंबर"};
+  std::vector<std::pair<std::string, std::string>> month_days;
+  for (int m = 1; m <= 12; ++m)
+    for (int d = 13; d <= DAYS_IN_MONTH[m - 1]; ++d)
+      month_days.emplace_back(std::to_string(m) + "-" + std::to_string(d), std::string(MONTHS[m - 1]) + " " + cardinal(d));
+  return uni(cat(eps(-0.2f), k.name(cat(plus(devanagari()), opt(uni(acc(","), acc(":"))))), k.sep, k.said(pin), k.punct),
+             cat(eps(-0.3f), k.said(table(month_days)), k.punct));
 }
 }  // namespace
 
@@ -537,8 +615,8 @@ Lang hindi() {
                                  cardinal(w) + " और " + frac);
       }
   L.plain_units = units();
-  // A month and a year in digits ("03/2024": मार्च दो हज़ार चौबीस).
-  for (auto &form : month_year_written({"/"}, [&L](int y, int m) {
+  // A month and a year in digits ("03/2024", "03-2024": मार्च दो हज़ार चौबीस).
+  for (auto &form : month_year_written({"/", "-"}, [&L](int y, int m) {
          return L.months[static_cast<size_t>(m - 1)] + " " + L.year(y);
        }))
     L.fractions.push_back(std::move(form));

@@ -133,6 +133,14 @@ Lang japanese() {
       L.whitelist.emplace_back(std::string(open) + d + "曜日" + close, std::string(d) + "曜日");  // "(金曜日)"
     }
   for (const char *wave : {"〜", "～", "~"}) L.whitelist.emplace_back(wave, "から");
+  // A range of weekdays in brackets, as opening hours write it ("(月～金)": 月曜日から金曜日).
+  for (const char *from : {"月", "火", "水", "木", "金", "土", "日"})
+    for (const char *to : {"月", "火", "水", "木", "金", "土", "日"})
+      for (const auto &[open, close] : {std::pair{"(", ")"}, std::pair{"（", "）"}})
+        for (const char *dash : {"〜", "～", "~", "-", "\u2013", "\u30FC"})
+          if (std::string(from) != to)
+            L.whitelist.emplace_back(std::string(open) + from + dash + to + close,
+                                     std::string(from) + "曜日から" + to + "曜日");
   // The minus sign and the triangle Japanese accounts write for it ("−5", "▲5": マイナス五).
   for (const char *minus : {"\u2212", "\uFF0D", "\u25B2"}) L.whitelist.emplace_back(minus, "マイナス");
   // A holiday mark, alone or after the weekday ("(祝)": 祝日, "(月・祝)": 月曜日祝日).
@@ -177,9 +185,15 @@ Lang japanese() {
   for (int n = 1; n <= 9; ++n)
     for (const char *unit : {"月", "日"}) L.whitelist.emplace_back("0" + std::to_string(n) + unit, kanji(n) + unit);
   // An era's letter before a year and 年 ("R6年度": 令和六年度, "H31年" 平成三十一年; the first year 元年).
+  // (with a period after the letter too, as forms print it: "H.30年", and "H.30" alone names the
+  // year: 平成三十年)
   for (const auto &[letter, era] : L.era_letters)
-    for (int y = 1; y <= 64; ++y)
-      L.whitelist.emplace_back(letter + std::to_string(y) + "年", era + (y == 1 ? std::string("元") : kanji(y)) + "年");
+    for (int y = 1; y <= 64; ++y) {
+      const std::string said = era + (y == 1 ? std::string("元") : kanji(y)) + "年";
+      L.whitelist.emplace_back(letter + std::to_string(y) + "年", said);
+      L.whitelist.emplace_back(letter + "." + std::to_string(y) + "年", said);
+      L.whitelist.emplace_back(letter + "." + std::to_string(y), said);
+    }
   // A year and a month in digits ("2024/05", "2024-5"): one token of the listed forms, where
   // alone the slash would make a fraction and the dash a range.
   for (auto &form : year_month_written([](int y, int m) { return kanji(y) + "年" + kanji(m) + "月"; }))

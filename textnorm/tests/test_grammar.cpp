@@ -420,7 +420,7 @@ TEST_GROUP(pipeline) {
       {"es", "el 1.\u00BA y la 1.\u00AA", "el primero y la primera"},
       {"es", "el 1.er piso y el 3.er día", "el primer piso y el tercer día"},
       {"es", "el 1.\u1D49\u02B3 puesto", "el primer puesto"},
-      {"es", "la 21.\u00AA", "la vigésima primera"},
+      {"es", "la 21.\u00AA", "la vigesimoprimera"},
       {"es", "los 2.os", "los segundos"},
       {"es", "el 1 de enero", "el primero de enero"},
       {"es", "1/2", "un medio"},

@@ -162,11 +162,14 @@ def es_mend(s):
 def es_ordinal_mend(s):
     # ICU names the eight hundredth "octingésimo"; RAE's word is "octingentésimo".
     s = s.replace("octingésim", "octingentésim")
-    # RAE prefers undécimo and duodécimo to decimoprimero and decimosegundo, and makes both
-    # words of a compound ordinal agree in the plural (vigésimos primeros); ICU writes
-    # "vigésimo primeros".
-    s = re.sub(r"decimoprimer", "undécim", s)
-    s = re.sub(r"decimosegund", "duodécim", s)
+    # The compounds of the tens are written as one word, the first part without its accent
+    # and an "o" met by another said once (RAE: vigesimoprimero, vigesimoctavo), where ICU
+    # writes two words ("vigésimo primero", "vigésima primera", "vigésimo primeros").
+    s = re.sub(r"\b(vig|trig|cuadrag|quincuag|sexag|septuag|octog|nonag)ésim[oa]s? (\S)",
+               lambda m: m.group(1) + "esimo" + m.group(2), s)
+    s = s.replace("esimoo", "esimo")
+    # RAE makes every word of a plural ordinal agree (centésimos primeros); ICU writes
+    # "centésimo primeros".
     if s.endswith("s"):
         s = " ".join(w if w.endswith("s") else w + "s" for w in s.split(" "))
     return s

@@ -216,7 +216,7 @@ TEST_GROUP(tn_fraction) {
 TEST_GROUP(tn_measure) {
   struct Row { const char *in; Opt out; };
   const Row rows[] = {
-      {"2.5-inch", "two point five inch"}, {"2.5-Inch", "two point five Inch"}, {"1.5X", "one point five x"},
+      {"2.5-inch", "two point five-inch"}, {"2.5-Inch", "two point five Inch"}, {"1.5X", "one point five x"},
       {"10x20 m2", "ten by twenty square meters"}, {"3x4 km\u00B2", "three by four square kilometers"},
       {"5 kg", "five kilograms"}, {"5kg", "five kilograms"}, {"1 kg", "one kilogram"}, {"5 g", "five grams"},
       {"5g", NONE}, {"-3 kg", "minus three kilograms"}, {"2.5 kg", "two point five kilograms"},
@@ -353,7 +353,7 @@ TEST_GROUP(tn_codes) {
       {"1-800-555-1234", "one, eight zero zero, five five five, one two three four"},
       {"+44 20 7946 0958", "plus four four, two zero, seven nine four six, zero nine five eight"},
       {"123-4567", "one two three, four five six seven"}, {"12-345", NONE}, {"5551234567", NONE},
-      {"555-123-4567 ext", NONE}, {"1-800-FLOWERS", "one, eight zero zero, flowers"},
+      {"555-123-4567 ext", NONE}, {"1-800-FLOWERS", "one, eight hundred, FLOWERS"},
   };
   for (const Row &r : rows) CHECK_EQ(tn::en::codes::parse(r.in), r.out);
 }

@@ -273,6 +273,24 @@ bool ends_sentence_with_abbreviation(std::string_view t) {
          (c == 0xC3 && t.size() > 1 && static_cast<unsigned char>(t[1]) >= 0x80 &&
           static_cast<unsigned char>(t[1]) <= 0x9E && static_cast<unsigned char>(t[1]) != 0x97);
 }
+// Every white space of `text` is a single space between a digit and a fraction of digits
+// ("1 1/2", "3 2/5個").
+bool only_mixed_number_spaces(std::string_view text) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') continue;
+    if (c != ' ' || i == 0 || !digit(text[i - 1])) return false;
+    size_t j = i + 1;
+    const size_t numerator = j;
+    while (j < text.size() && digit(text[j])) ++j;
+    if (j == numerator || j >= text.size() || text[j] != '/') return false;
+    const size_t denominator = ++j;
+    while (j < text.size() && digit(text[j])) ++j;
+    if (j == denominator) return false;
+  }
+  return true;
+}
 }  // namespace
 
 std::optional<std::string> fst_normalize(std::string_view lang, std::string_view text) {
@@ -284,7 +302,8 @@ std::optional<std::string> fst_normalize(std::string_view lang, std::string_view
   if (trim(text).empty()) return std::string();
   // Japanese is written without spaces: a text that holds a space, a tab or a line break is
   // mixed with other writing and is left as it came, untrimmed ("5 個", " x ").
-  if (lang == "ja" && text.find_first_of(" \t\r\n") != std::string_view::npos) return std::string(text);
+  // A space inside a mixed number ("1 1/2") is the number's own and doesn't count.
+  if (lang == "ja" && !only_mixed_number_spaces(text)) return std::string(text);
   const Grammar *c = builtin(lang, Role::classify);
   const Grammar *v = builtin(lang, Role::verbalize);
   const Grammar *p = (lang == "en" || lang == "hi") ? builtin(lang, Role::postprocess) : nullptr;

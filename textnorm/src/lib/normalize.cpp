@@ -58,8 +58,9 @@ bool is_edge_punct(char32_t c) {
 }
 bool is_inner_break(char32_t c) {
   switch (c) {
+    // (the right single quote is the typographic apostrophe: "5th\u2019s" as "5th's")
     case '!': case '\'': case '(': case ')': case '?': case '[': case ']': case '{': case '}': case 0xA7:
-    case 0x2013: return true;
+    case 0x2013: case 0x2019: return true;
     default: return false;
   }
 }
@@ -130,11 +131,20 @@ namespace {
 // A number inside running text groups its thousands with commas or has none: a comma after
 // its digits is the sentence's ("Buy 1, get 1 free", "In 2020, we moved"), so the span
 // without it is read instead and the comma stays.
+// Digits on both sides of one comma that groups no thousands ("45,00087", "4321,98765") are
+// two numbers: the first whole, the comma kept, the rest digit by digit.
 Answer cardinal_in_text(std::string_view span) {
   const std::string_view t = trim(span);
-  if (t.find(',') != std::string_view::npos &&
-      !tnr::grouped_digits(t.substr(!t.empty() && t[0] == '-'), ','))
-    return std::nullopt;
+  if (const size_t comma = t.find(','); comma != std::string_view::npos &&
+                                        !tnr::grouped_digits(t.substr(!t.empty() && t[0] == '-'), ',')) {
+    const std::string_view head = t.substr(0, comma), tail = t.substr(comma + 1);
+    if (head.empty() || head.size() > 15 || !all_digits(head) || (head[0] == '0' && head.size() > 1) ||
+        tail.empty() || !all_digits(tail))
+      return std::nullopt;
+    const Answer whole = tnr::cardinal::parse(head);
+    if (!whole) return std::nullopt;
+    return *whole + ", " + tnr::spell_digits(tail);
+  }
   return tnr::cardinal::parse(t);
 }
 
@@ -546,7 +556,8 @@ namespace {
 // The end of a contraction or possessive after an apostrophe, written without a space
 // ("it's", "we'll", "don't"): part of the word before, never the start of a reading.
 bool contraction_tail(const std::vector<Token> &tokens, size_t p) {
-  if (p == 0 || !tokens[p].separator.empty() || tokens[p - 1].text != "'") return false;
+  if (p == 0 || !tokens[p].separator.empty() || (tokens[p - 1].text != "'" && tokens[p - 1].text != "\u2019"))
+    return false;
   static constexpr std::string_view TAILS[] = {"s", "t", "d", "ll", "re", "ve", "m"};
   for (std::string_view t : TAILS)
     if (iequals_ascii(tokens[p].text, t)) return true;
@@ -618,7 +629,7 @@ bool preposition_in(const std::vector<Token> &tokens, size_t begin, size_t end) 
 
 template <typename Chain>
 std::string span_search(const std::vector<Token> &tokens, uint32_t span_size, Chain &&chain,
-                        bool sentence_periods = false) {
+                        bool sentence_periods = false, const std::vector<bool> *as_written = nullptr) {
   const size_t n = tokens.size();
   const size_t s = span_size == 0 ? 1 : span_size;
   std::string out;
@@ -627,7 +638,7 @@ std::string span_search(const std::vector<Token> &tokens, uint32_t span_size, Ch
   std::vector<size_t> ends;
   size_t p = 0;
   while (p < n) {
-    if (contraction_tail(tokens, p)) {
+    if (contraction_tail(tokens, p) || (as_written && (*as_written)[p])) {
       // "it's five": the "s" after the apostrophe is the word's end, no letter of a code.
       append_token(out, tokens[p].separator, tokens[p].text);
       ++p;
@@ -757,8 +768,26 @@ std::string itn_normalize_sentence(std::string_view text, uint32_t span, bool ca
     }
     if (longest > span && span != 0) span = std::min<uint32_t>(longest, 64);
   }
-  return span_search(tokens, span, [&](std::string_view s) {
-    return itn_normalize_span(s, cardinal_first, protect_second);
-  });
+  // A digit's word standing alone between marks or the text's ends (", six", ", seven , eight",
+  // "one, two, three") stays a word, as prose writes such words; beside a word it is a count
+  // ("it's five" it's 5).
+  std::vector<bool> lone(tokens.size(), false);
+  {
+    static constexpr std::string_view DIGIT_WORDS[] = {"one", "two", "three", "four", "five",
+                                                       "six", "seven", "eight", "nine"};
+    const auto mark = [&](size_t k) {
+      if (k >= tokens.size()) return true;
+      const std::string_view w = tokens[k].text;
+      return !w.empty() && w.find_first_not_of(",;:.!?") == std::string_view::npos;
+    };
+    for (size_t k = 0; k < tokens.size(); ++k) {
+      bool digit = false;
+      for (std::string_view w : DIGIT_WORDS) digit = digit || iequals_ascii(tokens[k].text, w);
+      lone[k] = digit && (k == 0 || mark(k - 1)) && mark(k + 1);
+    }
+  }
+  return span_search(
+      tokens, span, [&](std::string_view s) { return itn_normalize_span(s, cardinal_first, protect_second); },
+      false, &lone);
 }
 }  // namespace textnorm

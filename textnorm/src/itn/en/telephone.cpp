@@ -79,6 +79,8 @@ std::string national_groups(std::string_view cc, std::string_view n) {
   if (cc == "33" && n.size() == 9) return cut({1, 2, 2, 2, 2});
   if (cc == "91" && n.size() == 10) return cut({5, 5});
   if (cc == "61" && n.size() == 9) return n[0] == '4' ? cut({3, 3, 3}) : cut({1, 4, 4});
+  // (ten digits elsewhere as the North American plan writes them: "+33 614-829-5073")
+  if (n.size() == 10) return std::string(n.substr(0, 3)) + "-" + std::string(n.substr(3, 3)) + "-" + std::string(n.substr(6));
   return std::string(n);
 }
 
@@ -86,6 +88,9 @@ std::string group(const std::string &d) {
   if (d.size() == 7) return d.substr(0, 3) + "-" + d.substr(3);
   if (d.size() == 10) return d.substr(0, 3) + "-" + d.substr(3, 3) + "-" + d.substr(6);
   if (d.size() == 11 && d[0] == '1') return "1-" + d.substr(1, 3) + "-" + d.substr(4, 3) + "-" + d.substr(7);
+  // Eleven digits opening with another digit: a country code of one and a number of ten
+  // ("6 294-713-8506").
+  if (d.size() == 11) return d.substr(0, 1) + " " + d.substr(1, 3) + "-" + d.substr(4, 3) + "-" + d.substr(7);
   return d;
 }
 }  // namespace

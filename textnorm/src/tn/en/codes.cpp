@@ -69,12 +69,13 @@ Answer parse(std::string_view text) {
   std::vector<std::string_view> raw;
   std::string prefix;
   if (starts_with(t, "+")) {
-    const size_t end = t.find_first_of(" -", 1);
+    // (an area code in brackets may follow the country code closed up: "+1(415) 726-3914")
+    const size_t end = t.find_first_of(" -(", 1);
     if (end == std::string_view::npos) return std::nullopt;
     const std::string_view cc = t.substr(1, end - 1);
-    if (!all_digits(cc) || cc.size() > 3) return std::nullopt;
+    if (cc.empty() || !all_digits(cc) || cc.size() > 3) return std::nullopt;
     prefix = "plus " + spell_digits(cc);
-    t = trim(t.substr(end + 1));
+    t = trim(t.substr(t[end] == '(' ? end : end + 1));
     // The trunk zero in brackets after the country code is never dialled nor said
     // ("+44 (0)20 7946 0958").
     if (starts_with(t, "(0)")) t = trim(t.substr(3));
@@ -109,17 +110,22 @@ Answer parse(std::string_view text) {
   // A toll-free code opens the number, after a 1 or alone ("1-800-...", "800-...").
   const size_t code_at = !raw.empty() && raw[0] == "1" ? 1 : 0;
   const bool free_code = raw.size() > code_at && toll_free(raw[code_at]);
+  // A toll-free number spelled as words ("1-800-FLOWERS", "1-800-MY-CAR"): the words as
+  // written, one after the other, and 800 as it is advertised, eight hundred (the other codes
+  // digit by digit: "1-888-NEW-CARS" one, eight eight eight, NEW CARS).
+  bool vanity = false;
+  for (size_t i = code_at + 1; free_code && i < raw.size(); ++i) vanity = vanity || capitals(raw[i]);
   std::vector<std::string> groups;
   size_t digits = 0;
   for (size_t i = 0; i < raw.size(); ++i) {
     const std::string_view g = raw[i];
     if (all_digits(g)) {
       digits += g.size();
-      groups.push_back(said(g));
+      groups.push_back(vanity && i == code_at && g == "800" ? std::string("eight hundred") : said(g));
     } else if (free_code && i > code_at && capitals(g)) {
-      // A toll-free number spelled as a word ("1-800-FLOWERS"): the word as it is said.
-      groups.push_back(ascii_lower(g));
       digits += g.size();
+      if (i > 0 && capitals(raw[i - 1])) groups.back() += " " + std::string(g);
+      else groups.emplace_back(g);
     } else {
       return std::nullopt;
     }

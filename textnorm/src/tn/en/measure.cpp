@@ -51,7 +51,7 @@ constexpr Unit MEASURE_UNITS[] = {
     {"in\u00B2", "square inch", "square inches"}, {"yd\u00B2", "square yard", "square yards"},
     {"cu ft", "cubic foot", "cubic feet"}, {"cu in", "cubic inch", "cubic inches"},
     {"ft\u00B3", "cubic foot", "cubic feet"}, {"in\u00B3", "cubic inch", "cubic inches"},
-    {"\u00B0", "degree", "degrees"}, {"Mbps", "megabit per second", "megabits per second"},
+    {"\u00B0", "degree", "degrees"}, {"\u00BA", "degree", "degrees"}, {"Mbps", "megabit per second", "megabits per second"},
     {"Gbps", "gigabit per second", "gigabits per second"}, {"Kbps", "kilobit per second", "kilobits per second"},
     {"kB", "kilobyte", "kilobytes"}, {"PB", "petabyte", "petabytes"}, {"\u00B5s", "microsecond", "microseconds"},
     {"ns", "nanosecond", "nanoseconds"}, {"mi/h", "mile per hour", "miles per hour"}, {"knots", "knot", "knots"},
@@ -330,13 +330,14 @@ Answer parse(std::string_view text) {
     if (b >= 12) continue;
     return number_to_words(a) + (a == 1 ? " foot " : " feet ") + number_to_words(b) + (b == 1 ? " inch" : " inches");
   }
-  // "2.5-inch": a hyphenated unit reads in the singular.
+  // "2.5-inch": a hyphenated unit reads in the singular, the compound keeps its hyphen ("a
+  // 6-meter pole" a six-meter pole).
   if (const size_t hy = t.rfind('-'); hy != std::string_view::npos && hy > 0) {
     if (const Unit *u = nullptr; true) {
       std::string_view name = t.substr(hy + 1);
       for (const Unit &cand : MEASURE_UNITS) if (cand.one == name) u = &cand;
       if (u) {
-        if (auto a = amount(t.substr(0, hy))) return a->words + " " + std::string(u->one);
+        if (auto a = amount(t.substr(0, hy))) return a->words + "-" + std::string(u->one);
         // (a fraction too, its denominator singular as in any such compound: "1/2-inch" one
         // half inch, "3/4-inch" three quarter inch)
         const std::string_view f = t.substr(0, hy);
@@ -344,7 +345,7 @@ Answer parse(std::string_view text) {
           if (auto a = fraction::parse(f)) {
             if (ends_with(*a, "halves")) a->replace(a->size() - 6, 6, "half");
             else if (a->back() == 's') a->pop_back();
-            return *a + " " + std::string(u->one);
+            return *a + "-" + std::string(u->one);
           }
       } else if (const std::string_view num = t.substr(0, hy);
                  num.find('.') != std::string_view::npos && !name.empty() &&

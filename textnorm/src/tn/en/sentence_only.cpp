@@ -1,4 +1,5 @@
 // Classes tried only inside sentences: US addresses, symbol tokens, alphanumeric codes.
+#include <algorithm>
 #include <span>
 #include <utility>
 
@@ -747,6 +748,17 @@ Answer parse(std::string_view text) {
     for (std::string_view c : DIGIT_CODES) caps = caps && name != c;
     if (caps && all_digits(n) && n[0] != '0') return std::string(name) + " " + year_to_words(*parse_u32(n));
   }
+  // A decimal after a word and a hyphen is read, the word as written ("size-2.5" size-two
+  // point five).
+  if (const size_t hy = t.find('-'); hy != std::string_view::npos && hy >= 2 && hy + 3 < t.size() &&
+                                     std::all_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(hy),
+                                                 [](char c) { return is_alpha(c); })) {
+    const std::string_view n = t.substr(hy + 1);
+    const size_t dot = n.find('.');
+    if (dot != std::string_view::npos && dot > 0 && dot + 1 < n.size() && all_digits(n.substr(0, dot)) &&
+        all_digits(n.substr(dot + 1)))
+      if (auto d = decimal::parse(n)) return std::string(t.substr(0, hy + 1)) + *d;
+  }
   if ((is_digit(t[0]) || ((t[0] == 'v' || t[0] == 'V') && t.size() > 1 && is_digit(t[1]))) &&
       t.find('.') != std::string_view::npos && is_digit(t.back()))
     return version(t);
@@ -798,11 +810,25 @@ Answer parse(std::string_view text) {
   }
   bool letters = false;
   for (char c : t) letters = letters || is_alpha(c);
+  // (every other group all letters: "X7Y-2231" is a serial said digit by digit)
+  const auto letter_groups = [t] {
+    for (const std::string_view g : split_on(t, '-'))
+      if (!all_digits(g) && !std::all_of(g.begin(), g.end(), [](char c) { return is_alpha(c); })) return false;
+    return true;
+  };
   std::string out;
   size_t start = 0;
   for (size_t i = 0; i <= t.size(); ++i) {
     if (i < t.size() && t[i] != '-' && t[i] != '/') continue;
-    if (!read_segment(t.substr(start, i - start), out, letters)) return std::nullopt;
+    // A group of two to four digits of its own beside letters is a whole number ("312-QRX"
+    // three hundred twelve-QRX, "QX-2048"); glued to letters it is read as above ("A320").
+    const std::string_view seg = t.substr(start, i - start);
+    if (letters && seg.size() >= 2 && seg.size() <= 4 && all_digits(seg) && seg[0] != '0' &&
+        t.find('-') != std::string_view::npos && t.find('/') == std::string_view::npos && letter_groups()) {
+      put(out, number_to_words(*parse_i64(seg)));
+    } else if (!read_segment(seg, out, letters)) {
+      return std::nullopt;
+    }
     if (i < t.size()) out += t[i];
     start = i + 1;
   }
