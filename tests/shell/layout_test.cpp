@@ -334,6 +334,8 @@ struct DrawnSize {
     double size;
     // What the root keeps beyond a kept life for the text to show (none: nothing more).
     void (*keep)(test::RootAreasRig &) = nullptr;
+    // What the shown page is given for the text to show (none: nothing).
+    void (*give)(QQuickItem *page) = nullptr;
 };
 
 // Two blood tests four months apart: a marker that moved, in its unit.
@@ -356,6 +358,35 @@ void keepBloodTests(test::RootAreasRig &root)
         markers << m;
     }
     ASSERT_TRUE(health->store().importMarkers(markers).has_value());
+}
+
+// The work page's Focus part with a week memory has read: no stretch for tomorrow, nothing that
+// pulled the user away, no project time yet, and a day of the heat map.
+void giveAFocusWeek(QQuickItem *page)
+{
+    page->setProperty("part", QStringLiteral("focus"));
+    QQuickItem *focus = named(page, QStringLiteral("workFocus"));
+    ASSERT_NE(focus, nullptr);
+    QVariantList hours;
+    for (int hour = 8; hour <= 22; ++hour)
+        hours << (hour % 3 == 0 ? QString::number(hour) : QString());
+    QVariantList cells;
+    for (int hour = 8; hour <= 22; ++hour)
+        cells << QVariantMap{{QStringLiteral("colour"), QStringLiteral("#333333")}, {QStringLiteral("tip"), QStringLiteral("Mon %1:00").arg(hour)}};
+    const QVariantMap week{
+        {QStringLiteral("state"), QStringLiteral("focus")},
+        {QStringLiteral("figure"), QStringLiteral("6 h")},
+        {QStringLiteral("summary"), QStringLiteral("Across 3 days")},
+        {QStringLiteral("stretch"), QVariantMap{{QStringLiteral("shown"), false}}},
+        {QStringLiteral("distracted"), QStringLiteral("0 h")},
+        {QStringLiteral("leaks"), QVariantList{}},
+        {QStringLiteral("leaksEmpty"), QStringLiteral("Nothing pulled you away this week")},
+        {QStringLiteral("heat"), QVariantMap{{QStringLiteral("hours"), hours},
+                                             {QStringLiteral("rows"), QVariantList{QVariantMap{{QStringLiteral("day"), QStringLiteral("Mon")},
+                                                                                               {QStringLiteral("cells"), cells}}}}}},
+        {QStringLiteral("projects"), QVariantList{}},
+    };
+    focus->setProperty("work", QVariantMap{{QStringLiteral("focus"), week}, {QStringLiteral("range"), 7}});
 }
 
 void PrintTo(const DrawnSize &row, std::ostream *out)
@@ -402,6 +433,10 @@ TEST_P(DrawnSizes, EachTextAtItsSize)
     }, 10000));
     if (row.focus)
         dashboard->show(row.section, row.focus);
+    if (row.give) {
+        auto *page = named(window->contentItem(), QStringLiteral("dashboardPage_") + section)->property("item").value<QQuickItem *>();
+        ASSERT_NO_FATAL_FAILURE(row.give(page));
+    }
     settle(window);
 
     // The texts of that name shown now (a page reads its store on a worker, so they may come later).
@@ -446,6 +481,17 @@ const DrawnSize kDrawnSizes[]{
     {S::Health, QStringLiteral("blood"), "trailing", "", 12.5, keepBloodTests},
     // The money page's week: the bubble over today with its amount.
     {S::Life, std::nullopt, "bubbleText", "", 12.5},
+    // The money page's coming-up list: its note.
+    {S::Life, std::nullopt, "comingUpNote", "", 12.5},
+    // The work page's focus part before memory has seen a week of work: the lines that say so,
+    // the skyline's key and the heat map's days and hours.
+    {S::Work, std::nullopt, "noStretch", "", 13.5, nullptr, giveAFocusWeek},
+    {S::Work, std::nullopt, "noLeaks", "", 13.5, nullptr, giveAFocusWeek},
+    {S::Work, std::nullopt, "noProjectTime", "", 13.5, nullptr, giveAFocusWeek},
+    {S::Work, std::nullopt, "distractedTotal", "", 13.5, nullptr, giveAFocusWeek},
+    {S::Work, std::nullopt, "skylineKey", "", 13.5, nullptr, giveAFocusWeek},
+    {S::Work, std::nullopt, "heatDay", "", 12.5, nullptr, giveAFocusWeek},
+    {S::Work, std::nullopt, "heatHour", "9", 11.5, nullptr, giveAFocusWeek},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, DrawnSizes, ::testing::ValuesIn(kDrawnSizes),

@@ -322,10 +322,10 @@ SectionScroll {
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: orb.size + 10
                     spacing: 6
-                    Text {
+                    SizedText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Ask Mivel"
-                        font.pixelSize: 12 // 11.5 points, rounded to whole pixels
+                        size: 11.5
                         font.weight: Font.DemiBold
                         color: orb.hover ? Graphite.text : Graphite.textSecondary
                         Behavior on color { ColorAnimation { duration: orb.spring.duration } }
@@ -661,11 +661,10 @@ SectionScroll {
                         visible: root.loaded && !root.blocked && root.today.allDay.length > 0
                         Layout.fillWidth: true
                         spacing: 6
-                        Text {
+                        SizedText {
                             Layout.preferredWidth: root.today && root.today.twelveHour ? 70 : 50
-                            textFormat: Text.PlainText
                             text: "all day"
-                            font.pixelSize: 12 // 11.5 points, rounded to whole pixels
+                            size: 11.5
                             color: Graphite.textTertiary
                         }
                         Repeater {
@@ -724,14 +723,13 @@ SectionScroll {
                     }
 
                     // No timed events and nothing suggested.
-                    Text {
+                    SizedText {
                         objectName: "nothingToday"
                         visible: root.loaded && !root.blocked && root.today.events.length === 0
                                  && root.today.suggestions.length === 0 && root.today.planBlocks.length === 0
                         Layout.bottomMargin: 4
-                        textFormat: Text.PlainText
                         text: "Nothing on your calendar today"
-                        font.pixelSize: 13 // 12.5 points, rounded to whole pixels
+                        size: 12.5
                         color: Graphite.textMuted
                     }
 
@@ -785,7 +783,7 @@ SectionScroll {
                                 y: modelData.y + 6
                                 width: timeline.width
                                 // The now line's time takes the place of an hour's label next to it.
-                                Text {
+                                SizedText {
                                     objectName: "hourLabel"
                                     // Shown whole or not at all: none is cut by the timeline's edges.
                                     readonly property real labelTop: parent.y + y
@@ -794,9 +792,8 @@ SectionScroll {
                                              && labelTop + height <= timeline.contentY + timeline.height + 0.5
                                     y: Math.max(-parent.y, -7)
                                     width: timeline.gutter - 8
-                                    textFormat: Text.PlainText
                                     text: parent.modelData.label
-                                    font.pixelSize: 12 // 11.5 points, rounded to whole pixels
+                                    size: 11.5
                                     color: Graphite.textTertiary
                                 }
                                 Rectangle { x: timeline.gutter; width: timeline.lane; height: 1; color: PageKit.white(0.06) }
@@ -888,13 +885,12 @@ SectionScroll {
                                     Item {
                                         width: parent.width
                                         height: Math.max(titleText.height, countdownText.visible ? countdownText.height : 0)
-                                        Text {
+                                        SizedText {
                                             id: titleText
                                             objectName: "eventTitle"
                                             width: parent.width - (countdownText.visible ? countdownText.width + 6 : 0)
-                                            textFormat: Text.PlainText
                                             text: block.modelData.title
-                                            font.pixelSize: 13 // 12.5 points, rounded to whole pixels
+                                            size: 12.5
                                             font.weight: block.modelData.next ? Font.DemiBold : Font.Medium
                                             color: Graphite.text
                                             wrapMode: Text.Wrap
@@ -1120,12 +1116,11 @@ SectionScroll {
                                             size: 10
                                             color: Graphite.textTertiary
                                         }
-                                        Text {
+                                        SizedText {
                                             objectName: "ghostTitle"
                                             width: parent.width - 16
-                                            textFormat: Text.PlainText
                                             text: ghost.modelData.title
-                                            font.pixelSize: 13 // 12.5 points, rounded to whole pixels
+                                            size: 12.5
                                             font.weight: Font.Medium
                                             color: Graphite.text
                                             elide: Text.ElideRight

@@ -39,10 +39,9 @@ Item {
 
             ColumnLayout {
                 spacing: 4
-                Label {
+                SizedText {
                     text: "The week ahead"
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12.5
+                    size: 12.5
                     font.weight: Font.DemiBold
                     color: Theme.secondary
                 }
@@ -105,10 +104,9 @@ Item {
                         spacing: 8
                         Layout.fillWidth: true
 
-                        Label {
+                        SizedText {
                             text: section.modelData.title.toUpperCase()
-                            textFormat: Text.PlainText
-                            font.pixelSize: 11.5
+                            size: 11.5
                             font.weight: Font.Medium
                             font.family: "monospace"
                             font.letterSpacing: 0.6
@@ -152,10 +150,9 @@ Item {
                                                 color: root.accent
                                                 Layout.preferredWidth: 22
                                             }
-                                            Label {
+                                            SizedText {
                                                 text: row.modelData.title
-                                                textFormat: Text.PlainText
-                                                font.pixelSize: 13.5
+                                                size: 13.5
                                                 font.weight: Font.DemiBold
                                                 color: Theme.primary
                                                 elide: Text.ElideRight
@@ -163,10 +160,9 @@ Item {
                                                 Layout.fillWidth: true
                                                 Layout.minimumWidth: 40
                                             }
-                                            Label {
+                                            SizedText {
                                                 text: row.modelData.detail
-                                                textFormat: Text.PlainText
-                                                font.pixelSize: 12.5
+                                                size: 12.5
                                                 color: Theme.secondary
                                                 elide: Text.ElideRight
                                                 maximumLineCount: 1
