@@ -17,6 +17,7 @@ Item {
     property alias wrapMode: label.wrapMode
     property alias maximumLineCount: label.maximumLineCount
     property alias horizontalAlignment: label.horizontalAlignment
+    property alias lineHeight: label.lineHeight
     property int verticalAlignment: Text.AlignTop
     property real padding: 0
     property real leftPadding: padding

@@ -439,7 +439,8 @@ TEST_P(DrawnSizes, EachTextAtItsSize)
     }
     settle(window);
 
-    // The texts of that name shown now (a page reads its store on a worker, so they may come later).
+    // The texts of that name shown now (a page reads its store on a worker, so they may come later);
+    // items of that name that hold no text (a rule, a shape) are not texts.
     const auto shownTexts = [&] {
         QList<QQuickItem *> found;
         std::vector<QQuickItem *> pending{window->contentItem()};
@@ -449,6 +450,7 @@ TEST_P(DrawnSizes, EachTextAtItsSize)
             for (QQuickItem *child : item->childItems())
                 pending.push_back(child);
             if (item->objectName() == QLatin1String(row.name) && item->isVisible()
+                && item->metaObject()->indexOfProperty("text") >= 0
                 && (!*row.text || item->property("text").toString() == QString::fromUtf8(row.text)))
                 found << item;
         }
@@ -479,6 +481,27 @@ const DrawnSize kDrawnSizes[]{
     {S::Health, QStringLiteral("blood"), "markerUnit", "", 11.5, keepBloodTests},
     // The blood work card's heading: the last test's date at its end.
     {S::Health, QStringLiteral("blood"), "trailing", "", 12.5, keepBloodTests},
+    // The blood work card: the ring's caption, the line under the headline, the chips of the
+    // markers out of range, and the moves since the test before.
+    {S::Health, QStringLiteral("blood"), "bloodRingCaption", "", 9.5, keepBloodTests},
+    {S::Health, QStringLiteral("blood"), "bloodLine", "", 12.5, keepBloodTests},
+    {S::Health, QStringLiteral("blood"), "chipName", "", 12.5, keepBloodTests},
+    {S::Health, QStringLiteral("blood"), "chipValue", "", 12.5, keepBloodTests},
+    {S::Health, QStringLiteral("blood"), "bloodSince", "", 10.5, keepBloodTests},
+    {S::Health, QStringLiteral("blood"), "moveName", "", 12.5, keepBloodTests},
+    {S::Health, QStringLiteral("blood"), "movePrevious", "", 12.5, keepBloodTests},
+    {S::Health, QStringLiteral("blood"), "moveValue", "", 12.5, keepBloodTests},
+    // The money page: safe to spend, where it went, the month's spending beside the last, the
+    // budgets and a payment's row.
+    {S::Life, std::nullopt, "line", "", 13.5},
+    {S::Life, std::nullopt, "figure", "", 13.5},
+    {S::Life, std::nullopt, "sentence", "", 14.5},
+    {S::Life, std::nullopt, "month", "", 13.5},
+    {S::Life, std::nullopt, "budget", "", 12.5},
+    {S::Life, std::nullopt, "amount", "", 14.5},
+    // Today's tiles of the areas with nothing yet: the line and the way there.
+    {S::Today, std::nullopt, "statEmpty", "", 13.5},
+    {S::Today, std::nullopt, "statOpen", "", 12.5},
     // The money page's week: the bubble over today with its amount.
     {S::Life, std::nullopt, "bubbleText", "", 12.5},
     // The money page's coming-up list: its note.
