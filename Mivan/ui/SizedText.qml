@@ -18,6 +18,8 @@ Item {
     property alias maximumLineCount: label.maximumLineCount
     property alias horizontalAlignment: label.horizontalAlignment
     property alias lineHeight: label.lineHeight
+    property alias fontSizeMode: label.fontSizeMode
+    property alias minimumPixelSize: label.minimumPixelSize
     property int verticalAlignment: Text.AlignTop
     property real padding: 0
     property real leftPadding: padding

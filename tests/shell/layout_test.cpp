@@ -389,6 +389,39 @@ void giveAFocusWeek(QQuickItem *page)
     focus->setProperty("work", QVariantMap{{QStringLiteral("focus"), week}, {QStringLiteral("range"), 7}});
 }
 
+// A month of nights and days from a wearable, and five workouts in it.
+void keepAMonthOfDays(test::RootAreasRig &root)
+{
+    auto *health = areaPart<HealthArea>(root.areas.list());
+    ASSERT_NE(health, nullptr);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<health::DailyMetric> values;
+    for (int back = 29; back >= 0; --back) {
+        const QDateTime day = now.addDays(-back);
+        const QString source = QStringLiteral("whoop");
+        values << health::DailyMetric{day, health::MetricKind::Recovery, 50.0 + back % 7 * 5, source}
+               << health::DailyMetric{day, health::MetricKind::Hrv, 48.0 + back % 5, source}
+               << health::DailyMetric{day, health::MetricKind::RestingHR, 50.0 + back % 3, source}
+               << health::DailyMetric{day, health::MetricKind::Sleep, 6.0 + back % 4 * 0.4, source}
+               << health::DailyMetric{day, health::MetricKind::Strain, 8.0 + back % 6, source};
+    }
+    ASSERT_TRUE(health->store().change([&](health::HealthEdit &e) { return e.addMetrics(values); }).has_value());
+    QList<health::Workout> workouts;
+    for (int i = 0; i < 5; ++i) {
+        health::Workout w;
+        w.id = QStringLiteral("w%1").arg(i);
+        w.sport = i % 2 ? QStringLiteral("Running") : QStringLiteral("Cycling");
+        w.start = now.addDays(-2 * i - 1);
+        w.end = w.start.addSecs(3600);
+        w.source = QStringLiteral("whoop");
+        w.strain = 11.5 + i;
+        w.averageHR = 140;
+        w.calories = 600;
+        workouts << w;
+    }
+    ASSERT_TRUE(health->store().importWorkouts(workouts).has_value());
+}
+
 void PrintTo(const DrawnSize &row, std::ostream *out)
 {
     *out << row.name << (*row.text ? " " : "") << row.text << " at " << row.size;
@@ -502,6 +535,17 @@ const DrawnSize kDrawnSizes[]{
     // Today's tiles of the areas with nothing yet: the line and the way there.
     {S::Today, std::nullopt, "statEmpty", "", 13.5},
     {S::Today, std::nullopt, "statOpen", "", 12.5},
+    // The health page over a month of days: the sleep columns' key and hours, the recovery
+    // chart's span and strain scale, and the training tab's table.
+    {S::Health, QStringLiteral("today"), "usualKey", "", 12.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("today"), "hours", "", 11.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("today"), "spanLabel", "", 12.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("today"), "scaleLabel", "10", 11.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("training"), "columnTitle", "", 11.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("training"), "sport", "Running", 13.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("training"), "strain", "", 12.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("training"), "heartRate", "", 12.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("training"), "date", "", 12.5, keepAMonthOfDays},
     // The money page's week: the bubble over today with its amount.
     {S::Life, std::nullopt, "bubbleText", "", 12.5},
     // The money page's coming-up list: its note.
