@@ -508,6 +508,11 @@ const DrawnSize kDrawnSizes[]{
     {S::Life, QStringLiteral("documents"), "daysFigure", "40", 14.5},
     {S::Life, QStringLiteral("documents"), "daysFigure", "200", 12.5},
     {S::Life, QStringLiteral("documents"), "cardLine", "", 12.5},
+    // The receipts: an entry's title, detail and amount, and the year-end pack's toggle.
+    {S::Life, QStringLiteral("documents"), "vaultTitle", "", 13.5},
+    {S::Life, QStringLiteral("documents"), "vaultDetail", "", 11.5},
+    {S::Life, QStringLiteral("documents"), "vaultAmount", "", 13.5},
+    {S::Life, QStringLiteral("documents"), "toggleItems", "", 12.5},
     // A blood marker's row: its name, how it moved since the test before, and its unit.
     {S::Health, QStringLiteral("blood"), "markerName", "LDL", 14.5, keepBloodTests},
     {S::Health, QStringLiteral("blood"), "markerChange", "", 11.5, keepBloodTests},
