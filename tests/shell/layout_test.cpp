@@ -541,8 +541,8 @@ const DrawnSize kDrawnSizes[]{
     {S::Today, std::nullopt, "statEmpty", "", 13.5},
     {S::Today, std::nullopt, "statOpen", "", 12.5},
     // The health page over a month of days: the sleep columns' key and hours, the recovery
-    // chart's span and strain scale, the contributors, the ring's word, and the training tab's
-    // load card and table.
+    // chart's span and strain scale, the contributors, the ring's word, the sleep card, and the
+    // training tab's load card and table.
     {S::Health, QStringLiteral("today"), "usualKey", "", 12.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("today"), "hours", "", 11.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("today"), "spanLabel", "", 12.5, keepAMonthOfDays},
@@ -550,6 +550,8 @@ const DrawnSize kDrawnSizes[]{
     {S::Health, QStringLiteral("today"), "contributorsNote", "", 13.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("today"), "contributorName", "", 14.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("today"), "ringWord", "", 11.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("today"), "bedtime", "", 13.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("today"), "figureCaption", "", 11.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("training"), "loadSubtitle", "", 12.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("training"), "sportChip", "", 11.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("training"), "columnTitle", "", 11.5, keepAMonthOfDays},
