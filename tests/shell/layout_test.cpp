@@ -422,6 +422,17 @@ void keepAMonthOfDays(test::RootAreasRig &root)
     ASSERT_TRUE(health->store().importWorkouts(workouts).has_value());
 }
 
+// The work page on its Connectors part, and on its Agents part.
+void giveConnectorsPart(QQuickItem *page)
+{
+    page->setProperty("part", QStringLiteral("connectors"));
+}
+
+void giveAgentsPart(QQuickItem *page)
+{
+    page->setProperty("part", QStringLiteral("agents"));
+}
+
 void PrintTo(const DrawnSize &row, std::ostream *out)
 {
     *out << row.name << (*row.text ? " " : "") << row.text << " at " << row.size;
@@ -508,6 +519,8 @@ const DrawnSize kDrawnSizes[]{
     {S::Life, QStringLiteral("documents"), "daysFigure", "40", 14.5},
     {S::Life, QStringLiteral("documents"), "daysFigure", "200", 12.5},
     {S::Life, QStringLiteral("documents"), "cardLine", "", 12.5},
+    // A regular button's label (the kit's button: its style gives 12.5).
+    {S::Life, QStringLiteral("documents"), "buttonLabel", "Add document", 12.5},
     // The receipts: an entry's title, detail and amount, and the year-end pack's toggle.
     {S::Life, QStringLiteral("documents"), "vaultTitle", "", 13.5},
     {S::Life, QStringLiteral("documents"), "vaultDetail", "", 11.5},
@@ -565,6 +578,12 @@ const DrawnSize kDrawnSizes[]{
     {S::Life, std::nullopt, "bubbleText", "", 12.5},
     // The money page's coming-up list: its note.
     {S::Life, std::nullopt, "comingUpNote", "", 12.5},
+    // The work page's connectors: the count, a service's about line and the local sources'
+    // note; its agents: the start card's tool.
+    {S::Work, std::nullopt, "toolsCount", "", 13.5, nullptr, giveConnectorsPart},
+    {S::Work, std::nullopt, "serviceAbout", "", 13.5, nullptr, giveConnectorsPart},
+    {S::Work, std::nullopt, "localSourcesNote", "", 13.5, nullptr, giveConnectorsPart},
+    {S::Work, std::nullopt, "startAgentTool", "", 13.5, nullptr, giveAgentsPart},
     // The work page's focus part before memory has seen a week of work: the lines that say so,
     // the skyline's key and the heat map's days and hours.
     {S::Work, std::nullopt, "noStretch", "", 13.5, nullptr, giveAFocusWeek},

@@ -188,10 +188,10 @@ SectionScroll {
                     y: 12
                     width: parent.width - 32
                     spacing: 4
-                    Text {
-                        textFormat: Text.PlainText
+                    SizedText {
+                        objectName: "noticedHeading"
                         text: "Mivel noticed"
-                        font.pixelSize: 13
+                        size: 12.5
                         font.weight: Font.DemiBold
                         color: Graphite.accentPale
                     }
@@ -590,11 +590,12 @@ SectionScroll {
                                         wrapMode: Text.Wrap
                                         maximumLineCount: 2
                                     }
-                                    CutText {
+                                    SizedText {
                                         objectName: "planDetail"
                                         Layout.fillWidth: true
                                         text: root.today ? root.today.planDetail : ""
-                                        font.pixelSize: 12
+                                        elide: Text.ElideRight
+                                        size: 11.5
                                         color: Graphite.textTertiary
                                         wrapMode: Text.Wrap
                                         maximumLineCount: 2
@@ -642,14 +643,13 @@ SectionScroll {
                                     onClicked: root.today.closePlan()
                                 }
                             }
-                            Text {
+                            SizedText {
                                 objectName: "planProblem"
                                 visible: text.length > 0
                                 Layout.fillWidth: true
-                                textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 text: root.today ? root.today.planProblem : ""
-                                font.pixelSize: 12
+                                size: 11.5
                                 color: Graphite.bad
                             }
                         }
@@ -803,7 +803,7 @@ SectionScroll {
                         // The free stretches, labelled between the events.
                         Repeater {
                             model: root.today ? root.today.freeGaps : []
-                            delegate: Text {
+                            delegate: SizedText {
                                 required property var modelData
                                 objectName: "freeGap"
                                 x: timeline.gutter
@@ -812,9 +812,8 @@ SectionScroll {
                                 height: 16 // the stretch keeps 8 above and below its place free
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
-                                textFormat: Text.PlainText
                                 text: modelData.text
-                                font.pixelSize: 12
+                                size: 11.5
                                 color: PageKit.white(0.4)
                             }
                         }
@@ -1322,14 +1321,13 @@ SectionScroll {
                         readonly property string shownText: visible ? root.today.suggestionResult : ""
                         onShownTextChanged: if (shownText.length > 0) Qt.callLater(root.bringIntoView, dayCard)
                         Symbol { name: "checkmark.circle.fill"; size: 14; color: Graphite.good }
-                        Text {
+                        SizedText {
                             objectName: "suggestionSaid"
                             Layout.fillWidth: true
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
-                            textFormat: Text.PlainText
                             text: root.today ? root.today.suggestionResult : ""
-                            font.pixelSize: 14
+                            size: 13.5
                             font.weight: Font.Medium
                             color: Graphite.text
                             elide: Text.ElideRight

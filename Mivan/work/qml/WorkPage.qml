@@ -81,6 +81,10 @@ SectionScroll {
         Accessible.name: text
         CutTip {}
     }
+    // Words at a size between whole pixels.
+    component HalfWords: SizedText {
+        wrapMode: Text.Wrap
+    }
 
     // The agents and the project tiles stand still under the pointer and while a confirmation
     // is open, so a click lands where it was aimed.
@@ -674,11 +678,11 @@ SectionScroll {
                                 moving: root.onScreen && root.part === "agents"
                             }
                         }
-                        Words {
+                        HalfWords {
                             objectName: "liveEmpty"
                             visible: (limitsCard.today.live || []).length === 0
                             text: "No agent today yet"
-                            color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap
+                            color: PageKit.white(0.4); size: 13.5; wrapMode: Text.NoWrap
                         }
                     }
                 }
@@ -813,7 +817,7 @@ SectionScroll {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 10
                         Words { id: projectsTitle; text: "Projects"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                        Words { anchors.baseline: projectsTitle.baseline; text: "this week"; color: Graphite.textMuted; font.pixelSize: 13; wrapMode: Text.NoWrap }
+                        HalfWords { objectName: "projectsWeek"; anchors.baseline: projectsTitle.baseline; text: "this week"; color: Graphite.textMuted; size: 12.5; wrapMode: Text.NoWrap }
                     }
                     GraphiteButton {
                         id: blockingButton
@@ -876,7 +880,7 @@ SectionScroll {
                                         width: Math.min(implicitWidth, parent.width - projectHours.implicitWidth - 8)
                                         clip: true
                                         Rectangle { width: 8; height: 8; radius: 4; color: tile.modelData.tint; anchors.verticalCenter: parent.verticalCenter }
-                                        Words { objectName: "projectName"; text: tile.modelData.name; color: PageKit.white(1); font.pixelSize: 15; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                                        HalfWords { objectName: "projectName"; text: tile.modelData.name; color: PageKit.white(1); size: 14.5; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
                                     }
                                     // The week's screen time in it.
                                     Words {
@@ -892,14 +896,14 @@ SectionScroll {
                                     }
                                 }
                                 // Where it stands: an agent on it, moving, or quiet.
-                                Words {
+                                HalfWords {
                                     objectName: "projectStatus"
                                     width: parent.width
                                     maximumLineCount: 1
                                     elide: Text.ElideRight
                                     text: tile.modelData.status
                                     color: tile.modelData.tone === "agent" ? Graphite.accentPale : tile.modelData.tone === "quiet" ? Graphite.warn : Graphite.textMuted
-                                    font.pixelSize: 12
+                                    size: 11.5
                                 }
                                 // A bar a day of the week's screen time, today's the brightest.
                                 Row {
@@ -1196,7 +1200,7 @@ SectionScroll {
                 Row {
                     spacing: 12
                     Words { text: "Start an agent"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                    Words { anchors.bottom: parent.bottom; text: "Claude Code"; Accessible.name: "Starts Claude Code"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                    HalfWords { objectName: "startAgentTool"; anchors.bottom: parent.bottom; text: "Claude Code"; Accessible.name: "Starts Claude Code"; color: PageKit.white(0.4); size: 13.5; wrapMode: Text.NoWrap }
                 }
                 Words { text: "In"; color: PageKit.white(0.4); font.pixelSize: 13 }
                 Repeater {
@@ -1263,13 +1267,13 @@ SectionScroll {
                         Accessible.name: "Task for Claude Code"
                     }
                 }
-                Words {
+                HalfWords {
                     objectName: "startProblem"
                     visible: text.length > 0
                     width: parent.width
                     text: root.work ? root.work.startProblem : ""
                     color: PageKit.statusRed
-                    font.pixelSize: 13
+                    size: 12.5
                 }
                 GraphiteButton {
                     objectName: "startAgentButton"
@@ -1413,7 +1417,7 @@ SectionScroll {
                                     width: 6; height: 6; radius: 3; color: agentCard.tint; anchors.verticalCenter: parent.verticalCenter
                                     WorkGlow { anchors.fill: parent; color: agentCard.tint; radius: 3; cornerRadius: 3; strength: 0.6; layers: 3 }
                                 }
-                                Words { objectName: "agentStatus"; text: agentCard.working ? "Working" : "Waiting for you"; color: agentCard.tint; font.pixelSize: 13; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                                HalfWords { objectName: "agentStatus"; text: agentCard.working ? "Working" : "Waiting for you"; color: agentCard.tint; size: 12.5; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
                                 Words { objectName: "agentKind"; text: "· " + (agentCard.agent.kind || ""); color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
                             }
                         }
@@ -1641,7 +1645,7 @@ SectionScroll {
                         width: parent.width
                         height: toolsTitle.implicitHeight
                         Words { id: toolsTitle; text: "Your tools"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                        Words { objectName: "toolsCount"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: toolsRow.connectors.count || ""; color: PageKit.white(0.4); font.pixelSize: 14; wrapMode: Text.NoWrap }
+                        HalfWords { objectName: "toolsCount"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: toolsRow.connectors.count || ""; color: PageKit.white(0.4); size: 13.5; wrapMode: Text.NoWrap }
                     }
                     // The services as a star map around Mivel's mark: a connected one in its tint with a
                     // bright spoke, the others dim with a faint dashed one; a click picks one.
@@ -1792,11 +1796,11 @@ SectionScroll {
                         }
                     }
                     Item { width: 1; height: 12 }
-                    Words { objectName: "serviceAbout"; width: parent.width; text: toolsRow.card.about || ""; color: PageKit.white(0.55); font.pixelSize: 14 }
+                    HalfWords { objectName: "serviceAbout"; width: parent.width; text: toolsRow.card.about || ""; color: PageKit.white(0.55); size: 13.5}
                     Item { width: 1; height: 6; visible: serviceNote.visible }
-                    Words { id: serviceNote; objectName: "serviceNote"; visible: text.length > 0; width: parent.width; text: toolsRow.card.note || ""; color: PageKit.white(0.4); font.pixelSize: 13 }
+                    HalfWords { id: serviceNote; objectName: "serviceNote"; visible: text.length > 0; width: parent.width; text: toolsRow.card.note || ""; color: PageKit.white(0.4); size: 12.5}
                     Item { width: 1; height: 6; visible: serviceProblem.visible }
-                    Words { id: serviceProblem; objectName: "serviceProblem"; visible: text.length > 0; width: parent.width; text: toolsRow.card.problem || ""; color: Graphite.bad; font.pixelSize: 13; maximumLineCount: 2; elide: Text.ElideRight }
+                    HalfWords { id: serviceProblem; objectName: "serviceProblem"; visible: text.length > 0; width: parent.width; text: toolsRow.card.problem || ""; color: Graphite.bad; size: 12.5; maximumLineCount: 2; elide: Text.ElideRight }
                     Item { width: 1; height: 12 }
                     GraphiteButton {
                         id: toolsButton
@@ -1832,7 +1836,7 @@ SectionScroll {
                 Row {
                     spacing: 12
                     Words { text: "On this computer"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                    Words { anchors.bottom: parent.bottom; text: "Read directly, nothing to sign in"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                    HalfWords { objectName: "localSourcesNote"; anchors.bottom: parent.bottom; text: "Read directly, nothing to sign in"; color: PageKit.white(0.4); size: 13.5; wrapMode: Text.NoWrap }
                 }
                 Repeater {
                     objectName: "sourceRows"
