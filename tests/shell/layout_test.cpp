@@ -519,6 +519,9 @@ const DrawnSize kDrawnSizes[]{
     {S::Life, QStringLiteral("documents"), "daysFigure", "40", 14.5},
     {S::Life, QStringLiteral("documents"), "daysFigure", "200", 12.5},
     {S::Life, QStringLiteral("documents"), "cardLine", "", 12.5},
+    // The section bar's tabs and a page's own tabs (the focus part's span).
+    {S::Today, std::nullopt, "sectionTabLabel", "", 13.5},
+    {S::Work, std::nullopt, "tabLabel", "7 days", 13.5, nullptr, giveAFocusWeek},
     // A regular button's label (the kit's button: its style gives 12.5).
     {S::Life, QStringLiteral("documents"), "buttonLabel", "Add document", 12.5},
     // The receipts: an entry's title, detail and amount, and the year-end pack's toggle.
