@@ -36,10 +36,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string_view>
 
 using namespace mivel;
 
@@ -453,6 +455,50 @@ std::pair<double, QString> drawnSize(QQuickItem *item)
     return {double(item->property("font").value<QFont>().pixelSize()), QString()};
 }
 
+// Each text of that name (and, when given, that says `text`) that `window` shows is drawn at
+// `size`. A page reads its store on a worker, so the texts may come later; items of that name
+// that hold no text (a rule, a shape) are not texts.
+void expectDrawnAt(QQuickWindow *window, const char *name, const char *text, double size)
+{
+    const auto shownTexts = [&] {
+        QList<QQuickItem *> found;
+        std::vector<QQuickItem *> pending{window->contentItem()};
+        while (!pending.empty()) {
+            QQuickItem *item = pending.back();
+            pending.pop_back();
+            for (QQuickItem *child : item->childItems())
+                pending.push_back(child);
+            if (item->objectName() == QLatin1String(name) && item->isVisible()
+                && item->metaObject()->indexOfProperty("text") >= 0
+                && (!*text || item->property("text").toString() == QString::fromUtf8(text)))
+                found << item;
+        }
+        return found;
+    };
+    QList<QQuickItem *> texts;
+    (void)QTest::qWaitFor([&] { return !(texts = shownTexts()).isEmpty(); }, 10000);
+    if (texts.isEmpty()) {
+        QStringList shown;
+        std::vector<QQuickItem *> pending{window->contentItem()};
+        while (!pending.empty()) {
+            QQuickItem *item = pending.back();
+            pending.pop_back();
+            for (QQuickItem *child : item->childItems())
+                pending.push_back(child);
+            if (item->isVisible() && item->metaObject()->indexOfProperty("drawnScale") >= 0 && !item->objectName().isEmpty())
+                shown << item->objectName();
+        }
+        shown.removeDuplicates();
+        FAIL() << "no " << name << " shown; the sized texts shown: " << shown.join(QStringLiteral(", ")).toStdString();
+    }
+    for (QQuickItem *item : texts) {
+        const QString said = item->property("text").toString();
+        const auto [drawn, fault] = drawnSize(item);
+        EXPECT_TRUE(fault.isEmpty()) << name << " \"" << said.toStdString() << "\": " << fault.toStdString();
+        EXPECT_DOUBLE_EQ(drawn, size) << name << " \"" << said.toStdString() << "\"";
+    }
+}
+
 class DrawnSizes : public ::testing::TestWithParam<DrawnSize>
 {
 };
@@ -483,32 +529,7 @@ TEST_P(DrawnSizes, EachTextAtItsSize)
     }
     settle(window);
 
-    // The texts of that name shown now (a page reads its store on a worker, so they may come later);
-    // items of that name that hold no text (a rule, a shape) are not texts.
-    const auto shownTexts = [&] {
-        QList<QQuickItem *> found;
-        std::vector<QQuickItem *> pending{window->contentItem()};
-        while (!pending.empty()) {
-            QQuickItem *item = pending.back();
-            pending.pop_back();
-            for (QQuickItem *child : item->childItems())
-                pending.push_back(child);
-            if (item->objectName() == QLatin1String(row.name) && item->isVisible()
-                && item->metaObject()->indexOfProperty("text") >= 0
-                && (!*row.text || item->property("text").toString() == QString::fromUtf8(row.text)))
-                found << item;
-        }
-        return found;
-    };
-    QList<QQuickItem *> texts;
-    (void)QTest::qWaitFor([&] { return !(texts = shownTexts()).isEmpty(); }, 10000);
-    ASSERT_FALSE(texts.isEmpty()) << "no " << row.name << " shown";
-    for (QQuickItem *item : texts) {
-        const QString text = item->property("text").toString();
-        const auto [size, fault] = drawnSize(item);
-        EXPECT_TRUE(fault.isEmpty()) << row.name << " \"" << text.toStdString() << "\": " << fault.toStdString();
-        EXPECT_DOUBLE_EQ(size, row.size) << row.name << " \"" << text.toStdString() << "\"";
-    }
+    expectDrawnAt(window, row.name, row.text, row.size);
 }
 
 const DrawnSize kDrawnSizes[]{
@@ -679,6 +700,54 @@ const std::vector<Window> kWindows{
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowLayout, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<Window> &info) { return std::string(info.param.row); });
+
+// The size each text is drawn at in the app's other windows, opened as the root's areas open them.
+struct WindowText {
+    const char *window; // a row of kWindows
+    const char *name;
+    const char *text; // only the texts that say this (empty: every text of that name)
+    double size;
+};
+
+void PrintTo(const WindowText &row, std::ostream *out)
+{
+    *out << row.window << " " << row.name << (*row.text ? " " : "") << row.text << " at " << row.size;
+}
+
+class WindowTexts : public ::testing::TestWithParam<WindowText>
+{
+};
+
+TEST_P(WindowTexts, EachAtItsSize)
+{
+    const WindowText &row = GetParam();
+    const auto opener = std::find_if(kWindows.begin(), kWindows.end(),
+                                     [&](const Window &w) { return std::string_view(w.row) == row.window; });
+    ASSERT_NE(opener, kWindows.end()) << row.window;
+    Root root(true);
+    const QList<QQuickWindow *> before = shownWindows();
+    opener->open(root);
+    QQuickWindow *window = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QQuickWindow *w : shownWindows())
+            if (!before.contains(w))
+                window = w;
+        return window != nullptr;
+    }, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    settle(window);
+    expectDrawnAt(window, row.name, row.text, row.size);
+}
+
+const WindowText kWindowTexts[]{
+    // The chats window with no conversation yet.
+    {"Chats", "chatsEmptyText", "", 12.5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, WindowTexts, ::testing::ValuesIn(kWindowTexts),
+                         [](const ::testing::TestParamInfo<WindowText> &info) {
+                             return std::string(info.param.window) + "_" + info.param.name;
+                         });
 
 } // namespace
 
