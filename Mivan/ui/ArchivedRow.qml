@@ -31,13 +31,12 @@ Rectangle {
             font.weight: Font.DemiBold
             color: Theme.violet
         }
-        Text {
+        SizedText {
             objectName: "title"
             text: root.title
-            textFormat: Text.PlainText
             maximumLineCount: 1
             elide: Text.ElideRight
-            font.pixelSize: 13 // 12.5 points
+            size: 12.5
             font.weight: Font.DemiBold
             color: Theme.primary
         }

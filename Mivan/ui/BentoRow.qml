@@ -35,24 +35,22 @@ RowLayout {
     Column {
         Layout.alignment: Qt.AlignVCenter
         spacing: 1
-        Text {
+        SizedText {
             objectName: "title"
             text: root.title
-            textFormat: Text.PlainText
             maximumLineCount: 1
             elide: Text.ElideRight
-            font.pixelSize: 15 // 14.5 points
+            size: 14.5
             font.weight: Font.Medium
             color: Graphite.text
         }
-        Text {
+        SizedText {
             objectName: "detail"
             visible: root.detail.length > 0
             text: root.detail
-            textFormat: Text.PlainText
             maximumLineCount: 1
             elide: Text.ElideRight
-            font.pixelSize: 13 // 12.5 points
+            size: 12.5
             color: root.detailTint
         }
     }

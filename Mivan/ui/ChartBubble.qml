@@ -35,12 +35,12 @@ Rectangle {
         width: root.width - 22
         spacing: 5
 
-        Text {
+        SizedText {
+            objectName: "bubbleTitle"
             id: titleText
             visible: root.title.length > 0
             text: root.title
-            textFormat: Text.PlainText
-            font.pixelSize: 12
+            size: 11.5
             font.weight: Font.DemiBold
             color: ChartKit.bubbleTitle
         }
@@ -74,14 +74,13 @@ Rectangle {
                     font.pixelSize: 12
                     color: ChartKit.bubbleLabel
                 }
-                Text {
+                SizedText {
                     id: value
                     objectName: "value"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     text: line.modelData.value
-                    textFormat: Text.PlainText
-                    font.pixelSize: 13
+                    size: 12.5
                     font.weight: Font.DemiBold
                     color: ChartKit.bubbleValue
                 }

@@ -22,13 +22,13 @@ RowLayout {
                 mark: parent.modelData.mark
                 color: parent.modelData.color || "transparent"
             }
-            Text {
+            SizedText {
+                objectName: "legendLabel"
                 anchors.verticalCenter: parent.verticalCenter
                 text: parent.modelData.label
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: 12
+                size: 11.5
                 color: ChartKit.legendLabel
             }
         }

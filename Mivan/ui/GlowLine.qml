@@ -140,7 +140,7 @@ Item {
         }
     }
 
-    Text {
+    SizedText {
         id: labelText
         objectName: "label"
         readonly property point centre: root.lastPoint
@@ -150,8 +150,7 @@ Item {
         x: centre.x - implicitWidth / 2
         y: centre.y - implicitHeight / 2
         text: root.label
-        textFormat: Text.PlainText
-        font.pixelSize: 13 // 12.5 points
+        size: 12.5
         font.weight: Font.Medium
         color: root.lineStart
         opacity: root.drawn

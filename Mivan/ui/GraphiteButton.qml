@@ -35,13 +35,13 @@ T.Button {
             size: control.look.fontSize
             color: control.foreground
         }
-        Text {
+        // The style's size (12.5 for a regular button), drawn between whole pixels.
+        SizedText {
+            objectName: "buttonLabel"
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
-            textFormat: Text.PlainText
             maximumLineCount: 1
-            wrapMode: Text.NoWrap
-            font.pixelSize: Math.round(control.look.fontSize)
+            size: control.look.fontSize
             font.weight: control.look.semibold ? Font.DemiBold : Font.Medium
             color: control.foreground
         }

@@ -12,12 +12,11 @@ Rectangle {
     radius: 5
     color: Theme.chipFill
 
-    Text {
+    SizedText {
         id: label
         anchors.centerIn: parent
         text: root.text
-        textFormat: Text.PlainText
-        font.pixelSize: 11 // 10.5 points, rounded to whole pixels
+        size: 10.5
         font.weight: Font.Medium
         color: Theme.ink
     }

@@ -46,13 +46,12 @@ Column {
             Layout.maximumWidth: root.width - 40
         }
         Item { Layout.fillWidth: true }
-        Text {
+        SizedText {
             objectName: "subtitle"
             Layout.rightMargin: 4
             visible: text.length > 0
             text: root.card.subtitle || ""
-            textFormat: Text.PlainText
-            font.pixelSize: 12 // 11.5 points
+            size: 11.5
             font.weight: Font.Medium
             color: Theme.ink
         }

@@ -87,16 +87,15 @@ Rectangle {
                 font.weight: Font.DemiBold
                 color: Theme.primary
             }
-            Text {
+            SizedText {
                 objectName: "subtitle"
                 width: parent.width
                 visible: text.length > 0
                 text: root.row.subtitle || ""
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                font.pixelSize: 12 // 11.5 points
+                size: 11.5
                 font.weight: Font.Medium
                 color: Theme.ink
             }

@@ -47,11 +47,10 @@ Rectangle {
                 Layout.maximumWidth: body.width - 80
             }
             Item { Layout.fillWidth: true }
-            Text {
+            SizedText {
                 objectName: "progress"
                 text: Cards.planProgress(root.steps)
-                textFormat: Text.PlainText
-                font.pixelSize: 12 // 11.5 points
+                size: 11.5
                 font.weight: Font.Medium
                 color: Theme.ink
             }

@@ -4,6 +4,8 @@ import QtQuick
 // Fonts come in whole pixels, so the next whole size is laid out and drawn scaled down to
 // `size`: its lines wrap and elide at the width it is given, and the item's own width, height
 // and baseline are those of what is drawn. Cut with "…", it shows its whole text in a tooltip.
+// Paddings are in drawn pixels, around the text as a Text's are, and the text is placed in
+// the height left as verticalAlignment asks.
 Item {
     id: sized
     property real size: 12.5
@@ -15,19 +17,33 @@ Item {
     property alias wrapMode: label.wrapMode
     property alias maximumLineCount: label.maximumLineCount
     property alias horizontalAlignment: label.horizontalAlignment
+    property alias lineHeight: label.lineHeight
+    property alias fontSizeMode: label.fontSizeMode
+    property alias minimumPixelSize: label.minimumPixelSize
+    property int verticalAlignment: Text.AlignTop
+    property real padding: 0
+    property real leftPadding: padding
+    property real rightPadding: padding
+    property real topPadding: padding
+    property real bottomPadding: padding
     readonly property alias truncated: label.truncated
     readonly property alias lineCount: label.lineCount
     readonly property alias label: label
     readonly property real drawnScale: size / Math.ceil(size)
-    implicitWidth: label.implicitWidth * drawnScale
-    implicitHeight: label.implicitHeight * drawnScale
-    baselineOffset: label.baselineOffset * drawnScale
+    implicitWidth: label.implicitWidth * drawnScale + leftPadding + rightPadding
+    implicitHeight: label.implicitHeight * drawnScale + topPadding + bottomPadding
+    baselineOffset: label.y + label.baselineOffset * drawnScale
     Accessible.role: Accessible.StaticText
     Accessible.name: label.text
 
     Text {
         id: label
-        width: sized.width / sized.drawnScale
+        x: sized.leftPadding
+        // Placed in the room the paddings leave, as verticalAlignment asks.
+        readonly property real room: sized.height - sized.topPadding - sized.bottomPadding - height * scale
+        y: sized.topPadding + (sized.verticalAlignment === Text.AlignVCenter ? room / 2
+                               : sized.verticalAlignment === Text.AlignBottom ? room : 0)
+        width: Math.max(0, sized.width - sized.leftPadding - sized.rightPadding) / sized.drawnScale
         textFormat: Text.PlainText
         wrapMode: Text.NoWrap
         font.pixelSize: Math.ceil(sized.size)

@@ -26,12 +26,11 @@ Rectangle {
             size: 10.5
             color: root.tone
         }
-        Text {
+        SizedText {
             objectName: "words"
             anchors.verticalCenter: parent.verticalCenter
             text: root.compact ? ChartKit.standingCompact(root.standing) : ChartKit.standingLabel(root.standing)
-            textFormat: Text.PlainText
-            font.pixelSize: 11
+            size: 10.5
             font.weight: Font.Bold
             color: root.tone
         }

@@ -92,10 +92,10 @@ Item {
                     text: "Undo"
                     controlSize: Graphite.Small
                     enabled: root.shown && !root.model.busy
-                    contentItem: Text {
+                    contentItem: SizedText {
+                        objectName: "buttonLabel"
                         text: undoButton.text
-                        textFormat: Text.PlainText
-                        font.pixelSize: Math.round(undoButton.look.fontSize)
+                        size: undoButton.look.fontSize
                         font.weight: Font.Medium
                         color: root.light ? Theme.primary : undoButton.look.foreground
                         horizontalAlignment: Text.AlignHCenter

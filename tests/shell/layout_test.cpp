@@ -36,10 +36,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string_view>
 
 using namespace mivel;
 
@@ -334,6 +336,8 @@ struct DrawnSize {
     double size;
     // What the root keeps beyond a kept life for the text to show (none: nothing more).
     void (*keep)(test::RootAreasRig &) = nullptr;
+    // What the shown page is given for the text to show (none: nothing).
+    void (*give)(QQuickItem *page) = nullptr;
 };
 
 // Two blood tests four months apart: a marker that moved, in its unit.
@@ -358,6 +362,79 @@ void keepBloodTests(test::RootAreasRig &root)
     ASSERT_TRUE(health->store().importMarkers(markers).has_value());
 }
 
+// The work page's Focus part with a week memory has read: no stretch for tomorrow, nothing that
+// pulled the user away, no project time yet, and a day of the heat map.
+void giveAFocusWeek(QQuickItem *page)
+{
+    page->setProperty("part", QStringLiteral("focus"));
+    QQuickItem *focus = named(page, QStringLiteral("workFocus"));
+    ASSERT_NE(focus, nullptr);
+    QVariantList hours;
+    for (int hour = 8; hour <= 22; ++hour)
+        hours << (hour % 3 == 0 ? QString::number(hour) : QString());
+    QVariantList cells;
+    for (int hour = 8; hour <= 22; ++hour)
+        cells << QVariantMap{{QStringLiteral("colour"), QStringLiteral("#333333")}, {QStringLiteral("tip"), QStringLiteral("Mon %1:00").arg(hour)}};
+    const QVariantMap week{
+        {QStringLiteral("state"), QStringLiteral("focus")},
+        {QStringLiteral("figure"), QStringLiteral("6 h")},
+        {QStringLiteral("summary"), QStringLiteral("Across 3 days")},
+        {QStringLiteral("stretch"), QVariantMap{{QStringLiteral("shown"), false}}},
+        {QStringLiteral("distracted"), QStringLiteral("0 h")},
+        {QStringLiteral("leaks"), QVariantList{}},
+        {QStringLiteral("leaksEmpty"), QStringLiteral("Nothing pulled you away this week")},
+        {QStringLiteral("heat"), QVariantMap{{QStringLiteral("hours"), hours},
+                                             {QStringLiteral("rows"), QVariantList{QVariantMap{{QStringLiteral("day"), QStringLiteral("Mon")},
+                                                                                               {QStringLiteral("cells"), cells}}}}}},
+        {QStringLiteral("projects"), QVariantList{}},
+    };
+    focus->setProperty("work", QVariantMap{{QStringLiteral("focus"), week}, {QStringLiteral("range"), 7}});
+}
+
+// A month of nights and days from a wearable, and five workouts in it.
+void keepAMonthOfDays(test::RootAreasRig &root)
+{
+    auto *health = areaPart<HealthArea>(root.areas.list());
+    ASSERT_NE(health, nullptr);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<health::DailyMetric> values;
+    for (int back = 29; back >= 0; --back) {
+        const QDateTime day = now.addDays(-back);
+        const QString source = QStringLiteral("whoop");
+        values << health::DailyMetric{day, health::MetricKind::Recovery, 50.0 + back % 7 * 5, source}
+               << health::DailyMetric{day, health::MetricKind::Hrv, 48.0 + back % 5, source}
+               << health::DailyMetric{day, health::MetricKind::RestingHR, 50.0 + back % 3, source}
+               << health::DailyMetric{day, health::MetricKind::Sleep, 6.0 + back % 4 * 0.4, source}
+               << health::DailyMetric{day, health::MetricKind::Strain, 8.0 + back % 6, source};
+    }
+    ASSERT_TRUE(health->store().change([&](health::HealthEdit &e) { return e.addMetrics(values); }).has_value());
+    QList<health::Workout> workouts;
+    for (int i = 0; i < 5; ++i) {
+        health::Workout w;
+        w.id = QStringLiteral("w%1").arg(i);
+        w.sport = i % 2 ? QStringLiteral("Running") : QStringLiteral("Cycling");
+        w.start = now.addDays(-2 * i - 1);
+        w.end = w.start.addSecs(3600);
+        w.source = QStringLiteral("whoop");
+        w.strain = 11.5 + i;
+        w.averageHR = 140;
+        w.calories = 600;
+        workouts << w;
+    }
+    ASSERT_TRUE(health->store().importWorkouts(workouts).has_value());
+}
+
+// The work page on its Connectors part, and on its Agents part.
+void giveConnectorsPart(QQuickItem *page)
+{
+    page->setProperty("part", QStringLiteral("connectors"));
+}
+
+void giveAgentsPart(QQuickItem *page)
+{
+    page->setProperty("part", QStringLiteral("agents"));
+}
+
 void PrintTo(const DrawnSize &row, std::ostream *out)
 {
     *out << row.name << (*row.text ? " " : "") << row.text << " at " << row.size;
@@ -376,6 +453,50 @@ std::pair<double, QString> drawnSize(QQuickItem *item)
         return {size, QString()};
     }
     return {double(item->property("font").value<QFont>().pixelSize()), QString()};
+}
+
+// Each text of that name (and, when given, that says `text`) that `window` shows is drawn at
+// `size`. A page reads its store on a worker, so the texts may come later; items of that name
+// that hold no text (a rule, a shape) are not texts.
+void expectDrawnAt(QQuickWindow *window, const char *name, const char *text, double size)
+{
+    const auto shownTexts = [&] {
+        QList<QQuickItem *> found;
+        std::vector<QQuickItem *> pending{window->contentItem()};
+        while (!pending.empty()) {
+            QQuickItem *item = pending.back();
+            pending.pop_back();
+            for (QQuickItem *child : item->childItems())
+                pending.push_back(child);
+            if (item->objectName() == QLatin1String(name) && item->isVisible()
+                && item->metaObject()->indexOfProperty("text") >= 0
+                && (!*text || item->property("text").toString() == QString::fromUtf8(text)))
+                found << item;
+        }
+        return found;
+    };
+    QList<QQuickItem *> texts;
+    (void)QTest::qWaitFor([&] { return !(texts = shownTexts()).isEmpty(); }, 10000);
+    if (texts.isEmpty()) {
+        QStringList shown;
+        std::vector<QQuickItem *> pending{window->contentItem()};
+        while (!pending.empty()) {
+            QQuickItem *item = pending.back();
+            pending.pop_back();
+            for (QQuickItem *child : item->childItems())
+                pending.push_back(child);
+            if (item->isVisible() && item->metaObject()->indexOfProperty("drawnScale") >= 0 && !item->objectName().isEmpty())
+                shown << item->objectName();
+        }
+        shown.removeDuplicates();
+        FAIL() << "no " << name << " shown; the sized texts shown: " << shown.join(QStringLiteral(", ")).toStdString();
+    }
+    for (QQuickItem *item : texts) {
+        const QString said = item->property("text").toString();
+        const auto [drawn, fault] = drawnSize(item);
+        EXPECT_TRUE(fault.isEmpty()) << name << " \"" << said.toStdString() << "\": " << fault.toStdString();
+        EXPECT_DOUBLE_EQ(drawn, size) << name << " \"" << said.toStdString() << "\"";
+    }
 }
 
 class DrawnSizes : public ::testing::TestWithParam<DrawnSize>
@@ -402,32 +523,13 @@ TEST_P(DrawnSizes, EachTextAtItsSize)
     }, 10000));
     if (row.focus)
         dashboard->show(row.section, row.focus);
+    if (row.give) {
+        auto *page = named(window->contentItem(), QStringLiteral("dashboardPage_") + section)->property("item").value<QQuickItem *>();
+        ASSERT_NO_FATAL_FAILURE(row.give(page));
+    }
     settle(window);
 
-    // The texts of that name shown now (a page reads its store on a worker, so they may come later).
-    const auto shownTexts = [&] {
-        QList<QQuickItem *> found;
-        std::vector<QQuickItem *> pending{window->contentItem()};
-        while (!pending.empty()) {
-            QQuickItem *item = pending.back();
-            pending.pop_back();
-            for (QQuickItem *child : item->childItems())
-                pending.push_back(child);
-            if (item->objectName() == QLatin1String(row.name) && item->isVisible()
-                && (!*row.text || item->property("text").toString() == QString::fromUtf8(row.text)))
-                found << item;
-        }
-        return found;
-    };
-    QList<QQuickItem *> texts;
-    (void)QTest::qWaitFor([&] { return !(texts = shownTexts()).isEmpty(); }, 10000);
-    ASSERT_FALSE(texts.isEmpty()) << "no " << row.name << " shown";
-    for (QQuickItem *item : texts) {
-        const QString text = item->property("text").toString();
-        const auto [size, fault] = drawnSize(item);
-        EXPECT_TRUE(fault.isEmpty()) << row.name << " \"" << text.toStdString() << "\": " << fault.toStdString();
-        EXPECT_DOUBLE_EQ(size, row.size) << row.name << " \"" << text.toStdString() << "\"";
-    }
+    expectDrawnAt(window, row.name, row.text, row.size);
 }
 
 const DrawnSize kDrawnSizes[]{
@@ -438,14 +540,83 @@ const DrawnSize kDrawnSizes[]{
     {S::Life, QStringLiteral("documents"), "daysFigure", "40", 14.5},
     {S::Life, QStringLiteral("documents"), "daysFigure", "200", 12.5},
     {S::Life, QStringLiteral("documents"), "cardLine", "", 12.5},
+    // The section bar's tabs and a page's own tabs (the focus part's span).
+    {S::Today, std::nullopt, "sectionTabLabel", "", 13.5},
+    {S::Work, std::nullopt, "tabLabel", "7 days", 13.5, nullptr, giveAFocusWeek},
+    // A regular button's label (the kit's button: its style gives 12.5).
+    {S::Life, QStringLiteral("documents"), "buttonLabel", "Add document", 12.5},
+    // The receipts: an entry's title, detail and amount, and the year-end pack's toggle.
+    {S::Life, QStringLiteral("documents"), "vaultTitle", "", 13.5},
+    {S::Life, QStringLiteral("documents"), "vaultDetail", "", 11.5},
+    {S::Life, QStringLiteral("documents"), "vaultAmount", "", 13.5},
+    {S::Life, QStringLiteral("documents"), "toggleItems", "", 12.5},
     // A blood marker's row: its name, how it moved since the test before, and its unit.
     {S::Health, QStringLiteral("blood"), "markerName", "LDL", 14.5, keepBloodTests},
     {S::Health, QStringLiteral("blood"), "markerChange", "", 11.5, keepBloodTests},
     {S::Health, QStringLiteral("blood"), "markerUnit", "", 11.5, keepBloodTests},
     // The blood work card's heading: the last test's date at its end.
     {S::Health, QStringLiteral("blood"), "trailing", "", 12.5, keepBloodTests},
+    // The blood work card: the ring's caption, the line under the headline, the chips of the
+    // markers out of range, and the moves since the test before.
+    {S::Health, QStringLiteral("blood"), "bloodRingCaption", "", 9.5, keepBloodTests},
+    {S::Health, QStringLiteral("blood"), "bloodLine", "", 12.5, keepBloodTests},
+    {S::Health, QStringLiteral("blood"), "chipName", "", 12.5, keepBloodTests},
+    {S::Health, QStringLiteral("blood"), "chipValue", "", 12.5, keepBloodTests},
+    {S::Health, QStringLiteral("blood"), "bloodSince", "", 10.5, keepBloodTests},
+    {S::Health, QStringLiteral("blood"), "moveName", "", 12.5, keepBloodTests},
+    {S::Health, QStringLiteral("blood"), "movePrevious", "", 12.5, keepBloodTests},
+    {S::Health, QStringLiteral("blood"), "moveValue", "", 12.5, keepBloodTests},
+    // The money page: safe to spend, where it went, the month's spending beside the last, the
+    // budgets and a payment's row.
+    {S::Life, std::nullopt, "line", "", 13.5},
+    {S::Life, std::nullopt, "figure", "", 13.5},
+    {S::Life, std::nullopt, "sentence", "", 14.5},
+    {S::Life, std::nullopt, "month", "", 13.5},
+    {S::Life, std::nullopt, "budget", "", 12.5},
+    {S::Life, std::nullopt, "amount", "", 14.5},
+    // Today's tiles of the areas with nothing yet: the line and the way there.
+    {S::Today, std::nullopt, "statEmpty", "", 13.5},
+    {S::Today, std::nullopt, "statOpen", "", 12.5},
+    // The health page over a month of days: the sleep columns' key and hours, the recovery
+    // chart's span and strain scale, the contributors, the ring's word, the sleep card, and the
+    // training tab's load card and table.
+    {S::Health, QStringLiteral("today"), "usualKey", "", 12.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("today"), "hours", "", 11.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("today"), "spanLabel", "", 12.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("today"), "scaleLabel", "10", 11.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("today"), "contributorsNote", "", 13.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("today"), "contributorName", "", 14.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("today"), "ringWord", "", 11.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("today"), "bedtime", "", 13.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("today"), "figureCaption", "", 11.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("training"), "loadSubtitle", "", 12.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("training"), "sportChip", "", 11.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("training"), "columnTitle", "", 11.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("training"), "sport", "Running", 13.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("training"), "strain", "", 12.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("training"), "heartRate", "", 12.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("training"), "date", "", 12.5, keepAMonthOfDays},
+    // The home page: the household's jobs.
+    {S::Home, std::nullopt, "jobTitle", "", 14.5},
     // The money page's week: the bubble over today with its amount.
     {S::Life, std::nullopt, "bubbleText", "", 12.5},
+    // The money page's coming-up list: its note.
+    {S::Life, std::nullopt, "comingUpNote", "", 12.5},
+    // The work page's connectors: the count, a service's about line and the local sources'
+    // note; its agents: the start card's tool.
+    {S::Work, std::nullopt, "toolsCount", "", 13.5, nullptr, giveConnectorsPart},
+    {S::Work, std::nullopt, "serviceAbout", "", 13.5, nullptr, giveConnectorsPart},
+    {S::Work, std::nullopt, "localSourcesNote", "", 13.5, nullptr, giveConnectorsPart},
+    {S::Work, std::nullopt, "startAgentTool", "", 13.5, nullptr, giveAgentsPart},
+    // The work page's focus part before memory has seen a week of work: the lines that say so,
+    // the skyline's key and the heat map's days and hours.
+    {S::Work, std::nullopt, "noStretch", "", 13.5, nullptr, giveAFocusWeek},
+    {S::Work, std::nullopt, "noLeaks", "", 13.5, nullptr, giveAFocusWeek},
+    {S::Work, std::nullopt, "noProjectTime", "", 13.5, nullptr, giveAFocusWeek},
+    {S::Work, std::nullopt, "distractedTotal", "", 13.5, nullptr, giveAFocusWeek},
+    {S::Work, std::nullopt, "skylineKey", "", 13.5, nullptr, giveAFocusWeek},
+    {S::Work, std::nullopt, "heatDay", "", 12.5, nullptr, giveAFocusWeek},
+    {S::Work, std::nullopt, "heatHour", "9", 11.5, nullptr, giveAFocusWeek},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, DrawnSizes, ::testing::ValuesIn(kDrawnSizes),
@@ -529,6 +700,54 @@ const std::vector<Window> kWindows{
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowLayout, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<Window> &info) { return std::string(info.param.row); });
+
+// The size each text is drawn at in the app's other windows, opened as the root's areas open them.
+struct WindowText {
+    const char *window; // a row of kWindows
+    const char *name;
+    const char *text; // only the texts that say this (empty: every text of that name)
+    double size;
+};
+
+void PrintTo(const WindowText &row, std::ostream *out)
+{
+    *out << row.window << " " << row.name << (*row.text ? " " : "") << row.text << " at " << row.size;
+}
+
+class WindowTexts : public ::testing::TestWithParam<WindowText>
+{
+};
+
+TEST_P(WindowTexts, EachAtItsSize)
+{
+    const WindowText &row = GetParam();
+    const auto opener = std::find_if(kWindows.begin(), kWindows.end(),
+                                     [&](const Window &w) { return std::string_view(w.row) == row.window; });
+    ASSERT_NE(opener, kWindows.end()) << row.window;
+    Root root(true);
+    const QList<QQuickWindow *> before = shownWindows();
+    opener->open(root);
+    QQuickWindow *window = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QQuickWindow *w : shownWindows())
+            if (!before.contains(w))
+                window = w;
+        return window != nullptr;
+    }, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    settle(window);
+    expectDrawnAt(window, row.name, row.text, row.size);
+}
+
+const WindowText kWindowTexts[]{
+    // The chats window with no conversation yet.
+    {"Chats", "chatsEmptyText", "", 12.5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, WindowTexts, ::testing::ValuesIn(kWindowTexts),
+                         [](const ::testing::TestParamInfo<WindowText> &info) {
+                             return std::string(info.param.window) + "_" + info.param.name;
+                         });
 
 } // namespace
 

@@ -46,12 +46,11 @@ ColumnLayout {
         }
     }
 
-    Label {
+    Ui.SizedText {
         objectName: "emptyText"
         visible: root.activity !== null && root.activity.count === 0
         text: qsTr("Nothing yet. Every change Mivel makes \u2014 from a chat, an automation or a mode \u2014 shows up here, with Undo.")
-        textFormat: Text.PlainText
-        font.pixelSize: 13 // 12.5 points
+        size: 12.5
         font.weight: Font.Medium
         color: Ui.Theme.ink
         wrapMode: Text.Wrap

@@ -82,11 +82,10 @@ Rectangle {
                 maximumLineCount: 1
                 Layout.fillWidth: true
             }
-            Label {
+            Ui.SizedText {
                 objectName: "subtitle"
                 text: row.subtitle
-                textFormat: Text.PlainText
-                font.pixelSize: 12 // 11.5 points
+                size: 11.5
                 font.weight: Font.Medium
                 color: Ui.Theme.ink
                 elide: Text.ElideRight
@@ -113,10 +112,9 @@ Rectangle {
                     font.weight: Font.DemiBold
                     color: Ui.Theme.onAccent
                 }
-                Text {
-                    textFormat: Text.PlainText
+                Ui.SizedText {
                     text: undoButton.text
-                    font.pixelSize: 12 // 11.5 points
+                    size: 11.5
                     font.weight: Font.DemiBold
                     color: Ui.Theme.onAccent
                 }

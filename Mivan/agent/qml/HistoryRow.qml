@@ -62,11 +62,10 @@ Rectangle {
                 maximumLineCount: 1
                 Layout.fillWidth: true
             }
-            Label {
+            Ui.SizedText {
                 objectName: "subtitle"
                 text: row.subtitle
-                textFormat: Text.PlainText
-                font.pixelSize: 12 // 11.5 points
+                size: 11.5
                 font.weight: Font.Medium
                 color: Ui.Theme.ink
                 elide: Text.ElideRight

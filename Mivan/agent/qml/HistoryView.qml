@@ -145,12 +145,11 @@ ColumnLayout {
         Layout.fillWidth: true
     }
 
-    Label {
+    Ui.SizedText {
         objectName: "chatsEmptyText"
         visible: !root.showsActivity && root.history !== null && root.history.emptyText.length > 0
         text: root.history ? root.history.emptyText : ""
-        textFormat: Text.PlainText
-        font.pixelSize: 13 // 12.5 points
+        size: 12.5
         font.weight: Font.Medium
         color: Ui.Theme.ink
         padding: 10

@@ -83,11 +83,10 @@ Rectangle {
                         }
                     }
 
-                    Text {
+                    Ui.SizedText {
                         objectName: "title"
                         text: row.entry.title
-                        textFormat: Text.PlainText
-                        font.pixelSize: 13 // 12.5 points, rounded to whole pixels
+                        size: 12.5
                         font.weight: Font.DemiBold
                         color: Ui.Theme.primary
                         elide: Text.ElideRight
@@ -95,11 +94,10 @@ Rectangle {
                         Layout.maximumWidth: 220
                     }
 
-                    Text {
+                    Ui.SizedText {
                         objectName: "subtitle"
                         text: row.entry.subtitle
-                        textFormat: Text.PlainText
-                        font.pixelSize: 12 // 11.5 points
+                        size: 11.5
                         font.weight: Font.Medium
                         color: Ui.Theme.ink
                         elide: Text.ElideRight

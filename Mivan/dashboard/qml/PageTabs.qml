@@ -56,12 +56,12 @@ Item {
                     color: tab.selected ? PageKit.white(0.12) : PageKit.white(0)
                     Behavior on color { enabled: !root.Design.still; ColorAnimation { duration: 200; easing.type: Easing.OutCubic } }
                 }
-                Text {
+                SizedText {
+                    objectName: "tabLabel"
                     id: label
                     anchors.centerIn: parent
                     text: tab.modelData.label
-                    textFormat: Text.PlainText
-                    font.pixelSize: 14
+                    size: 13.5
                     font.weight: tab.selected ? Font.Medium : Font.Normal
                     color: tab.selected ? PageKit.ink : PageKit.white(0.6)
                     maximumLineCount: 1

@@ -356,10 +356,10 @@ Item {
                         id: label
                         anchors.centerIn: parent
                         spacing: 6
-                        Text {
+                        SizedText {
+                            objectName: "sectionTabLabel"
                             text: tab.modelData.title
-                            textFormat: Text.PlainText
-                            font.pixelSize: 14
+                            size: 13.5
                             font.weight: tab.shown ? Font.Medium : Font.Normal
                             color: tab.shown ? PageKit.ink : PageKit.white(0.6)
                         }

@@ -103,22 +103,21 @@ Item {
             Layout.fillHeight: true
             Layout.topMargin: 8
             spacing: 12
-            Text {
+            SizedText {
                 objectName: "statEmpty"
                 Layout.fillWidth: true
-                textFormat: Text.PlainText
                 text: root.card.detail || ""
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
                 elide: Text.ElideRight
-                font.pixelSize: 14
+                size: 13.5
                 color: Graphite.textTertiary
             }
             Item { Layout.fillHeight: true }
-            Text {
-                textFormat: Text.PlainText
+            SizedText {
+                objectName: "statOpen"
                 text: "Open " + (root.card.name || "") + " →"
-                font.pixelSize: 13
+                size: 12.5
                 font.weight: Font.DemiBold
                 color: root.tint
             }

@@ -180,10 +180,10 @@ SectionScroll {
                     y: 12
                     width: parent.width - 32
                     spacing: 4
-                    Text {
-                        textFormat: Text.PlainText
+                    SizedText {
+                        objectName: "noticedHeading"
                         text: "Mivel noticed"
-                        font.pixelSize: 13
+                        size: 12.5
                         font.weight: Font.DemiBold
                         color: Graphite.accentPale
                     }
@@ -314,10 +314,10 @@ SectionScroll {
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: orb.size + 10
                     spacing: 6
-                    Text {
+                    SizedText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Ask Mivel"
-                        font.pixelSize: 12 // 11.5 points, rounded to whole pixels
+                        size: 11.5
                         font.weight: Font.DemiBold
                         color: orb.hover ? Graphite.text : Graphite.textSecondary
                         Behavior on color { ColorAnimation { duration: orb.spring.duration } }
@@ -582,11 +582,12 @@ SectionScroll {
                                         wrapMode: Text.Wrap
                                         maximumLineCount: 2
                                     }
-                                    CutText {
+                                    SizedText {
                                         objectName: "planDetail"
                                         Layout.fillWidth: true
                                         text: root.today ? root.today.planDetail : ""
-                                        font.pixelSize: 12
+                                        elide: Text.ElideRight
+                                        size: 11.5
                                         color: Graphite.textTertiary
                                         wrapMode: Text.Wrap
                                         maximumLineCount: 2
@@ -634,14 +635,13 @@ SectionScroll {
                                     onClicked: root.today.closePlan()
                                 }
                             }
-                            Text {
+                            SizedText {
                                 objectName: "planProblem"
                                 visible: text.length > 0
                                 Layout.fillWidth: true
-                                textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 text: root.today ? root.today.planProblem : ""
-                                font.pixelSize: 12
+                                size: 11.5
                                 color: Graphite.bad
                             }
                         }
@@ -653,11 +653,10 @@ SectionScroll {
                         visible: root.loaded && !root.blocked && root.today.allDay.length > 0
                         Layout.fillWidth: true
                         spacing: 6
-                        Text {
+                        SizedText {
                             Layout.preferredWidth: root.today && root.today.twelveHour ? 70 : 50
-                            textFormat: Text.PlainText
                             text: "all day"
-                            font.pixelSize: 12 // 11.5 points, rounded to whole pixels
+                            size: 11.5
                             color: Graphite.textTertiary
                         }
                         Repeater {
@@ -716,14 +715,13 @@ SectionScroll {
                     }
 
                     // No timed events and nothing suggested.
-                    Text {
+                    SizedText {
                         objectName: "nothingToday"
                         visible: root.loaded && !root.blocked && root.today.events.length === 0
                                  && root.today.suggestions.length === 0 && root.today.planBlocks.length === 0
                         Layout.bottomMargin: 4
-                        textFormat: Text.PlainText
                         text: "Nothing on your calendar today"
-                        font.pixelSize: 13 // 12.5 points, rounded to whole pixels
+                        size: 12.5
                         color: Graphite.textMuted
                     }
 
@@ -777,7 +775,7 @@ SectionScroll {
                                 y: modelData.y + 6
                                 width: timeline.width
                                 // The now line's time takes the place of an hour's label next to it.
-                                Text {
+                                SizedText {
                                     objectName: "hourLabel"
                                     // Shown whole or not at all: none is cut by the timeline's edges.
                                     readonly property real labelTop: parent.y + y
@@ -786,9 +784,8 @@ SectionScroll {
                                              && labelTop + height <= timeline.contentY + timeline.height + 0.5
                                     y: Math.max(-parent.y, -7)
                                     width: timeline.gutter - 8
-                                    textFormat: Text.PlainText
                                     text: parent.modelData.label
-                                    font.pixelSize: 12 // 11.5 points, rounded to whole pixels
+                                    size: 11.5
                                     color: Graphite.textTertiary
                                 }
                                 Rectangle { x: timeline.gutter; width: timeline.lane; height: 1; color: PageKit.white(0.06) }
@@ -798,7 +795,7 @@ SectionScroll {
                         // The free stretches, labelled between the events.
                         Repeater {
                             model: root.today ? root.today.freeGaps : []
-                            delegate: Text {
+                            delegate: SizedText {
                                 required property var modelData
                                 objectName: "freeGap"
                                 x: timeline.gutter
@@ -807,9 +804,8 @@ SectionScroll {
                                 height: 16 // the stretch keeps 8 above and below its place free
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
-                                textFormat: Text.PlainText
                                 text: modelData.text
-                                font.pixelSize: 12
+                                size: 11.5
                                 color: PageKit.white(0.4)
                             }
                         }
@@ -880,13 +876,12 @@ SectionScroll {
                                     Item {
                                         width: parent.width
                                         height: Math.max(titleText.height, countdownText.visible ? countdownText.height : 0)
-                                        Text {
+                                        SizedText {
                                             id: titleText
                                             objectName: "eventTitle"
                                             width: parent.width - (countdownText.visible ? countdownText.width + 6 : 0)
-                                            textFormat: Text.PlainText
                                             text: block.modelData.title
-                                            font.pixelSize: 13 // 12.5 points, rounded to whole pixels
+                                            size: 12.5
                                             font.weight: block.modelData.next ? Font.DemiBold : Font.Medium
                                             color: Graphite.text
                                             wrapMode: Text.Wrap
@@ -1112,12 +1107,11 @@ SectionScroll {
                                             size: 10
                                             color: Graphite.textTertiary
                                         }
-                                        Text {
+                                        SizedText {
                                             objectName: "ghostTitle"
                                             width: parent.width - 16
-                                            textFormat: Text.PlainText
                                             text: ghost.modelData.title
-                                            font.pixelSize: 13 // 12.5 points, rounded to whole pixels
+                                            size: 12.5
                                             font.weight: Font.Medium
                                             color: Graphite.text
                                             elide: Text.ElideRight
@@ -1319,14 +1313,13 @@ SectionScroll {
                         readonly property string shownText: visible ? root.today.suggestionResult : ""
                         onShownTextChanged: if (shownText.length > 0) Qt.callLater(root.bringIntoView, dayCard)
                         Symbol { name: "checkmark.circle.fill"; size: 14; color: Graphite.good }
-                        Text {
+                        SizedText {
                             objectName: "suggestionSaid"
                             Layout.fillWidth: true
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
-                            textFormat: Text.PlainText
                             text: root.today ? root.today.suggestionResult : ""
-                            font.pixelSize: 14
+                            size: 13.5
                             font.weight: Font.Medium
                             color: Graphite.text
                             elide: Text.ElideRight

@@ -60,11 +60,10 @@ Rectangle {
                 size: 11
                 color: Theme.alpha(box.ink, 0.58)
             }
-            Text {
+            SizedText {
                 objectName: "yourDayHeader"
                 text: box.live ? "Suggested for today" : "Suggested from last night"
-                textFormat: Text.PlainText
-                font.pixelSize: 12
+                size: 11.5
                 font.weight: Font.DemiBold
                 color: Theme.alpha(box.ink, 0.58)
                 Accessible.role: Accessible.Heading
@@ -101,15 +100,14 @@ Rectangle {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Text {
+                    SizedText {
                         objectName: "yourDayTitle"
                         Layout.fillWidth: true
                         text: row.modelData.title
-                        textFormat: Text.PlainText
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                         wrapMode: Text.Wrap
-                        font.pixelSize: 14
+                        size: 13.5
                         font.weight: Font.DemiBold
                         font.strikeout: row.done
                         color: row.done ? Theme.alpha(box.ink, 0.78) : box.ink
@@ -134,16 +132,15 @@ Rectangle {
                         font.pixelSize: 12
                         color: Theme.alpha(box.ink, 0.58)
                     }
-                    Text {
+                    SizedText {
                         objectName: "yourDayRunProblem"
                         visible: text.length > 0
                         Layout.fillWidth: true
                         text: row.modelData.problem || ""
-                        textFormat: Text.PlainText
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                         wrapMode: Text.Wrap
-                        font.pixelSize: 12
+                        size: 11.5
                         color: Theme.red
                     }
                     // A step's question that only the user may answer, asked every time.
@@ -282,12 +279,11 @@ Rectangle {
                     size: 11
                     color: Graphite.accent
                 }
-                Text {
+                SizedText {
                     id: reviewText
                     objectName: "yourDayReviewText"
                     text: "See what Mivel would suggest (" + (box.model ? box.model.daysLeft : 0) + " days left)"
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    size: 11.5
                     font.weight: Font.DemiBold
                     font.underline: reviewButton.hovered
                     color: Graphite.accent

@@ -72,12 +72,11 @@ Item {
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }
-                Text {
+                SizedText {
                     objectName: "subtitle"
                     text: root.model.subtitle
                     Accessible.name: text
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    size: 11.5
                     font.weight: Font.Medium
                     color: Theme.inkSoft
                     Layout.fillWidth: true
@@ -95,11 +94,11 @@ Item {
                     color: Theme.primary
                     Layout.alignment: Qt.AlignRight
                 }
-                Text {
+                SizedText {
+                    objectName: "kcalUnit"
                     text: "kcal"
                     Accessible.ignored: true
-                    textFormat: Text.PlainText
-                    font.pixelSize: 11
+                    size: 10.5
                     font.weight: Font.DemiBold
                     color: Theme.inkSoft
                     Layout.alignment: Qt.AlignRight
@@ -183,10 +182,10 @@ Item {
                             color: Theme.alpha(Theme.primary, 0.45)
                         }
                         Item { Layout.fillWidth: true }
-                        Text {
+                        SizedText {
+                            objectName: "foodCalories"
                             text: food.modelData.calories
-                            textFormat: Text.PlainText
-                            font.pixelSize: 12
+                            size: 11.5
                             font.weight: Font.Medium
                             color: Theme.inkSoft
                         }

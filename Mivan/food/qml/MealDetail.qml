@@ -224,10 +224,10 @@ Item {
                     y: 12
                     width: parent.width - 24
                     spacing: 8
-                    Text {
+                    SizedText {
+                        objectName: "foodsHeading"
                         text: "WHAT'S IN IT"
-                        textFormat: Text.PlainText
-                        font.pixelSize: 11
+                        size: 10.5
                         font.weight: Font.Bold
                         font.letterSpacing: 0.8
                         color: root.softInk
@@ -265,20 +265,18 @@ Item {
                                         text: parent.text
                                     }
                                 }
-                                Text {
+                                SizedText {
                                     objectName: "portion"
                                     visible: text.length > 0
                                     text: food.modelData.portion
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 12
+                                    size: 11.5
                                     color: root.faintInk
                                 }
                                 Item { Layout.fillWidth: true }
-                                Text {
+                                SizedText {
                                     objectName: "kcal"
                                     text: food.modelData.calories
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 13
+                                    size: 12.5
                                     font.weight: Font.DemiBold
                                     color: Theme.primary
                                 }

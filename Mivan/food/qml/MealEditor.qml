@@ -262,11 +262,11 @@ Item {
                     size: 12
                     color: Theme.violet
                 }
-                Text {
+                SizedText {
+                    objectName: "addFoodText"
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Add a food"
-                    textFormat: Text.PlainText
-                    font.pixelSize: 13
+                    size: 12.5
                     font.weight: Font.DemiBold
                     color: Theme.violet
                 }

@@ -59,11 +59,11 @@ HealthCard {
                         font.weight: Font.Medium
                         color: HealthKit.text
                     }
-                    Text {
+                    SizedText {
+                        objectName: "bloodRingCaption"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        textFormat: Text.PlainText
                         text: (root.ranged ? "of " + root.blood.ranged : "results").toUpperCase()
-                        font.pixelSize: 9
+                        size: 9.5
                         font.bold: true
                         font.letterSpacing: 0.6
                         color: HealthKit.secondaryText
@@ -81,21 +81,20 @@ HealthCard {
                     font.bold: true
                     color: root.blood.allInRange ? PageKit.statusGreen : HealthKit.text
                 }
-                Text {
+                SizedText {
+                    objectName: "bloodLine"
                     Layout.fillWidth: true
-                    textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     text: root.blood.line || ""
-                    font.pixelSize: 12
+                    size: 12.5
                     font.weight: Font.Medium
                     color: HealthKit.secondaryText
                 }
-                Text {
+                SizedText {
                     objectName: "bloodImproved"
                     visible: (root.blood.improved || 0) > 0
-                    textFormat: Text.PlainText
                     text: "\u2197 " + (root.blood.improved || 0) + " better than the test before"
-                    font.pixelSize: 12
+                    size: 12.5
                     font.weight: Font.DemiBold
                     color: PageKit.statusGreen
                 }
@@ -122,11 +121,11 @@ HealthCard {
                         anchors.centerIn: parent
                         spacing: 6
                         Text { textFormat: Text.PlainText; text: chip.modelData.status === "high" ? "\u2191" : "\u2193"; font.pixelSize: 11; font.weight: Font.Black; color: chip.tint }
-                        Text { textFormat: Text.PlainText; text: chip.modelData.name; font.pixelSize: 12; font.weight: Font.DemiBold; color: chip.tint }
-                        Text {
-                            textFormat: Text.PlainText
+                        SizedText { objectName: "chipName"; text: chip.modelData.name; size: 12.5; font.weight: Font.DemiBold; color: chip.tint }
+                        SizedText {
+                            objectName: "chipValue"
                             text: chip.modelData.valueText + (chip.modelData.unit.length > 0 ? " " + chip.modelData.unit : "")
-                            font.pixelSize: 12
+                            size: 12.5
                             font.weight: Font.Medium
                             color: chip.tint
                             opacity: 0.8
@@ -153,10 +152,10 @@ HealthCard {
                 y: 12
                 width: parent.width - 28
                 spacing: 9
-                Text {
-                    textFormat: Text.PlainText
+                SizedText {
+                    objectName: "bloodSince"
                     text: root.blood.since || ""
-                    font.pixelSize: 10
+                    size: 10.5
                     font.bold: true
                     font.letterSpacing: 0.8
                     color: HealthKit.secondaryText
@@ -173,13 +172,13 @@ HealthCard {
                             id: moveRow
                             width: parent.width
                             spacing: 10
-                            Text { Layout.fillWidth: true; elide: Text.ElideRight; textFormat: Text.PlainText; text: move.modelData.name; font.pixelSize: 12; font.weight: Font.DemiBold; color: HealthKit.text }
-                            Text { textFormat: Text.PlainText; text: move.modelData.previousText; font.pixelSize: 12; font.weight: Font.Medium; color: HealthKit.secondaryText }
+                            SizedText { objectName: "moveName"; Layout.fillWidth: true; elide: Text.ElideRight; text: move.modelData.name; size: 12.5; font.weight: Font.DemiBold; color: HealthKit.text }
+                            SizedText { objectName: "movePrevious"; text: move.modelData.previousText; size: 12.5; font.weight: Font.Medium; color: HealthKit.secondaryText }
                             Text { textFormat: Text.PlainText; text: "\u2192"; font.pixelSize: 10; font.bold: true; color: PageKit.white(0.45) }
-                            Text {
-                                textFormat: Text.PlainText
+                            SizedText {
+                                objectName: "moveValue"
                                 text: move.modelData.valueText + (move.modelData.unit.length > 0 ? " " + move.modelData.unit : "")
-                                font.pixelSize: 12
+                                size: 12.5
                                 font.bold: true
                                 color: HealthKit.text
                             }

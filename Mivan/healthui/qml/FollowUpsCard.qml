@@ -67,25 +67,23 @@ ColumnLayout {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text {
+                SizedText {
                     objectName: "rowTitle"
                     Layout.fillWidth: true
                     text: row.title
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.pixelSize: 14
+                    size: 13.5
                     font.weight: Font.DemiBold
                     color: Theme.primary
                 }
-                Text {
+                SizedText {
                     objectName: "rowSubtitle"
                     Layout.fillWidth: true
                     text: row.subtitle
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.pixelSize: 12
+                    size: 11.5
                     color: HealthKit.secondaryText
                 }
             }

@@ -202,19 +202,18 @@ Column {
                                     Layout.fillWidth: true
                                     spacing: 6
                                     Rectangle { Layout.preferredWidth: 7; Layout.preferredHeight: 7; radius: 3.5; color: macro.modelData.colour }
-                                    Text {
-                                        textFormat: Text.PlainText
+                                    SizedText {
+                                        objectName: "macroRowName"
                                         text: macro.modelData.name
-                                        font.pixelSize: 13
+                                        size: 12.5
                                         font.weight: Font.DemiBold
                                         color: HealthKit.text
                                     }
                                     Item { Layout.fillWidth: true }
-                                    Text {
+                                    SizedText {
                                         objectName: "amount"
-                                        textFormat: Text.PlainText
                                         text: macro.modelData.amount
-                                        font.pixelSize: 13
+                                        size: 12.5
                                         font.weight: Font.DemiBold
                                         color: HealthKit.text
                                     }
@@ -241,14 +240,13 @@ Column {
                                 }
                             }
                         }
-                        Text {
+                        SizedText {
                             objectName: "foodExtras"
                             visible: text.length > 0
                             Layout.fillWidth: true
-                            textFormat: Text.PlainText
                             wrapMode: Text.WordWrap
                             text: root.food.extras || ""
-                            font.pixelSize: 12
+                            size: 11.5
                             color: HealthKit.secondaryText
                         }
                     }
@@ -287,13 +285,12 @@ Column {
                         font.weight: Font.DemiBold
                         color: HealthKit.text
                     }
-                    Text {
+                    SizedText {
                         objectName: "weekPicked"
-                        textFormat: Text.PlainText
                         opacity: weekColumn.picked ? 1 : 0
                         Behavior on opacity { enabled: !Design.still; NumberAnimation { duration: 150 } }
                         text: weekColumn.picked ? weekColumn.picked.header : ""
-                        font.pixelSize: 12
+                        size: 11.5
                         font.weight: Font.DemiBold
                         color: HealthKit.secondaryText
                     }
@@ -374,14 +371,14 @@ Column {
                     }
                     Repeater {
                         model: weekColumn.week
-                        delegate: Text {
+                        delegate: SizedText {
+                            objectName: "soFar"
                             required property var modelData
                             visible: modelData.today
-                            textFormat: Text.PlainText
                             text: "so far"
                             x: chart.plot.x + (modelData.slot + 0.5) * chart.band - width / 2
                             y: chart.yOf(modelData.calories) - height - 2
-                            font.pixelSize: 10
+                            size: 9.5
                             font.weight: Font.DemiBold
                             color: HealthKit.secondaryText
                         }

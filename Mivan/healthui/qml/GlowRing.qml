@@ -115,11 +115,11 @@ Item {
             font.weight: Font.Medium
             color: Graphite.text
         }
-        Text {
+        SizedText {
+            objectName: "ringWord"
             anchors.horizontalCenter: parent.horizontalCenter
-            textFormat: Text.PlainText
             text: root.isRecovery ? "recovered" : "readiness"
-            font.pixelSize: 12
+            size: 11.5
             color: Graphite.textTertiary
         }
     }

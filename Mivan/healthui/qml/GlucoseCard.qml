@@ -84,23 +84,21 @@ HealthCard {
             Accessible.role: Accessible.Graphic
             Accessible.name: "Glucose over the last 14 days"
         }
-        Text {
+        SizedText {
             objectName: "glucoseAverage"
             Layout.fillWidth: true
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             text: root.glucose.average || ""
-            font.pixelSize: 12
+            size: 11.5
             color: HealthKit.secondaryText
         }
-        Text {
+        SizedText {
             objectName: "mealRises"
             visible: (root.glucose.mealLine || "").length > 0
             Layout.fillWidth: true
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             text: root.glucose.mealLine || ""
-            font.pixelSize: 12
+            size: 11.5
             font.weight: Font.Medium
             color: HealthKit.text
         }

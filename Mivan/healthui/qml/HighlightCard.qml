@@ -41,10 +41,10 @@ HealthCard {
                 color: root.tint
             }
             Item { Layout.fillWidth: true }
-            Text {
-                textFormat: Text.PlainText
+            SizedText {
+                objectName: "highlightWord"
                 text: "Highlight"
-                font.pixelSize: 13
+                size: 13.5
                 color: PageKit.white(0.4)
             }
         }

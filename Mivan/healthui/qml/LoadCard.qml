@@ -50,11 +50,10 @@ Item {
                     color: HealthKit.text
                 }
                 Item { Layout.fillWidth: true; Layout.minimumWidth: 6 }
-                Text {
+                SizedText {
                     objectName: "loadSubtitle"
-                    textFormat: Text.PlainText
                     text: root.load.subtitle || ""
-                    font.pixelSize: 13
+                    size: 12.5
                     color: Theme.greyText
                     elide: Text.ElideRight
                     Layout.preferredWidth: implicitWidth
@@ -117,12 +116,12 @@ Item {
                                 NumberAnimation { duration: 250 }
                             }
                         }
-                        Text {
+                        SizedText {
+                            objectName: "sportChip"
                             id: chipText
                             anchors.centerIn: parent
-                            textFormat: Text.PlainText
                             text: modelData
-                            font.pixelSize: 12
+                            size: 11.5
                             font.weight: Font.DemiBold
                             color: HealthKit.secondaryText
                         }

@@ -57,14 +57,13 @@ Item {
                 font.weight: Font.DemiBold
                 color: HealthKit.text
             }
-            Text {
+            SizedText {
                 objectName: "mealDetail"
                 Layout.preferredWidth: 150
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 text: root.meal.detail || ""
-                font.pixelSize: 11
+                size: 11.5
                 color: HealthKit.secondaryText
             }
         }

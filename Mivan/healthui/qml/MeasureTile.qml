@@ -79,11 +79,11 @@ HealthCard {
                 font.weight: Font.DemiBold
                 color: HealthKit.secondaryText
             }
-            Text {
+            SizedText {
+                objectName: "pastDay"
                 anchors.baseline: value.baseline
-                textFormat: Text.PlainText
                 text: root.at >= 0 ? root.points[root.at].label : ""
-                font.pixelSize: 11
+                size: 11.5
                 font.weight: Font.Medium
                 color: PageKit.white(0.45)
             }

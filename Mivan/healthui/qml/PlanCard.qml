@@ -95,17 +95,16 @@ HealthCard {
                             color: tile.tint
                         }
                     }
-                    Text {
+                    SizedText {
                         objectName: "sport"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
-                        textFormat: Text.PlainText
                         text: tile.modelData.sport
                         maximumLineCount: 1
                         elide: Text.ElideRight
                         fontSizeMode: Text.HorizontalFit
                         minimumPixelSize: 8
-                        font.pixelSize: 11
+                        size: 10.5
                         font.weight: Font.DemiBold
                         color: HealthKit.text
                     }
@@ -150,14 +149,13 @@ HealthCard {
             font.pixelSize: 12
             color: HealthKit.secondaryText
         }
-        Text {
+        SizedText {
             objectName: "planProblem"
             visible: text.length > 0
             Layout.fillWidth: true
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             text: root.plan ? root.plan.problem : ""
-            font.pixelSize: 12
+            size: 11.5
             color: Theme.orange
         }
     }

@@ -46,23 +46,21 @@ HealthCard {
                 color: HealthKit.secondaryText
             }
         }
-        Text {
+        SizedText {
             objectName: "pressureCategory"
             Layout.fillWidth: true
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             text: root.pressure.category || ""
-            font.pixelSize: 13
+            size: 12.5
             font.weight: Font.DemiBold
             color: root.pressure.colour || HealthKit.text
         }
-        Text {
+        SizedText {
             objectName: "pressureLatest"
             Layout.fillWidth: true
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             text: root.pressure.latest || ""
-            font.pixelSize: 12
+            size: 11.5
             color: HealthKit.secondaryText
         }
     }

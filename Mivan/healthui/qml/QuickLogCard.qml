@@ -201,10 +201,10 @@ HealthCard {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 8
-            Text {
-                textFormat: Text.PlainText
+            SizedText {
+                objectName: "moodHeading"
                 text: "HOW DO YOU FEEL?"
-                font.pixelSize: 11
+                size: 10.5
                 font.weight: Font.Bold
                 font.letterSpacing: 0.8
                 color: HealthKit.secondaryText

@@ -44,13 +44,15 @@ HealthCard {
                 font.weight: Font.Medium
                 color: PageKit.white(0.82)
             }
-            CutText {
+            SizedText {
                 id: noteText
                 objectName: "contributorsNote"
                 Layout.fillWidth: true
                 horizontalAlignment: head.oneLine ? Text.AlignRight : Text.AlignLeft
                 text: "against your usual"
-                font.pixelSize: 14
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                size: 13.5
                 color: PageKit.white(0.4)
             }
         }
@@ -78,16 +80,15 @@ HealthCard {
                         Layout.fillWidth: true
                         spacing: 6
                         // A long name takes a second line on a narrow card.
-                        Text {
+                        SizedText {
                             id: nameText
                             objectName: "contributorName"
                             Layout.fillWidth: true
-                            textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             maximumLineCount: 2
                             elide: Text.ElideRight
                             text: line.modelData.name
-                            font.pixelSize: 15
+                            size: 14.5
                             color: PageKit.white(0.95)
                         }
                         Text {
@@ -128,13 +129,12 @@ HealthCard {
                 }
             }
         }
-        Text {
+        SizedText {
             objectName: "contributorsEmpty"
             visible: root.rows.length === 0
             Layout.topMargin: 8
-            textFormat: Text.PlainText
             text: "Contributors show once a wearable has a few days of data"
-            font.pixelSize: 14
+            size: 13.5
             color: PageKit.white(0.4)
         }
     }

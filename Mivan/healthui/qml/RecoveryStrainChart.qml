@@ -51,10 +51,10 @@ HealthCard {
                 font.weight: Font.DemiBold
                 color: HealthKit.text
             }
-            Text {
-                textFormat: Text.PlainText
+            SizedText {
+                objectName: "spanLabel"
                 text: "30 days"
-                font.pixelSize: 12
+                size: 12.5
                 color: HealthKit.secondaryText
             }
         }
@@ -103,17 +103,17 @@ HealthCard {
             // The scales.
             Repeater {
                 model: [{ text: "100%", y: 8, size: 12, fade: 1 }, { text: "50%", y: 71, size: 12, fade: 1 },
-                        { text: "0%", y: 134, size: 12, fade: 1 }, { text: "0", y: 170, size: 11, fade: 0.8 },
-                        { text: "10", y: 201, size: 11, fade: 0.8 }, { text: "21", y: 232, size: 11, fade: 0.8 }]
-                delegate: Text {
+                        { text: "0%", y: 134, size: 12, fade: 1 }, { text: "0", y: 170, size: 11.5, fade: 0.8 },
+                        { text: "10", y: 201, size: 11.5, fade: 0.8 }, { text: "21", y: 232, size: 11.5, fade: 0.8 }]
+                delegate: SizedText {
+                    objectName: "scaleLabel"
                     required property var modelData
                     x: 0
                     y: modelData.y - 8
                     width: 42
                     horizontalAlignment: Text.AlignRight
-                    textFormat: Text.PlainText
                     text: modelData.text
-                    font.pixelSize: modelData.size
+                    size: modelData.size
                     color: HealthKit.secondaryText
                     opacity: modelData.fade
                 }

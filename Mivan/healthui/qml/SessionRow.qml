@@ -81,16 +81,15 @@ Item {
                         color: Theme.onAccent
                     }
                 }
-                Text {
+                SizedText {
                     objectName: "sport"
                     // Its own width, cut to one line when the cell is narrower (the row's other
                     // columns and their gaps take 718 points).
                     Layout.maximumWidth: Math.max(0, cells.width - 718 - 42 - (hardMark.visible ? hardMark.implicitWidth + 12 : 0))
-                    textFormat: Text.PlainText
                     text: root.workout.sport || ""
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.pixelSize: 14
+                    size: 13.5
                     font.weight: Font.DemiBold
                     color: HealthKit.text
                 }
@@ -117,13 +116,12 @@ Item {
             Column {
                 Layout.preferredWidth: 130
                 spacing: 1
-                Text {
+                SizedText {
                     objectName: "date"
                     width: 130
-                    textFormat: Text.PlainText
                     text: root.workout.date || ""
                     elide: Text.ElideRight
-                    font.pixelSize: 13
+                    size: 12.5
                     font.weight: Font.Medium
                     color: HealthKit.text
                 }
@@ -169,27 +167,25 @@ Item {
                     radius: height / 2
                     color: parent.hasStrain ? Theme.alpha(root.workout.strainColour, root.hover ? 0.24 : 0.15) : "transparent"
                 }
-                Text {
+                SizedText {
                     id: strainText
                     objectName: "strain"
                     anchors.right: parent.right
                     anchors.rightMargin: parent.hasStrain ? 8 : 0
                     anchors.verticalCenter: parent.verticalCenter
-                    textFormat: Text.PlainText
                     text: root.workout.strain || "\u2014"
-                    font.pixelSize: 13
+                    size: 12.5
                     font.weight: parent.hasStrain ? Font.DemiBold : Font.Normal
                     color: parent.hasStrain ? root.workout.strainColour : PageKit.white(0.45)
                 }
             }
 
-            Text {
+            SizedText {
                 objectName: "heartRate"
                 Layout.preferredWidth: 86
                 horizontalAlignment: Text.AlignRight
-                textFormat: Text.PlainText
                 text: root.workout.heartRate || "\u2014"
-                font.pixelSize: 13
+                size: 12.5
                 font.weight: Font.Medium
                 color: HealthKit.secondaryText
             }

@@ -68,14 +68,14 @@ Item {
                         { title: "Calories", width: 86, right: true },
                         { title: "", width: 14, right: false }
                     ]
-                    Text {
+                    SizedText {
+                        objectName: "columnTitle"
                         required property var modelData
                         Layout.fillWidth: modelData.width < 0
                         Layout.preferredWidth: modelData.width < 0 ? 0 : modelData.width
                         horizontalAlignment: modelData.right ? Text.AlignRight : Text.AlignLeft
-                        textFormat: Text.PlainText
                         text: modelData.title
-                        font.pixelSize: 12
+                        size: 11.5
                         color: PageKit.white(0.45)
                     }
                 }
@@ -135,11 +135,10 @@ Item {
                     id: showAllRow
                     anchors.centerIn: parent
                     spacing: 8
-                    Text {
+                    SizedText {
                         objectName: "showAllText"
-                        textFormat: Text.PlainText
                         text: showAll.text
-                        font.pixelSize: 13
+                        size: 12.5
                         font.weight: Font.DemiBold
                         color: Theme.violet
                     }

@@ -58,11 +58,10 @@ HealthCard {
                 spacing: 6
                 Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 4; height: 1.5; color: PageKit.white(0.5) }
                 Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 4; height: 1.5; color: PageKit.white(0.5) }
-                Text {
+                SizedText {
                     objectName: "usualKey"
-                    textFormat: Text.PlainText
                     text: root.sleep.usualText || ""
-                    font.pixelSize: 12
+                    size: 12.5
                     color: HealthKit.secondaryText
                 }
             }
@@ -92,7 +91,7 @@ HealthCard {
                         height: chart.height
                         readonly property bool dimmed: root.hovered !== null && root.hovered !== index
                         // Smaller where seven of them don't fit side by side at 12.
-                        Text {
+                        SizedText {
                             objectName: "hours"
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: bar.y - height - 4
@@ -100,9 +99,8 @@ HealthCard {
                             horizontalAlignment: Text.AlignHCenter
                             fontSizeMode: Text.HorizontalFit
                             minimumPixelSize: 9
-                            textFormat: Text.PlainText
                             text: night.modelData.hours
-                            font.pixelSize: 12
+                            size: 11.5
                             font.weight: Font.Medium
                             color: night.modelData.short ? Theme.orange : PageKit.white(0.9)
                             opacity: root.shown || Design.still ? 1 : 0

@@ -136,15 +136,14 @@ HealthCard {
             color: HealthKit.secondaryText
         }
         // Whose value it is (empty: no line).
-        Text {
+        SizedText {
             objectName: "sourceLine"
             Layout.fillWidth: true
             visible: text.length > 0
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             text: root.leadPoint ? (root.leadPoint.source || "") : ""
-            font.pixelSize: 10
+            size: 10.5
             font.weight: Font.Medium
             color: PageKit.white(0.45)
         }
@@ -177,12 +176,11 @@ HealthCard {
                 objectName: "storyRow_" + modelData.key
                 Layout.fillWidth: true
                 spacing: 12
-                Text {
+                SizedText {
                     Layout.preferredWidth: 104
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     text: measureRow.modelData.shortTitle
-                    font.pixelSize: 12
+                    size: 12.5
                     font.weight: Font.Medium
                     color: HealthKit.secondaryText
                 }
@@ -198,14 +196,13 @@ HealthCard {
                     label: measureRow.modelData.title
                     onSelectedChanged: root.selected = selected
                 }
-                Text {
+                SizedText {
                     objectName: "rowValue"
                     Layout.preferredWidth: 74
                     horizontalAlignment: Text.AlignRight
-                    textFormat: Text.PlainText
                     text: (measureRow.at >= 0 ? measureRow.modelData.points[measureRow.at].text : "\u2014")
                           + (measureRow.modelData.unit.length > 0 ? " " + measureRow.modelData.unit : "")
-                    font.pixelSize: 13
+                    size: 13.5
                     font.weight: Font.DemiBold
                     color: HealthKit.text
                 }

@@ -98,12 +98,12 @@ Arrive {
                                 NumberAnimation { duration: root.popSpring.duration }
                             }
                         }
-                        Text {
+                        SizedText {
+                            objectName: "deltaText"
                             id: deltaText
                             anchors.centerIn: parent
-                            textFormat: Text.PlainText
                             text: root.tile.delta || ""
-                            font.pixelSize: 11
+                            size: 10.5
                             font.weight: Font.DemiBold
                             color: root.tint
                         }
@@ -156,14 +156,13 @@ Arrive {
                         label: (root.tile.meter || {}).label || ""
                         shown: root.shown
                     }
-                    Text {
+                    SizedText {
                         objectName: "note"
                         visible: parent.kind === "note"
                         width: parent.width
-                        textFormat: Text.PlainText
                         text: root.tile.note || ""
                         elide: Text.ElideRight
-                        font.pixelSize: 11
+                        size: 10.5
                         font.weight: Font.Medium
                         color: PageKit.white(0.45)
                     }

@@ -35,10 +35,10 @@ HealthCard {
                 color: Graphite.text
             }
             Item { Layout.fillWidth: true }
-            Text {
-                textFormat: Text.PlainText
+            SizedText {
+                objectName: "movesNote"
                 text: "from your own days \u00b7 on this computer"
-                font.pixelSize: 13
+                size: 12.5
                 color: Graphite.textMuted
             }
         }
@@ -73,13 +73,13 @@ HealthCard {
                             font.weight: Font.Medium
                             color: Graphite.text
                         }
-                        Text {
+                        SizedText {
+                            objectName: "basis"
                             width: parent.width
-                            textFormat: Text.PlainText
                             maximumLineCount: 1
                             elide: Text.ElideRight
                             text: row.modelData.basis
-                            font.pixelSize: 13
+                            size: 12.5
                             color: Graphite.textMuted
                         }
                     }

@@ -32,9 +32,8 @@ RowLayout {
         fontSizeMode: Text.HorizontalFit; minimumPixelSize: 28
         maximumLineCount: 1
     }
-    component Note: Text {
-        textFormat: Text.PlainText
-        font.pixelSize: 13
+    component Note: SizedText {
+        size: 12.5
         color: HomeLook.grey; lineHeight: 1.2; wrapMode: Text.Wrap
     }
 
@@ -74,11 +73,11 @@ RowLayout {
                             visible: barHover.hovered
                             text: modelData.tooltip
                         }
-                        Text {
-                            textFormat: Text.PlainText
+                        SizedText {
+                            objectName: "barTop"
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: bar.modelData.top
-                            font.pixelSize: 11; font.weight: Font.Medium
+                            size: 10.5; font.weight: Font.Medium
                             color: HomeLook.keyText
                         }
                         Rectangle {
@@ -88,11 +87,11 @@ RowLayout {
                             color: bar.modelData.tint
                             Behavior on height { SpringAnimation { spring: 4; damping: 1 } }
                         }
-                        Text {
-                            textFormat: Text.PlainText
+                        SizedText {
+                            objectName: "barLabel"
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: bar.modelData.label
-                            font.pixelSize: 11
+                            size: 10.5
                             color: HomeLook.grey
                         }
                     }
@@ -154,11 +153,11 @@ RowLayout {
                             font.pixelSize: 11; font.weight: Font.Medium
                             color: HomeLook.keyText
                         }
-                        Text {
-                            textFormat: Text.PlainText
+                        SizedText {
+                            objectName: "tubeName"
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: tube.modelData.name
-                            font.pixelSize: 11
+                            size: 10.5
                             color: HomeLook.grey
                         }
                     }

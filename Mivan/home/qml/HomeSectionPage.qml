@@ -132,14 +132,13 @@ SectionScroll {
             onEdit: room => { if (root.home) root.home.edit(room) }
         }
     }
-    Text {
+    SizedText {
         objectName: "problemLine"
         visible: root.enabled_ && root.rooms && root.home && root.home.problem.length > 0
         width: parent ? parent.width : 0
         text: root.home ? root.home.problem : ""
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.pixelSize: 13
+        size: 12.5
         color: HomeLook.problem
         Accessible.role: Accessible.AlertMessage
         Accessible.name: text

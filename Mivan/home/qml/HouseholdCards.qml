@@ -66,11 +66,11 @@ RowLayout {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 1
-                            Text {
-                                textFormat: Text.PlainText
+                            SizedText {
+                                objectName: "jobTitle"
                                 Layout.fillWidth: true
                                 text: job.modelData.title; elide: Text.ElideRight; maximumLineCount: 1
-                                font.pixelSize: 15; font.weight: Font.DemiBold; color: HomeLook.ink
+                                size: 14.5; font.weight: Font.DemiBold; color: HomeLook.ink
                             }
                             Text {
                                 textFormat: Text.PlainText
@@ -141,16 +141,14 @@ RowLayout {
                         spacing: 8
                         RowLayout {
                             Layout.fillWidth: true
-                            Text {
-                                textFormat: Text.PlainText
+                            SizedText {
                                 Layout.fillWidth: true
                                 text: parcel.modelData.merchant; elide: Text.ElideRight; maximumLineCount: 1
-                                font.pixelSize: 15; font.weight: Font.DemiBold; color: HomeLook.ink
+                                size: 14.5; font.weight: Font.DemiBold; color: HomeLook.ink
                             }
-                            Text {
-                                textFormat: Text.PlainText
+                            SizedText {
                                 text: parcel.modelData.status; maximumLineCount: 1
-                                font.pixelSize: 13; font.weight: Font.DemiBold
+                                size: 12.5; font.weight: Font.DemiBold
                                 color: parcel.modelData.today ? HomeLook.orange : HomeLook.grey
                             }
                         }

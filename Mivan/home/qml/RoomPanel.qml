@@ -68,13 +68,12 @@ Rectangle {
                 Accessible.onPressAction: root.edit()
             }
         }
-        Text {
-            textFormat: Text.PlainText
+        SizedText {
             objectName: "countLine"
             topPadding: 2
             bottomPadding: 12
             text: root.room.count || ""
-            font.pixelSize: 13
+            size: 12.5
             color: HomeLook.grey
         }
         Repeater {

@@ -51,13 +51,12 @@ HealthCard {
                 color: Theme.alpha(root.tint, 0.15)
                 Symbol { anchors.centerIn: parent; name: root.finding.symbol || "sparkles"; size: 15; font.weight: Font.DemiBold; color: root.tint }
             }
-            Text {
+            SizedText {
                 objectName: "findingTitle"
                 Layout.fillWidth: true
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 text: root.finding.title || ""
-                font.pixelSize: 15
+                size: 14.5
                 font.weight: Font.DemiBold
                 color: HealthKit.text
                 Accessible.name: text
@@ -90,11 +89,10 @@ HealthCard {
                 Accessible.name: text
             }
             Item { Layout.minimumWidth: 4 }
-            Text {
+            SizedText {
                 objectName: "talkItThrough"
-                textFormat: Text.PlainText
                 text: "Talk it through"
-                font.pixelSize: 12
+                size: 11.5
                 font.weight: Font.DemiBold
                 color: InsightKit.accent
                 Accessible.role: Accessible.Button

@@ -90,13 +90,13 @@ HealthCard {
                 Text { textFormat: Text.PlainText; text: "Tonight"; font.pixelSize: 12; font.weight: Font.Medium; color: HealthKit.secondaryText }
                 Repeater {
                     model: root.forecast.tips || []
-                    delegate: Text {
+                    delegate: SizedText {
+                        objectName: "tip"
                         required property var modelData
                         Layout.fillWidth: true
-                        textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
                         text: String(modelData)
-                        font.pixelSize: 13
+                        size: 12.5
                         font.weight: Font.Medium
                         color: HealthKit.text
                     }

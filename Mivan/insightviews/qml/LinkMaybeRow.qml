@@ -28,23 +28,22 @@ HealthCard {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Text {
+            SizedText {
                 objectName: "maybeTitle"
                 Layout.fillWidth: true
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 text: root.finding.title || ""
-                font.pixelSize: 13
+                size: 12.5
                 font.weight: Font.Medium
                 color: HealthKit.text
                 Accessible.name: text
             }
-            Text {
+            SizedText {
+                objectName: "maybeBasis"
                 Layout.fillWidth: true
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 text: (root.finding.basis || "") + " \u2014 not enough yet to be sure"
-                font.pixelSize: 11
+                size: 10.5
                 color: Theme.alpha(HealthKit.text, 0.45)
             }
         }

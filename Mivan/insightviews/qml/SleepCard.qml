@@ -52,7 +52,7 @@ HealthCard {
                         color: modelData.colour
                         Accessible.name: text
                     }
-                    Text { textFormat: Text.PlainText; text: modelData.caption; font.pixelSize: 12; font.weight: Font.Medium; color: HealthKit.secondaryText }
+                    SizedText { objectName: "figureCaption"; text: modelData.caption; size: 11.5; font.weight: Font.Medium; color: HealthKit.secondaryText }
                 }
             }
         }
@@ -71,24 +71,23 @@ HealthCard {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Text {
+                    SizedText {
                         objectName: "bedtime"
                         Layout.fillWidth: true
-                        textFormat: Text.PlainText
                         text: root.figures.bedtime
-                        font.pixelSize: 14
+                        size: 13.5
                         font.weight: Font.DemiBold
                         color: HealthKit.text
                         Accessible.name: text
                     }
-                    Text {
+                    SizedText {
+                        objectName: "bedReason"
                         Layout.fillWidth: true
-                        textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
                         text: root.figures.reason
-                        font.pixelSize: 12
+                        size: 11.5
                         color: HealthKit.secondaryText
                     }
                 }

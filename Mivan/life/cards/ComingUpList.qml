@@ -38,7 +38,7 @@ HealthCard {
                 font.weight: Font.DemiBold
                 color: Graphite.text
             }
-            Text {
+            SizedText {
                 id: note
                 objectName: "comingUpNote"
                 anchors.right: parent.right
@@ -46,8 +46,7 @@ HealthCard {
                 width: Math.min(implicitWidth, Math.max(0, parent.width - title.implicitWidth - 8))
                 horizontalAlignment: Text.AlignRight
                 text: root.model.note
-                textFormat: Text.PlainText
-                font.pixelSize: 13 // 12.5 points
+                size: 12.5
                 font.family: "DejaVu Sans"
                 color: Graphite.textMuted
                 elide: Text.ElideLeft
@@ -66,13 +65,12 @@ HealthCard {
                 height: 1
                 color: Graphite.hairline
             }
-            Text {
+            SizedText {
                 id: emptyText
                 y: 12
                 width: parent.width
                 text: "Nothing due in the next 30 days"
-                textFormat: Text.PlainText
-                font.pixelSize: 13 // 12.5 points
+                size: 12.5
                 font.family: "DejaVu Sans"
                 color: Graphite.textMuted
             }
@@ -134,12 +132,11 @@ HealthCard {
                             elide: Text.ElideRight
                             maximumLineCount: 1
                         }
-                        Text {
+                        SizedText {
                             objectName: "rowDetail"
                             width: parent.width
                             text: row.detail
-                            textFormat: Text.PlainText
-                            font.pixelSize: 13 // 12.5 points
+                            size: 12.5
                             font.family: "DejaVu Sans"
                             color: row.warning ? Graphite.warn : Graphite.textTertiary
                             elide: Text.ElideRight
@@ -170,15 +167,14 @@ HealthCard {
             }
         }
 
-        Text {
+        SizedText {
             objectName: "comingUpError"
             visible: root.model.error.length > 0
             width: parent.width
             topPadding: 8
             text: root.model.error
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: 13 // 12.5 points
+            size: 12.5
             color: Graphite.warn
         }
     }

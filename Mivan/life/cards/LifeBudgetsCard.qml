@@ -31,25 +31,23 @@ LifeCard {
                 text: "Budgets"
                 Accessible.ignored: true // in the card's own name
             }
-            Text {
+            SizedText {
                 objectName: "month"
                 Accessible.ignored: true
                 anchors.right: parent.right
                 anchors.verticalCenter: title.verticalCenter
                 text: root.view.month || ""
-                textFormat: Text.PlainText
-                font.pixelSize: 14
+                size: 13.5
                 color: LifeLook.whiteAt(0.4)
             }
         }
 
-        Text {
+        SizedText {
             objectName: "noBudgets"
             visible: root.view.empty === true
             width: parent.width
             text: "Budgets show once there's a month of payments"
-            textFormat: Text.PlainText
-            font.pixelSize: 14
+            size: 13.5
             color: LifeLook.whiteAt(0.4)
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -136,13 +134,12 @@ LifeCard {
                                 font.family: "DejaVu Sans"
                                 color: row.modelData.over ? LifeLook.peach : LifeLook.ink
                             }
-                            Text {
+                            SizedText {
                                 objectName: "budget"
                                 Accessible.ignored: true // in the row's name
                                 y: spentText.baselineOffset - baselineOffset
                                 text: row.modelData.budget
-                                textFormat: Text.PlainText
-                                font.pixelSize: 13
+                                size: 12.5
                                 font.family: "DejaVu Sans"
                                 color: LifeLook.whiteAt(0.4)
                             }

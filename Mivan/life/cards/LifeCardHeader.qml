@@ -1,4 +1,5 @@
 import QtQuick
+import Mivel.Ui
 import Mivel.LifeCards
 
 // A card's title with an optional note at the right end; both shown verbatim.
@@ -19,15 +20,14 @@ Item {
         text: root.title
     }
 
-    Text {
+    SizedText {
         id: noteText
         objectName: "note"
         visible: root.note.length > 0
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         text: root.note
-        textFormat: Text.PlainText
-        font.pixelSize: 14
+        size: 13.5
         color: LifeLook.whiteAt(0.4)
         maximumLineCount: 1
     }

@@ -132,14 +132,13 @@ LifeCard {
         }
     }
 
-    Text {
+    SizedText {
         id: emptyText
         objectName: "nothingSpent"
         visible: root.view.empty === true
         anchors.bottom: parent.bottom
         text: "Nothing spent yet this period"
-        textFormat: Text.PlainText
-        font.pixelSize: 14
+        size: 13.5
         color: LifeLook.whiteAt(0.4)
     }
 }

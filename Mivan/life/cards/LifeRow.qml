@@ -1,4 +1,5 @@
 import QtQuick
+import Mivel.Ui
 import Mivel.LifeCards
 
 // A list row: the letter avatar, the title over the detail, the amount on the title's baseline
@@ -53,13 +54,12 @@ Item {
                 id: lines
                 spacing: 1
                 width: Math.max(0, parent.width - amountText.implicitWidth - 6)
-                Text {
+                SizedText {
                     id: titleText
                     objectName: "title"
                     width: parent.width
                     text: root.title
-                    textFormat: Text.PlainText
-                    font.pixelSize: 15
+                    size: 14.5
                     font.weight: Font.Medium
                     color: LifeLook.ink
                     elide: Text.ElideRight
@@ -77,14 +77,13 @@ Item {
                     maximumLineCount: 1
                 }
             }
-            Text {
+            SizedText {
                 id: amountText
                 objectName: "amount"
                 anchors.right: parent.right
                 y: titleText.y + titleText.baselineOffset - baselineOffset
                 text: root.amount
-                textFormat: Text.PlainText
-                font.pixelSize: 15
+                size: 14.5
                 font.weight: Font.Medium
                 font.family: "DejaVu Sans"
                 color: root.positive ? LifeLook.green : LifeLook.ink

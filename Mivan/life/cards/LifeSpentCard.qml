@@ -152,23 +152,17 @@ Item {
                     color: comparison.visible ? root.view.comparison.ink : LifeLook.ink
                 }
             }
-            Text {
+            SizedText {
                 objectName: "sentence"
                 anchors.verticalCenter: parent.verticalCenter
                 text: comparison.visible ? root.view.comparison.sentence : ""
-                textFormat: Text.PlainText
                 // Beside the chip, within the left column: two lines where one doesn't hold it.
                 width: Math.min(implicitWidth, left.width - chipBox.width - comparison.spacing)
-                font.pixelSize: 15
+                size: 14.5
                 color: LifeLook.whiteAt(0.55)
                 wrapMode: Text.WordWrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                HoverHandler { id: sentenceHover }
-                PlainToolTip {
-                    visible: sentenceHover.hovered && parent.truncated
-                    text: parent.text
-                }
             }
         }
     }

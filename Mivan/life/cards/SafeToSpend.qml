@@ -34,14 +34,13 @@ LifeCard {
         }
     }
 
-    Text {
+    SizedText {
         objectName: "note"
         visible: root.view.shown === false
         y: header.height + 10
         width: parent.width
         text: root.view.note || ""
-        textFormat: Text.PlainText
-        font.pixelSize: 14
+        size: 13.5
         color: LifeLook.whiteAt(0.4)
         elide: Text.ElideRight
         maximumLineCount: 1
@@ -62,13 +61,12 @@ LifeCard {
             font.letterSpacing: -1.8
             color: root.view.positive ? LifeLook.ink : LifeLook.peach
         }
-        Text {
+        SizedText {
             objectName: "line"
             Accessible.ignored: true // said with the amount
             width: parent.width
             text: root.view.line || ""
-            textFormat: Text.PlainText
-            font.pixelSize: 14
+            size: 13.5
             color: LifeLook.whiteAt(0.55)
             elide: Text.ElideRight
         }
@@ -97,14 +95,13 @@ LifeCard {
                     font.pixelSize: 13
                     color: LifeLook.whiteAt(0.4)
                 }
-                Text {
+                SizedText {
                     id: value
                     objectName: "figure"
                     Accessible.ignored: true
                     anchors.right: parent.right
                     text: modelData.value
-                    textFormat: Text.PlainText
-                    font.pixelSize: 14
+                    size: 13.5
                     font.weight: Font.Medium
                     font.family: "DejaVu Sans"
                     color: LifeLook.whiteAt(0.55)

@@ -105,12 +105,11 @@ Window {
                     ColumnLayout {
                         spacing: 2
                         Layout.fillWidth: true
-                        Label { objectName: "pointTitle"; textFormat: Text.PlainText; text: modelData.title; font.pixelSize: 14; font.weight: Font.DemiBold; color: Graphite.text }
-                        Label {
+                        SizedText { objectName: "pointTitle"; text: modelData.title; size: 13.5; font.weight: Font.DemiBold; color: Graphite.text }
+                        SizedText {
                             objectName: "pointDetail"
-                            textFormat: Text.PlainText
                             text: modelData.detail
-                            font.pixelSize: 13
+                            size: 12.5
                             color: Graphite.textTertiary
                             wrapMode: Text.WordWrap
                             Layout.fillWidth: true
@@ -125,9 +124,9 @@ Window {
             visible: window.view ? window.view.accountsShown : false
             spacing: 6
             Layout.fillWidth: true
-            Label {
+            SizedText {
                 text: "Mail accounts to read. Turn off any you shouldn't share, like work mail."
-                font.pixelSize: 13
+                size: 12.5
                 font.weight: Font.Medium
                 color: Graphite.textTertiary
                 wrapMode: Text.WordWrap
@@ -214,10 +213,10 @@ Window {
             }
         }
 
-        Label {
+        SizedText {
             objectName: "footnote"
             text: "You can change this, or pause reading, any time in Settings › AI."
-            font.pixelSize: 12
+            size: 11.5
             color: Graphite.textMuted
             Layout.fillWidth: true
             wrapMode: Text.WordWrap

@@ -53,9 +53,9 @@ Item {
                 size: 12.5
                 color: card.pal.secondary
             }
-            Text {
+            SizedText {
                 text: "Worth a second look"
-                font.pixelSize: Math.round(12.5)
+                size: 12.5
                 font.weight: Font.DemiBold
                 color: card.pal.secondary
             }
@@ -84,21 +84,19 @@ Item {
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 2
-                    Text {
-                        textFormat: Text.PlainText
+                    SizedText {
                         width: parent.width
                         text: modelData.title
-                        font.pixelSize: Math.round(13.5)
+                        size: 13.5
                         font.weight: Font.DemiBold
                         color: card.pal.primary
                         wrapMode: Text.WordWrap
                     }
-                    Text {
-                        textFormat: Text.PlainText
+                    SizedText {
                         objectName: "detail"
                         width: parent.width
                         text: modelData.detail
-                        font.pixelSize: Math.round(11.5)
+                        size: 11.5
                         color: card.pal.secondary
                         wrapMode: Text.WordWrap
                         maximumLineCount: 2

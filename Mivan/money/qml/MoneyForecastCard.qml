@@ -72,15 +72,14 @@ Item {
                 CutTip {}
                 width: Math.min(implicitWidth, parent.width - (trailing.visible ? trailing.implicitWidth + 6 : 0))
             }
-            Text {
-                textFormat: Text.PlainText
+            SizedText {
                 id: trailing
                 objectName: "trailing"
                 visible: text !== ""
                 anchors.right: parent.right
                 anchors.baseline: title.baseline
                 text: card.view.trailing
-                font.pixelSize: Math.round(12.5)
+                size: 12.5
                 color: card.pal.secondary
                 maximumLineCount: 1
             }

@@ -90,12 +90,11 @@ Item {
             }
         }
 
-        Text {
-            textFormat: Text.PlainText
+        SizedText {
             objectName: "found"
             visible: root.found !== ""
             text: root.found
-            font.pixelSize: 13
+            size: 12.5
             font.weight: Font.Medium
             color: root.secondary
             wrapMode: Text.WordWrap
@@ -119,7 +118,7 @@ Item {
                 Row {
                     spacing: 6
                     Symbol { name: "questionmark.bubble"; size: 12.5; color: root.secondary }
-                    Text { text: "Are these subscriptions?"; font.pixelSize: 13; font.weight: Font.DemiBold; color: root.secondary }
+                    SizedText { objectName: "maybeHeading"; text: "Are these subscriptions?"; size: 12.5; font.weight: Font.DemiBold; color: root.secondary }
                 }
                 Repeater {
                     model: root.maybes
@@ -132,22 +131,21 @@ Item {
                         ColumnLayout {
                             spacing: 2
                             Layout.fillWidth: true
-                            Text {
-                                textFormat: Text.PlainText
+                            SizedText {
                                 objectName: "maybeLine"
                                 text: SubscriptionCards.maybeLine(modelData)
-                                font.pixelSize: 14
+                                size: 13.5
                                 font.weight: Font.DemiBold
                                 color: root.primary
                                 elide: Text.ElideRight
                                 CutTip {}
                                 Layout.fillWidth: true
                             }
-                            Text {
-                                textFormat: Text.PlainText
+                            SizedText {
+                                objectName: "maybeNote"
                                 visible: (modelData.note || "") !== ""
                                 text: modelData.note || ""
-                                font.pixelSize: 12
+                                size: 11.5
                                 color: root.secondary
                                 elide: Text.ElideRight
                                 CutTip {}
@@ -202,10 +200,9 @@ Item {
             visible: root.subscriptions.length > 6
             Layout.fillWidth: true
             flat: true
-            contentItem: Text {
-                textFormat: Text.PlainText
+            contentItem: SizedText {
                 text: root.showAll ? "Show fewer" : "Show all " + root.subscriptions.length
-                font.pixelSize: 13
+                size: 12.5
                 font.weight: Font.DemiBold
                 color: root.tint
                 horizontalAlignment: Text.AlignHCenter
@@ -246,9 +243,10 @@ Item {
                     spacing: 4
                     Layout.fillWidth: true
                     Text { text: "No subscriptions found yet"; font.pixelSize: 15; font.weight: Font.DemiBold; color: root.primary }
-                    Text {
+                    SizedText {
+                        objectName: "subscriptionsIntro"
                         text: "Subscriptions from your bank statements, card payments and mail show up here. You're told before a trial charges or a price goes up."
-                        font.pixelSize: 13
+                        size: 12.5
                         color: root.secondary
                         wrapMode: Text.WordWrap
                         Layout.fillWidth: true

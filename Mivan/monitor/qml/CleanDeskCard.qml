@@ -305,7 +305,7 @@ GlassCard {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - check.width - 12 - (undoButton.visible ? undoButton.width + 20 : 0)
                 spacing: 2
-                Words { objectName: "headline"; text: result.r.headline || ""; color: Graphite.text; font.pixelSize: 15; font.weight: Font.Medium; width: parent.width; wrapMode: Text.Wrap }
+                SizedText { objectName: "headline"; text: result.r.headline || ""; color: Graphite.text; size: 14.5; font.weight: Font.Medium; width: parent.width; wrapMode: Text.Wrap }
                 Words { objectName: "secondLine"; text: result.r.second || ""; color: Graphite.textTertiary; font.pixelSize: 13; width: parent.width; wrapMode: Text.Wrap }
                 Words { objectName: "thirdLine"; visible: text.length > 0; text: result.r.third || ""; color: Graphite.warn; font.pixelSize: 13; width: parent.width; wrapMode: Text.Wrap }
             }

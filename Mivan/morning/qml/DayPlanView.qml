@@ -219,16 +219,15 @@ ColumnLayout {
             }
         }
     }
-    Text {
+    SizedText {
         objectName: "planSummary"
         visible: text.length > 0
         Layout.fillWidth: true
         Layout.leftMargin: 6
         Layout.rightMargin: 6
         text: root.card ? root.card.planSummary : ""
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.pixelSize: 12 // 11.5 points, rounded to whole pixels
+        size: 11.5
         font.weight: Font.Medium
         color: Theme.alpha(root.ink, 0.58)
     }
@@ -282,11 +281,10 @@ ColumnLayout {
                 size: 12.5
                 color: Theme.green
             }
-            Text {
+            SizedText {
                 objectName: "planInCalendarText"
                 text: "In your calendar"
-                textFormat: Text.PlainText
-                font.pixelSize: 13 // 12.5 points, rounded to whole pixels
+                size: 12.5
                 font.weight: Font.DemiBold
                 color: Theme.green
             }
@@ -299,12 +297,11 @@ ColumnLayout {
             text: "Add to calendar"
             onClicked: root.card.addPlan()
         }
-        Text {
+        SizedText {
             objectName: "planNothingChanges"
             visible: root.card && !root.card.planAdded
             text: "Nothing changes until you do."
-            textFormat: Text.PlainText
-            font.pixelSize: 12 // 11.5 points, rounded to whole pixels
+            size: 11.5
             font.weight: Font.Medium
             color: Theme.alpha(root.ink, 0.58)
         }

@@ -79,20 +79,19 @@ ColumnLayout {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 1
-                Text {
+                SizedText {
+                    objectName: "paymentName"
                     text: modelData.name
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     Layout.fillWidth: true
-                    font.pixelSize: 14
+                    size: 13.5
                     font.weight: Font.DemiBold
                     color: root.ink
                 }
-                Text {
+                SizedText {
                     objectName: "paymentDue"
                     text: modelData.due
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    size: 11.5
                     color: modelData.soon ? Theme.orange : Theme.alpha(root.ink, 0.78)
                 }
             }

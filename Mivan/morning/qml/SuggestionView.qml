@@ -114,14 +114,13 @@ ColumnLayout {
             }
         }
     }
-    Text {
+    SizedText {
         objectName: "moveReason"
         visible: view.state === "plan" && text.length > 0
         Layout.fillWidth: true
         text: view.move ? view.move.reason : ""
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.pixelSize: 13
+        size: 12.5
         font.weight: Font.Medium
         color: Theme.alpha(view.ink, 0.78)
     }
@@ -133,10 +132,10 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 8
         Symbol { name: "checkmark.circle.fill"; size: 12.5; color: Theme.green }
-        Text {
+        SizedText {
+            objectName: "movePlannedText"
             text: "In your calendar, with a reminder"
-            textFormat: Text.PlainText
-            font.pixelSize: 13
+            size: 12.5
             font.weight: Font.DemiBold
             color: Theme.green
         }
@@ -165,12 +164,12 @@ ColumnLayout {
             anchors.margins: 10
             spacing: 8
             Symbol { name: "calendar.badge.clock"; size: 13; color: Graphite.accent }
-            Text {
+            SizedText {
+                objectName: "offerText"
                 Layout.fillWidth: true
                 text: "Plan this for me every morning?"
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 13
+                size: 12.5
                 font.weight: Font.DemiBold
                 color: view.ink
             }

@@ -139,23 +139,21 @@ ColumnLayout {
                                 visible: modelData.value.length > 0
                                 Layout.fillWidth: true
                                 spacing: 12
-                                Text {
+                                SizedText {
                                     text: modelData.name
-                                    textFormat: Text.PlainText
                                     Layout.preferredWidth: 44
                                     Layout.alignment: Qt.AlignBaseline
-                                    font.pixelSize: 13 // 12.5 points, rounded to whole pixels
+                                    size: 12.5
                                     font.weight: Font.Medium
                                     color: Theme.alpha(root.ink, 0.58)
                                 }
-                                Text {
+                                SizedText {
                                     objectName: "todoDetailValue"
                                     Layout.fillWidth: true
                                     Layout.alignment: Qt.AlignBaseline
                                     text: modelData.value
-                                    textFormat: Text.PlainText
                                     wrapMode: Text.Wrap
-                                    font.pixelSize: 13 // 12.5 points, rounded to whole pixels
+                                    size: 12.5
                                     font.weight: Font.Medium
                                     color: Theme.alpha(root.ink, 0.78)
                                 }

@@ -56,13 +56,12 @@ ColumnLayout {
                         color: root.ink
                     }
                     // A blank line keeps the tiles the same height.
-                    Text {
+                    SizedText {
                         objectName: "workTileNote"
                         text: modelData.note.length > 0 ? modelData.note : " "
-                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         Layout.fillWidth: true
-                        font.pixelSize: 11
+                        size: 10.5
                         font.weight: Font.Medium
                         color: Theme.alpha(root.ink, 0.58)
                     }
@@ -142,11 +141,10 @@ ColumnLayout {
                 font.weight: Font.DemiBold
                 color: root.ink
             }
-            Text {
+            SizedText {
                 objectName: "workRowTime"
                 text: modelData.time
-                textFormat: Text.PlainText
-                font.pixelSize: 13
+                size: 12.5
                 font.weight: Font.DemiBold
                 color: Theme.alpha(root.ink, 0.78)
             }

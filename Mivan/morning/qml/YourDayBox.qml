@@ -55,15 +55,14 @@ ColumnLayout {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text {
+                SizedText {
                     objectName: "yourDayTitle"
                     Layout.fillWidth: true
                     text: row.modelData.title
-                    textFormat: Text.PlainText
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                     wrapMode: Text.Wrap
-                    font.pixelSize: 14
+                    size: 13.5
                     font.weight: Font.DemiBold
                     font.strikeout: row.modelData.done
                     color: row.modelData.done ? Theme.alpha(box.ink, 0.78) : box.ink
@@ -90,16 +89,15 @@ ColumnLayout {
                     font.pixelSize: 12
                     color: Theme.alpha(box.ink, 0.58)
                 }
-                Text {
+                SizedText {
                     objectName: "yourDayRunProblem"
                     visible: text.length > 0
                     Layout.fillWidth: true
                     text: row.modelData.problem
-                    textFormat: Text.PlainText
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                     wrapMode: Text.Wrap
-                    font.pixelSize: 12
+                    size: 11.5
                     color: Theme.red
                 }
                 // A step's question that only the user may answer, asked every time.

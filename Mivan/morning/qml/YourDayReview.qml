@@ -38,14 +38,13 @@ Popup {
             font.bold: true
             color: sheet.ink
         }
-        Text {
+        SizedText {
             objectName: "yourDayReviewExplanation"
             Layout.fillWidth: true
             text: "For its first two weeks Mivel only shows its day plan here (" + (sheet.model ? sheet.model.daysLeft : 0)
                   + " days left). Say what you'd do: it learns from that before it starts."
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: 13
+            size: 12.5
             color: Theme.alpha(sheet.ink, 0.78)
         }
         ScrollView {
@@ -75,12 +74,12 @@ Popup {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Text {
+                            SizedText {
+                                objectName: "reviewTitle"
                                 Layout.fillWidth: true
                                 text: reviewRow.modelData.title
-                                textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
-                                font.pixelSize: 14
+                                size: 13.5
                                 font.weight: Font.DemiBold
                                 color: sheet.ink
                             }
@@ -93,12 +92,11 @@ Popup {
                                 color: Theme.alpha(sheet.ink, 0.78)
                             }
                         }
-                        Text {
+                        SizedText {
                             objectName: "yourDayReviewAnswer"
                             visible: reviewRow.given.length > 0
                             text: reviewRow.given === "wouldDo" ? "You'd do it" : "Not for you"
-                            textFormat: Text.PlainText
-                            font.pixelSize: 12
+                            size: 11.5
                             font.weight: Font.DemiBold
                             color: Theme.alpha(sheet.ink, 0.78)
                         }

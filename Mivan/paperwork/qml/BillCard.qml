@@ -75,14 +75,14 @@ Rectangle {
             visible: (root.view.hint || "") !== ""
             spacing: 5
             Symbol { name: "questionmark.circle"; size: 11; color: root.secondary }
-            Text { textFormat: Text.PlainText; objectName: "billHint"; text: root.view.hint || ""; font.pixelSize: 11; font.weight: Font.Medium; color: root.secondary; wrapMode: Text.WordWrap; maximumLineCount: 2; width: column.width - 20 }
+            SizedText { objectName: "billHint"; text: root.view.hint || ""; size: 11.5; font.weight: Font.Medium; color: root.secondary; wrapMode: Text.WordWrap; maximumLineCount: 2; width: column.width - 20 }
         }
 
         Row {
             visible: (root.view.source || "") !== ""
             spacing: 5
             Symbol { name: root.view.sourceSymbol || "envelope"; size: 11; color: root.secondary; opacity: 0.7 }
-            Text { textFormat: Text.PlainText; objectName: "billSource"; text: root.view.source || ""; font.pixelSize: 11; font.weight: Font.Medium; color: root.secondary; opacity: 0.7; elide: Text.ElideRight; width: column.width - 20 }
+            SizedText { objectName: "billSource"; text: root.view.source || ""; size: 11.5; font.weight: Font.Medium; color: root.secondary; opacity: 0.7; elide: Text.ElideRight; width: column.width - 20 }
         }
 
         RowLayout {

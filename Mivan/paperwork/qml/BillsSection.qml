@@ -86,11 +86,10 @@ Item {
                 ColumnLayout {
                     spacing: 2
                     Layout.fillWidth: true
-                    Text {
-                        textFormat: Text.PlainText
+                    SizedText {
                         objectName: "billsMoveTitle"
                         text: root.section ? root.section.movableTitle : ""
-                        font.pixelSize: 13
+                        size: 13.5
                         font.weight: Font.DemiBold
                         color: root.primary
                         elide: Text.ElideRight
@@ -179,9 +178,10 @@ Item {
                     spacing: 4
                     Layout.fillWidth: true
                     Text { text: "No bills found yet"; font.pixelSize: 15; font.weight: Font.DemiBold; color: root.primary }
-                    Text {
+                    SizedText {
+                        objectName: "billsIntro"
                         text: "Bills from your mail and their PDFs show up here: electricity, phone, cards, rent. You get a reminder before they're due, and they're ticked off when the payment shows in a statement."
-                        font.pixelSize: 12
+                        size: 12.5
                         color: root.secondary
                         wrapMode: Text.WordWrap
                         Layout.fillWidth: true
@@ -220,14 +220,22 @@ Item {
         }
 
         Button {
+            id: showPaidButton
             objectName: "showPaid"
             visible: root.paid.length > 0
             flat: true
             Layout.fillWidth: true
             text: root.showPaid ? "Hide paid bills" : "Show " + root.paid.length + " paid"
             palette.buttonText: Theme.violet
-            font.pixelSize: 12
             font.weight: Font.DemiBold
+            contentItem: SizedText {
+                objectName: "showPaidText"
+                text: showPaidButton.text
+                size: 12.5
+                font.weight: Font.DemiBold
+                color: Theme.violet
+                horizontalAlignment: Text.AlignHCenter
+            }
             onClicked: root.showPaid = !root.showPaid
         }
     }

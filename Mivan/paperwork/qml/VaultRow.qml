@@ -53,24 +53,22 @@ Item {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 1
-            Text {
+            SizedText {
                 objectName: "vaultTitle"
                 Layout.fillWidth: true
                 text: root.row.title || ""
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: 14
+                size: 13.5
                 font.weight: Font.DemiBold
                 color: HealthKit.text
             }
-            Text {
+            SizedText {
                 objectName: "vaultDetail"
                 Layout.fillWidth: true
                 text: root.row.detail || ""
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 12
+                size: 11.5
                 color: HealthKit.secondaryText
             }
         }
@@ -81,11 +79,10 @@ Item {
             symbol: "checkmark.shield"
             tint: PaperworkLook.emerald
         }
-        Text {
+        SizedText {
             objectName: "vaultAmount"
             text: root.row.amount || ""
-            textFormat: Text.PlainText
-            font.pixelSize: 14
+            size: 13.5
             font.weight: Font.DemiBold
             color: HealthKit.text
         }

@@ -152,11 +152,12 @@ ColumnLayout {
                             font.weight: Font.DemiBold
                             color: HealthKit.text
                         }
-                        Text {
+                        SizedText {
+                            objectName: "vaultIntro"
                             Layout.fillWidth: true
                             text: "Receipts and invoices from your mail, Downloads and phone photos land here, searchable, with warranty dates."
                             wrapMode: Text.WordWrap
-                            font.pixelSize: 13
+                            size: 12.5
                             color: HealthKit.secondaryText
                         }
                     }
@@ -248,13 +249,12 @@ ColumnLayout {
                 }
             }
 
-            Text {
-                textFormat: Text.PlainText
+            SizedText {
                 objectName: "showAllEntries"
                 visible: root.section !== null && root.section.shownCount >= 9
                 Layout.alignment: Qt.AlignHCenter
                 text: root.section && root.section.showAll ? "Show fewer" : "Show all " + (root.section ? root.section.shownCount : 0)
-                font.pixelSize: 13
+                size: 12.5
                 font.weight: Font.DemiBold
                 color: Theme.violet
                 Accessible.role: Accessible.Button

@@ -100,7 +100,7 @@ ColumnLayout {
         onAccepted: root.section.exportTo(selectedFolder)
     }
 
-    Text {
+    SizedText {
         objectName: "exportedMessage"
         Layout.fillWidth: true
         // Read out where the pack went, or why it didn't.
@@ -108,9 +108,8 @@ ColumnLayout {
         Accessible.name: text
         visible: root.section !== null && root.section.exported.length > 0
         text: root.section ? root.section.exported : ""
-        textFormat: Text.PlainText
         wrapMode: Text.WordWrap
-        font.pixelSize: 13
+        size: 12.5
         font.weight: Font.Medium
         color: HealthKit.secondaryText
     }
@@ -163,12 +162,11 @@ ColumnLayout {
         }
     }
 
-    Text {
-        textFormat: Text.PlainText
+    SizedText {
         objectName: "toggleItems"
         visible: root.section !== null && root.section.lines.length > 0
         text: root.section ? root.section.toggleText : ""
-        font.pixelSize: 13
+        size: 12.5
         font.weight: Font.DemiBold
         color: Theme.violet
         Accessible.role: Accessible.Button
@@ -222,10 +220,10 @@ ColumnLayout {
                                 font.weight: Font.Medium
                                 color: HealthKit.text
                             }
-                            Text {
-                                textFormat: Text.PlainText
+                            SizedText {
+                                objectName: "packLineDetail"
                                 text: modelData.line
-                                font.pixelSize: 11
+                                size: 11.5
                                 color: HealthKit.secondaryText
                             }
                         }

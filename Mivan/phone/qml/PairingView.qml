@@ -194,11 +194,11 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
         }
-        Label {
+        SizedText {
+            objectName: "pairedText"
             visible: view.paired
             text: "Mivel on your phone now shows your day, health and money, and asks this computer — whenever they're on the same Wi-Fi."
-            textFormat: Text.PlainText
-            font.pixelSize: 14
+            size: 13.5
             color: Theme.secondary
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter

@@ -121,14 +121,14 @@ ColumnLayout {
                 { label: "Where", value: root.model.where },
                 { label: "Due", value: root.model.dueFact }
             ]
-            delegate: Text {
+            delegate: SizedText {
+                objectName: "factLabel"
                 required property var modelData
                 required property int index
                 visible: modelData.value.length > 0
                 text: modelData.label
                 Accessible.name: text
-                textFormat: Text.PlainText
-                font.pixelSize: 13
+                size: 12.5
                 font.weight: Font.Medium
                 color: Theme.alpha(Theme.primary, 0.58)
                 Layout.row: index
@@ -184,24 +184,22 @@ ColumnLayout {
                 font.letterSpacing: 0.8
                 color: Theme.violet
             }
-            Text {
+            SizedText {
                 objectName: "taskLine"
                 text: root.model.taskLine
                 Accessible.name: text
-                textFormat: Text.PlainText
-                font.pixelSize: 15
+                size: 14.5
                 font.weight: Font.DemiBold
                 color: Theme.primary
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
-            Text {
+            SizedText {
                 objectName: "ownWords"
                 visible: text.length > 0
                 text: root.model.ownWords
                 Accessible.name: text
-                textFormat: Text.PlainText
-                font.pixelSize: 13
+                size: 12.5
                 font.weight: Font.Medium
                 color: Theme.alpha(Theme.primary, 0.78)
                 wrapMode: Text.Wrap
@@ -217,12 +215,11 @@ ColumnLayout {
                     color: Theme.alpha(Theme.primary, 0.78)
                     Layout.alignment: Qt.AlignTop
                 }
-                Text {
+                SizedText {
                     objectName: "replyLine"
                     text: root.model.replyLine
                     Accessible.name: text
-                    textFormat: Text.PlainText
-                    font.pixelSize: 13
+                    size: 12.5
                     font.weight: Font.Medium
                     color: Theme.alpha(Theme.primary, 0.78)
                     wrapMode: Text.Wrap
@@ -299,12 +296,11 @@ ColumnLayout {
             color: root.model.noteIsProblem ? Theme.orange : Theme.green
             Layout.alignment: Qt.AlignTop
         }
-        Text {
+        SizedText {
             objectName: "noteText"
             text: root.model.note
             Accessible.name: text
-            textFormat: Text.PlainText
-            font.pixelSize: 13
+            size: 12.5
             font.weight: Font.DemiBold
             color: root.model.noteIsProblem ? Theme.orange : Theme.green
             wrapMode: Text.Wrap

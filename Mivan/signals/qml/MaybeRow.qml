@@ -72,13 +72,12 @@ Item {
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }
-                Text {
+                SizedText {
                     objectName: "maybeSource"
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                     text: root.row ? root.row.source : ""
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    size: 11.5
                     font.weight: Font.Medium
                     color: Theme.alpha(root.ink, 0.58)
                     maximumLineCount: 1

@@ -46,10 +46,10 @@ ColumnLayout {
                 font.weight: Font.DemiBold
                 color: Theme.alpha(root.ink, 0.58)
             }
-            Text {
+            SizedText {
+                objectName: "whyToggle"
                 text: "Why am I seeing this?"
-                textFormat: Text.PlainText
-                font.pixelSize: 12
+                size: 11.5
                 font.weight: Font.DemiBold
                 color: Theme.alpha(root.ink, 0.58)
             }
@@ -107,11 +107,10 @@ ColumnLayout {
                 NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType }
             }
 
-            Text {
+            SizedText {
                 objectName: "whySourceLine"
                 text: SignalViews.sourceLine(root.evidence || ({}))
-                textFormat: Text.PlainText
-                font.pixelSize: 12
+                size: 11.5
                 font.weight: Font.Medium
                 color: Theme.alpha(root.ink, 0.78)
                 wrapMode: Text.Wrap

@@ -149,11 +149,11 @@ ColumnLayout {
                     }
                     ColumnLayout {
                         spacing: 1
-                        Text {
+                        SizedText {
+                            objectName: "factLabel"
                             text: modelData.label
-                            textFormat: Text.PlainText
                             Accessible.name: text
-                            font.pixelSize: 12
+                            size: 11.5
                             font.weight: Font.Medium
                             color: Theme.inkSoft
                         }

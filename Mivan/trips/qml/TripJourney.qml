@@ -60,11 +60,10 @@ RowLayout {
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }
-                Text {
+                SizedText {
                     objectName: "date"
                     text: root.journey.date || ""
-                    textFormat: Text.PlainText
-                    font.pixelSize: 14 // 13.5 points
+                    size: 13.5
                     color: TripLook.white(0.4)
                 }
             }
@@ -91,10 +90,9 @@ RowLayout {
                             x: 12
                             y: 8
                             spacing: 0
-                            Text {
+                            SizedText {
                                 text: modelData.label
-                                textFormat: Text.PlainText
-                                font.pixelSize: 12 // 11.5 points
+                                size: 11.5
                                 color: TripLook.white(0.4)
                             }
                             Text {
@@ -143,11 +141,10 @@ RowLayout {
                                 color: row.mark === "later" ? TripLook.white(0.55) : TripLook.strong
                                 Layout.alignment: Qt.AlignRight
                             }
-                            Text {
+                            SizedText {
                                 visible: row.modelData.weekday !== ""
                                 text: row.modelData.weekday
-                                textFormat: Text.PlainText
-                                font.pixelSize: 12 // 11.5 points
+                                size: 11.5
                                 color: TripLook.white(0.4)
                                 Layout.alignment: Qt.AlignRight
                             }
@@ -216,19 +213,17 @@ RowLayout {
                             }
                             ColumnLayout {
                                 spacing: 1
-                                Text {
+                                SizedText {
                                     objectName: "stepTitle"
                                     text: row.modelData.title
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 15 // 14.5 points
+                                    size: 14.5
                                     font.weight: row.mark === "next" ? Font.DemiBold : Font.Medium
                                     color: row.mark === "later" ? TripLook.white(0.55) : TripLook.strong
                                 }
-                                Text {
+                                SizedText {
                                     visible: row.modelData.detail !== ""
                                     text: row.modelData.detail
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 13 // 12.5 points
+                                    size: 12.5
                                     color: row.mark === "next" ? TripLook.amber : TripLook.white(0.4)
                                 }
                             }

@@ -157,7 +157,7 @@ Item {
         property string label: ""
         property string value: ""
         spacing: 1
-        Label { text: fact.label; textFormat: Text.PlainText; font.pixelSize: 12; font.weight: Font.Medium; color: TripLook.muted }
+        SizedText { objectName: "factLabel"; text: fact.label; size: 11.5; font.weight: Font.Medium; color: TripLook.muted }
         TextEdit {
             objectName: "factValue"
             text: fact.value
@@ -466,7 +466,7 @@ Item {
                 id: seatColumn
                 visible: (root.pass.seat || "").length > 0
                 spacing: 1
-                Label { text: "Seat"; font.pixelSize: 12; font.weight: Font.Medium; color: TripLook.muted }
+                SizedText { objectName: "seatLabel"; text: "Seat"; size: 11.5; font.weight: Font.Medium; color: TripLook.muted }
                 Label { textFormat: Text.PlainText; text: root.pass.seat || ""; font.pixelSize: 15; font.weight: Font.DemiBold; color: TripLook.strong }
             }
             Column {
@@ -474,12 +474,11 @@ Item {
                 width: Math.max(0, bottomRow.width - (tallAction.visible ? tallAction.width + 24 : 0)
                                    - (seatColumn.visible ? seatColumn.width + 24 : 0)
                                    - (tallPill.visible ? tallPill.width + 24 : 0))
-                Label {
+                SizedText {
                     id: bottomLabel
-                    textFormat: Text.PlainText
                     objectName: "bottomLabel"
                     text: root.pass.nowLabel || ""
-                    font.pixelSize: 12
+                    size: 11.5
                     font.weight: Font.Medium
                     color: TripLook.muted
                 }

@@ -31,6 +31,10 @@ Column {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
+    // Words at a size between whole pixels.
+    component HalfWords: SizedText {
+        wrapMode: Text.Wrap
+    }
     component Title: Words {
         color: PageKit.white(0.82)
         font.pixelSize: 17
@@ -180,13 +184,13 @@ Column {
                         id: stretchCol
                         width: parent.width
                         Title { text: "Tomorrow's best stretch" }
-                        Words {
+                        HalfWords {
                             objectName: "noStretch"
                             visible: !(stretchCard.stretch.shown === true)
                             topPadding: 8
                             text: "A few days at work and it shows here"
                             color: PageKit.white(0.4)
-                            font.pixelSize: 13
+                            size: 13.5
                             wrapMode: Text.NoWrap
                         }
                         Column {
@@ -202,21 +206,22 @@ Column {
                                     start: stretchCard.stretch.start || 0
                                     end: stretchCard.stretch.end || 0
                                 }
-                                Words {
+                                HalfWords {
+                                    objectName: "stretchText"
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: parent.width - 118 - 16
                                     text: stretchCard.stretch.text || ""
                                     color: PageKit.white(0.55)
-                                    font.pixelSize: 13
+                                    size: 13.5
                                 }
                             }
-                            Words {
+                            HalfWords {
                                 objectName: "focusProblem"
                                 visible: text.length > 0
                                 width: parent.width
                                 text: root.look.problem || ""
                                 color: Theme.rosePale
-                                font.pixelSize: 12
+                                size: 12.5
                             }
                             Row {
                                 spacing: 8
@@ -259,7 +264,7 @@ Column {
                             width: parent.width
                             height: skyTitle.implicitHeight
                             Title { id: skyTitle; text: "Your week as a skyline" }
-                            Words { anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: "lit windows: focused hours"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                            HalfWords { objectName: "skylineKey"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: "lit windows: focused hours"; color: PageKit.white(0.4); size: 13.5; wrapMode: Text.NoWrap }
                         }
                         Item { width: 1; height: 14 }
                         FocusSkyline {
@@ -280,15 +285,15 @@ Column {
                             width: parent.width
                             height: leakTitle.implicitHeight
                             Title { id: leakTitle; text: "What pulled you away" }
-                            Words { objectName: "distractedTotal"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: root.look.distracted || ""; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                            HalfWords { objectName: "distractedTotal"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: root.look.distracted || ""; color: PageKit.white(0.4); size: 13.5; wrapMode: Text.NoWrap }
                         }
                         Item { width: 1; height: 16 }
-                        Words {
+                        HalfWords {
                             objectName: "noLeaks"
                             visible: (root.look.leaks || []).length === 0
                             text: root.look.leaksEmpty || ""
                             color: PageKit.white(0.4)
-                            font.pixelSize: 13
+                            size: 13.5
                             wrapMode: Text.NoWrap
                         }
                         LeakPool {
@@ -338,7 +343,7 @@ Column {
                                 required property var modelData
                                 width: heatCol.width
                                 spacing: 5
-                                Words { width: 40; anchors.verticalCenter: parent.verticalCenter; text: heatRow.modelData.day; color: PageKit.white(0.55); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                                HalfWords { objectName: "heatDay"; width: 40; anchors.verticalCenter: parent.verticalCenter; text: heatRow.modelData.day; color: PageKit.white(0.55); size: 12.5; wrapMode: Text.NoWrap }
                                 Repeater {
                                     model: heatRow.modelData.cells
                                     Rectangle {
@@ -366,13 +371,14 @@ Column {
                             Item { width: 40; height: 1 }
                             Repeater {
                                 model: heatCard.heat.hours || []
-                                Words {
+                                HalfWords {
+                                    objectName: "heatHour"
                                     required property var modelData
                                     width: (heatCol.width - 45 - 14 * 5) / 15
                                     horizontalAlignment: Text.AlignHCenter
                                     text: modelData
                                     color: PageKit.white(0.4)
-                                    font.pixelSize: 11
+                                    size: 11.5
                                     wrapMode: Text.NoWrap
                                 }
                             }
@@ -389,12 +395,12 @@ Column {
                     width: parent.width
                     spacing: 8
                     Title { text: "Where it went" }
-                    Words {
+                    HalfWords {
                         objectName: "noProjectTime"
                         visible: (root.look.projects || []).length === 0
                         text: "Projects show once memory has seen you work on them"
                         color: PageKit.white(0.4)
-                        font.pixelSize: 13
+                        size: 13.5
                         wrapMode: Text.NoWrap
                     }
                     Repeater {

@@ -81,6 +81,10 @@ SectionScroll {
         Accessible.name: text
         CutTip {}
     }
+    // Words at a size between whole pixels.
+    component HalfWords: SizedText {
+        wrapMode: Text.Wrap
+    }
 
     // A cell of the "On this computer" card: a tile with the source's symbol, green when it was
     // found (or the limits are on) and dim when not, its title over its detail, and at its right
@@ -729,11 +733,11 @@ SectionScroll {
                                     moving: root.onScreen && root.part === "agents"
                                 }
                             }
-                            Words {
+                        HalfWords {
                                 objectName: "liveEmpty"
                                 visible: (limitsCard.today.live || []).length === 0
                                 text: "No agent today yet"
-                                color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap
+                            color: PageKit.white(0.4); size: 13.5; wrapMode: Text.NoWrap
                             }
                         }
                     }
@@ -860,7 +864,7 @@ SectionScroll {
                         width: parent.width
                         height: startTitle.implicitHeight
                         Words { id: startTitle; width: Math.min(implicitWidth, parent.width - startKind.implicitWidth - 12); text: "Start an agent"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap; elide: Text.ElideRight }
-                        Words { id: startKind; anchors.right: parent.right; anchors.baseline: startTitle.baseline; text: "Claude Code"; Accessible.name: "Starts Claude Code"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                        HalfWords { id: startKind; objectName: "startAgentTool"; anchors.right: parent.right; anchors.baseline: startTitle.baseline; text: "Claude Code"; Accessible.name: "Starts Claude Code"; color: PageKit.white(0.4); size: 13.5; wrapMode: Text.NoWrap }
                     }
                     Words { text: "In"; topPadding: 14; color: PageKit.white(0.4); font.pixelSize: 13 }
                     // The projects 6 below "In" and 6 apart (or why there are none to pick).
@@ -942,14 +946,14 @@ SectionScroll {
                             Accessible.name: "Task for Claude Code"
                         }
                     }
-                    Words {
+                    HalfWords {
                         objectName: "startProblem"
                         visible: text.length > 0
                         width: parent.width
                         topPadding: 6
                         text: root.work ? root.work.startProblem : ""
                         color: Graphite.bad
-                        font.pixelSize: 13
+                        size: 12.5
                     }
                 }
                 GraphiteButton {
@@ -1096,7 +1100,7 @@ SectionScroll {
                                     width: 6; height: 6; radius: 3; color: agentCard.tint; anchors.verticalCenter: parent.verticalCenter
                                     WorkGlow { anchors.fill: parent; color: agentCard.tint; radius: 3; cornerRadius: 3; strength: 0.6; layers: 3 }
                                 }
-                                Words { objectName: "agentStatus"; text: agentCard.working ? "Working" : "Waiting for you"; color: agentCard.tint; font.pixelSize: 13; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                                HalfWords { objectName: "agentStatus"; text: agentCard.working ? "Working" : "Waiting for you"; color: agentCard.tint; size: 12.5; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
                                 Words { objectName: "agentKind"; text: "· " + (agentCard.agent.kind || ""); color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
                             }
                         }
@@ -1457,7 +1461,7 @@ SectionScroll {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 10
                         Words { id: projectsTitle; text: "Projects"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                        Words { anchors.baseline: projectsTitle.baseline; text: "this week"; color: Graphite.textMuted; font.pixelSize: 13; wrapMode: Text.NoWrap }
+                        HalfWords { objectName: "projectsWeek"; anchors.baseline: projectsTitle.baseline; text: "this week"; color: Graphite.textMuted; size: 12.5; wrapMode: Text.NoWrap }
                     }
                     GraphiteButton {
                         id: blockingButton
@@ -1520,7 +1524,7 @@ SectionScroll {
                                         width: Math.min(implicitWidth, parent.width - projectHours.implicitWidth - 8)
                                         clip: true
                                         Rectangle { width: 8; height: 8; radius: 4; color: tile.modelData.tint; anchors.verticalCenter: parent.verticalCenter }
-                                        Words { objectName: "projectName"; text: tile.modelData.name; color: PageKit.white(1); font.pixelSize: 15; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                                        HalfWords { objectName: "projectName"; text: tile.modelData.name; color: PageKit.white(1); size: 14.5; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
                                     }
                                     // The week's screen time in it.
                                     Words {
@@ -1536,14 +1540,14 @@ SectionScroll {
                                     }
                                 }
                                 // Where it stands: an agent on it, moving, or quiet.
-                                Words {
+                                HalfWords {
                                     objectName: "projectStatus"
                                     width: parent.width
                                     maximumLineCount: 1
                                     elide: Text.ElideRight
                                     text: tile.modelData.status
                                     color: tile.modelData.tone === "agent" ? Graphite.accentPale : tile.modelData.tone === "quiet" ? Graphite.warn : Graphite.textMuted
-                                    font.pixelSize: 12
+                                    size: 11.5
                                 }
                                 // A bar a day of the week's screen time, today's the brightest.
                                 Row {
@@ -1719,7 +1723,7 @@ SectionScroll {
                         width: parent.width
                         height: toolsTitle.implicitHeight
                         Words { id: toolsTitle; text: "Your tools"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                        Words { objectName: "toolsCount"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: toolsRow.connectors.count || ""; color: PageKit.white(0.4); font.pixelSize: 14; wrapMode: Text.NoWrap }
+                        HalfWords { objectName: "toolsCount"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: toolsRow.connectors.count || ""; color: PageKit.white(0.4); size: 13.5; wrapMode: Text.NoWrap }
                     }
                     // The services as a star map around Mivel's mark: a connected one in its tint with a
                     // bright spoke, the others dim with a faint dashed one; a click picks one.
@@ -1870,11 +1874,11 @@ SectionScroll {
                         }
                     }
                     Item { width: 1; height: 12 }
-                    Words { objectName: "serviceAbout"; width: parent.width; text: toolsRow.card.about || ""; color: PageKit.white(0.55); font.pixelSize: 14 }
+                    HalfWords { objectName: "serviceAbout"; width: parent.width; text: toolsRow.card.about || ""; color: PageKit.white(0.55); size: 13.5}
                     Item { width: 1; height: 6; visible: serviceNote.visible }
-                    Words { id: serviceNote; objectName: "serviceNote"; visible: text.length > 0; width: parent.width; text: toolsRow.card.note || ""; color: PageKit.white(0.4); font.pixelSize: 13 }
+                    HalfWords { id: serviceNote; objectName: "serviceNote"; visible: text.length > 0; width: parent.width; text: toolsRow.card.note || ""; color: PageKit.white(0.4); size: 12.5}
                     Item { width: 1; height: 6; visible: serviceProblem.visible }
-                    Words { id: serviceProblem; objectName: "serviceProblem"; visible: text.length > 0; width: parent.width; text: toolsRow.card.problem || ""; color: Graphite.bad; font.pixelSize: 13; maximumLineCount: 2; elide: Text.ElideRight }
+                    HalfWords { id: serviceProblem; objectName: "serviceProblem"; visible: text.length > 0; width: parent.width; text: toolsRow.card.problem || ""; color: Graphite.bad; size: 12.5; maximumLineCount: 2; elide: Text.ElideRight }
                     Item { width: 1; height: 12 }
                     GraphiteButton {
                         id: toolsButton
@@ -1910,7 +1914,7 @@ SectionScroll {
                 Row {
                     spacing: 12
                     Words { text: "On this computer"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                    Words { anchors.bottom: parent.bottom; text: "Read directly, nothing to sign in"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                    HalfWords { objectName: "localSourcesNote"; anchors.bottom: parent.bottom; text: "Read directly, nothing to sign in"; color: PageKit.white(0.4); size: 13.5; wrapMode: Text.NoWrap }
                 }
                 // The local sources, then Claude's limits, in two columns of equal width, 28 apart:
                 // each a tinted symbol tile, its title over its detail, and what it found (or the

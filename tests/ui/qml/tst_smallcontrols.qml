@@ -121,5 +121,39 @@ Item {
             compare(sized.label.textFormat, Text.PlainText)
             compare(sized.Accessible.name, "Quit Firefox and 2 others")
         }
+
+        // Paddings are room around what is drawn, in drawn pixels; a taller item places the
+        // text as its vertical alignment asks, and the baseline follows the text.
+        function test_sizedTextPaddingsAndPlace_data() {
+            return [ { tag: "padded", props: { leftPadding: 4, rightPadding: 6, topPadding: 8, bottomPadding: 2 },
+                       left: 4, extraWidth: 10, top: 8, extraHeight: 10 },
+                     { tag: "centred in a taller item", props: { height: 60, verticalAlignment: Text.AlignVCenter },
+                       left: 0, extraWidth: 0, centred: true },
+                     { tag: "at the bottom, above its padding", props: { height: 60, bottomPadding: 5, verticalAlignment: Text.AlignBottom },
+                       left: 0, extraWidth: 0, bottom: 55 } ]
+        }
+        function test_sizedTextPaddingsAndPlace(data) {
+            const plain = createTemporaryObject(sizedText, scene, { size: 12.5 })
+            const props = Object.assign({ size: 12.5 }, data.props)
+            const sized = createTemporaryObject(sizedText, scene, props)
+            verify(sized !== null)
+            const drawnHeight = sized.label.height * sized.label.scale
+            fuzzyCompare(sized.implicitWidth, plain.implicitWidth + data.extraWidth, 0.01)
+            fuzzyCompare(sized.label.x, data.left, 0.01)
+            if (data.top !== undefined) {
+                fuzzyCompare(sized.implicitHeight, plain.implicitHeight + data.extraHeight, 0.01)
+                fuzzyCompare(sized.label.y, data.top, 0.01)
+            }
+            if (data.centred)
+                fuzzyCompare(sized.label.y + drawnHeight / 2, 30, 0.01)
+            if (data.bottom !== undefined)
+                fuzzyCompare(sized.label.y + drawnHeight, data.bottom, 0.01)
+            fuzzyCompare(sized.baselineOffset, sized.label.y + plain.baselineOffset, 0.01)
+            // The text wraps in the width the paddings leave.
+            if (data.extraWidth > 0) {
+                sized.width = plain.implicitWidth + data.extraWidth
+                fuzzyCompare(sized.label.width * sized.label.scale, plain.implicitWidth, 0.01)
+            }
+        }
     }
 }

@@ -174,20 +174,18 @@ Item {
                 }
                 Component {
                     id: folderEmpty
-                    Label {
-                        textFormat: Text.PlainText
+                    SizedText {
                         height: 24
                         leftPadding: 40
                         verticalAlignment: Text.AlignVCenter
                         text: row.title
-                        font.pixelSize: 12
+                        size: 11.5
                         color: Theme.secondary
                     }
                 }
                 Component {
                     id: emptyRow
-                    Label {
-                        textFormat: Text.PlainText
+                    SizedText {
                         objectName: "chatsEmptyText"
                         topPadding: 6
                         bottomPadding: 6
@@ -196,7 +194,7 @@ Item {
                         width: row.width
                         wrapMode: Text.Wrap
                         text: row.title
-                        font.pixelSize: 13
+                        size: 12.5
                         color: Theme.ink
                     }
                 }

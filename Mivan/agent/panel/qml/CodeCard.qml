@@ -62,12 +62,11 @@ Rectangle {
                 font.weight: Font.DemiBold
                 color: Theme.primary
             }
-            Text {
-                textFormat: Text.PlainText
+            SizedText {
                 objectName: "count"
                 visible: text.length > 0
                 text: cardModel.countText
-                font.pixelSize: 12
+                size: 11.5
                 font.weight: Font.Medium
                 color: Theme.inkSoft
             }

@@ -65,12 +65,11 @@ Rectangle {
                 color: Theme.primary
                 Layout.fillWidth: true
             }
-            Text {
+            SizedText {
                 objectName: "comment"
                 visible: root.comment.length > 0
                 text: root.comment
-                textFormat: Text.PlainText
-                font.pixelSize: 12
+                size: 11.5
                 font.weight: Font.Medium
                 color: Theme.inkSoft
                 wrapMode: Text.Wrap

@@ -48,11 +48,10 @@ T.AbstractButton {
                     }
                 }
             }
-            Text {
-                textFormat: Text.PlainText
+            SizedText {
                 objectName: "depthLabel"
                 text: root.composer.depthLabel
-                font.pixelSize: 12
+                size: 11.5
                 font.weight: Font.Medium
                 color: Theme.ink
             }

@@ -106,11 +106,10 @@ Item {
                 Layout.fillWidth: true
                 RowLayout {
                     spacing: 4
-                    Text {
+                    SizedText {
                         objectName: "title"
                         text: root.model.title
-                        textFormat: Text.PlainText
-                        font.pixelSize: 13
+                        size: 12.5
                         font.weight: Font.DemiBold
                         color: Theme.primary
                         elide: Text.ElideRight
@@ -127,11 +126,10 @@ Item {
                         color: Theme.ink
                     }
                 }
-                Text {
+                SizedText {
                     objectName: "status"
                     text: root.model.statusLine
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    size: 11.5
                     font.weight: Font.Medium
                     color: Theme.ink
                     elide: Text.ElideRight

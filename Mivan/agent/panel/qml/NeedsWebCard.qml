@@ -43,11 +43,10 @@ Rectangle {
                 font.weight: Font.DemiBold
                 color: Theme.primary
             }
-            Text {
+            SizedText {
                 objectName: "why"
                 text: root.why
-                textFormat: Text.PlainText
-                font.pixelSize: 12
+                size: 11.5
                 font.weight: Font.Medium
                 color: Theme.ink
                 wrapMode: Text.Wrap

@@ -29,11 +29,10 @@ RowLayout {
         spacing: 1
         Layout.fillWidth: true
         Text { textFormat: Text.PlainText; text: root.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.primary }
-        Text {
-            textFormat: Text.PlainText
+        SizedText {
             objectName: "detail"
             text: root.detail
-            font.pixelSize: 12
+            size: 11.5
             font.weight: Font.Medium
             color: Theme.ink
             wrapMode: Text.Wrap

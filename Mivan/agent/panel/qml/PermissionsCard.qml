@@ -36,9 +36,10 @@ Item {
                 spacing: 6
                 Layout.fillWidth: true
                 Symbol { name: "lock.shield.fill"; size: 13; font.weight: Font.DemiBold; color: Theme.violet }
-                Text {
+                SizedText {
+                    objectName: "permissionsTitle"
                     text: "Let Mivel see your screen"
-                    font.pixelSize: 14
+                    size: 13.5
                     font.weight: Font.DemiBold
                     color: Theme.primary
                     Layout.fillWidth: true

@@ -27,11 +27,10 @@ ColumnLayout {
     RowLayout {
         spacing: 6
         Layout.fillWidth: true
-        Text {
+        SizedText {
             objectName: "selectionChip"
             text: "Selected in " + (root.chat ? root.chat.selectionApp : "")
-            textFormat: Text.PlainText
-            font.pixelSize: 12
+            size: 11.5
             font.weight: Font.DemiBold
             color: Theme.inkSoft
             elide: Text.ElideRight
@@ -57,14 +56,13 @@ ColumnLayout {
         color: Theme.softFill
         Layout.fillWidth: true
         implicitHeight: selected.implicitHeight + 16
-        Text {
+        SizedText {
             id: selected
             objectName: "selectedText"
             anchors.fill: parent
             anchors.margins: 8
             text: root.chat ? root.chat.selectionText : ""
-            textFormat: Text.PlainText
-            font.pixelSize: 13
+            size: 12.5
             font.weight: Font.Medium
             color: Theme.primary
             wrapMode: Text.Wrap

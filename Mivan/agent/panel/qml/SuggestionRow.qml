@@ -54,19 +54,19 @@ T.AbstractButton {
             ColumnLayout {
                 spacing: 1
                 Layout.fillWidth: true
-                Text {
+                SizedText {
+                    objectName: "suggestionTitle"
                     text: root.title
-                    textFormat: Text.PlainText
-                    font.pixelSize: 14
+                    size: 13.5
                     font.weight: Font.DemiBold
                     color: Theme.primary
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }
-                Text {
+                SizedText {
+                    objectName: "suggestionSubtitle"
                     text: root.subtitle
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    size: 11.5
                     font.weight: Font.Medium
                     color: Theme.ink
                     elide: Text.ElideRight

@@ -32,12 +32,11 @@ RowHover {
             y: 7
             width: parent.width
             spacing: 10
-            Text {
-                textFormat: Text.PlainText
+            SizedText {
                 text: root.title
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: 14 // 13.5 points
+                size: 13.5
                 color: Graphite.textSecondary
                 Layout.fillWidth: true
             }

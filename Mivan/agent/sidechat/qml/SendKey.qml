@@ -18,11 +18,10 @@ T.AbstractButton {
     padding: 0
     focusPolicy: Qt.NoFocus
 
-    contentItem: Text {
-        textFormat: Text.PlainText
+    contentItem: SizedText {
         id: label
         text: root.text
-        font.pixelSize: 13 // 12.5 points
+        size: 12.5
         font.weight: Font.DemiBold
         color: Graphite.canvas
         horizontalAlignment: Text.AlignHCenter

@@ -397,9 +397,9 @@ Item {
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                     }
-                    Text {
+                    SizedText {
                         text: qsTr("Mivel looks up your data when it answers.")
-                        font.pixelSize: 14 // 13.5 points
+                        size: 13.5
                         color: Graphite.textTertiary
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
@@ -427,9 +427,9 @@ Item {
                     visible: root.side !== null && root.side.recent.length > 0
                     spacing: 2
                     Layout.fillWidth: true
-                    Text {
+                    SizedText {
                         text: qsTr("Recent")
-                        font.pixelSize: 13 // 12.5 points
+                        size: 12.5
                         color: Graphite.textMuted
                         bottomPadding: 4
                     }

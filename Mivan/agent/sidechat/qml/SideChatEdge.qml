@@ -123,23 +123,21 @@ T.AbstractButton {
                     width: 18
                     height: 130
                     anchors.horizontalCenter: parent.horizontalCenter
-                    Text {
-                        textFormat: Text.PlainText
+                    SizedText {
                         objectName: "edgeTitle"
                         anchors.centerIn: parent
                         rotation: 90
                         text: texts.edgeLabel
-                        font.pixelSize: 13 // 12.5 points
+                        size: 12.5
                         font.weight: Font.Medium
                         color: Graphite.text
                     }
                 }
-                Text {
-                    textFormat: Text.PlainText
+                SizedText {
                     objectName: "edgeKey"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: texts.toggleKey
-                    font.pixelSize: 11 // 10.5 points
+                    size: 10.5
                     font.weight: Font.Medium
                     color: Graphite.textMuted
                 }

@@ -19,13 +19,12 @@ T.AbstractButton {
 
     contentItem: Item {
         implicitHeight: Math.max(question.implicitHeight, arrow.implicitHeight)
-        Text {
-            textFormat: Text.PlainText
+        SizedText {
             id: question
             width: parent.width - arrow.width - 16
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
-            font.pixelSize: 14 // 13.5 points
+            size: 13.5
             color: Graphite.text
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft

@@ -195,7 +195,7 @@ Item {
                 visible: status.text.length > 0 || updateButton.visible
                 width: popup.width
                 height: Math.max(status.implicitHeight, updateButton.visible ? updateButton.implicitHeight : 0) + 16
-                Text {
+                SizedText {
                     id: status
                     objectName: "paletteStatus"
                     visible: text.length > 0
@@ -205,9 +205,8 @@ Item {
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
                     text: host.palette ? host.palette.status : ""
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.pixelSize: Math.round(11.5)
+                    size: 11.5
                     color: Graphite.textMuted
                 }
                 GraphiteButton {

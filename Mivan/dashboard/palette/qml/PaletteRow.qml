@@ -11,7 +11,7 @@ Column {
 
     spacing: 0
 
-    Text {
+    SizedText {
         visible: model.heading.length > 0
         width: entry.width
         leftPadding: 12
@@ -19,8 +19,7 @@ Column {
         topPadding: 6
         bottomPadding: 2
         text: model.heading
-        textFormat: Text.PlainText
-        font.pixelSize: Math.round(11.5)
+        size: 11.5
         font.weight: Font.Medium
         color: Graphite.glassTertiary
     }
@@ -50,33 +49,31 @@ Column {
                 color: model.tint
                 font.weight: Font.Medium
             }
-            Text {
+            SizedText {
                 id: title
                 anchors.verticalCenter: parent.verticalCenter
                 // The title keeps its words: the detail gives way first, down to 40 % of the row.
                 width: Math.min(implicitWidth, Math.max((parent.width - 30) * 0.6,
                                                         parent.width - 30 - 12 - detail.implicitWidth))
                 text: model.title
-                textFormat: Text.PlainText
                 maximumLineCount: 1
                 elide: Text.ElideRight
-                font.pixelSize: Math.round(13.5)
+                size: 13.5
                 font.weight: Font.Medium
                 color: Graphite.text
             }
         }
-        Text {
+        SizedText {
             id: detail
             anchors.right: parent.right
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, title.parent.width - 30 - 12 - title.width)
             text: model.detail
-            textFormat: Text.PlainText
             maximumLineCount: 1
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignRight
-            font.pixelSize: Math.round(11.5)
+            size: 11.5
             color: Graphite.textMuted
         }
         MouseArea {

@@ -106,12 +106,11 @@ Item {
                             x: 12; y: 12
                             width: flag.width - 24
                             spacing: 8
-                            Text {
-                                textFormat: Text.PlainText
+                            SizedText {
                                 objectName: "flagText"
                                 Layout.fillWidth: true
                                 text: flag.modelData.text
-                                font.pixelSize: 13
+                                size: 13.5
                                 lineHeight: 1.15
                                 color: LifePageLook.text
                                 wrapMode: Text.Wrap
@@ -156,10 +155,10 @@ Item {
                             ColumnLayout {
                                 spacing: 1
                                 Layout.fillWidth: true
-                                Text { textFormat: Text.PlainText; text: billRow.modelData.title; font.pixelSize: 13; color: LifePageLook.text; elide: Text.ElideRight; Layout.fillWidth: true }
+                                SizedText { objectName: "billKind"; text: billRow.modelData.title; size: 13.5; color: LifePageLook.text; elide: Text.ElideRight; Layout.fillWidth: true }
                                 Text { textFormat: Text.PlainText; objectName: "detail"; text: billRow.modelData.detail; font.pixelSize: 12; color: LifePageLook.muted; elide: Text.ElideRight; Layout.fillWidth: true }
                             }
-                            Text { textFormat: Text.PlainText; objectName: "amount"; text: billRow.modelData.amount; font.pixelSize: 13; font.weight: Font.Medium; color: LifePageLook.text; Layout.leftMargin: 8 }
+                            SizedText { objectName: "amount"; text: billRow.modelData.amount; size: 13.5; font.weight: Font.Medium; color: LifePageLook.text; Layout.leftMargin: 8 }
                         }
                         HoverHandler { id: rowHover }
                         PlainToolTip {

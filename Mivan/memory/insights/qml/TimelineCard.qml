@@ -33,11 +33,10 @@ Column {
                 font.weight: Font.DemiBold
                 color: Theme.primary
             }
-            Text {
+            SizedText {
                 objectName: "subtitle"
                 text: root.model ? root.model.subtitle : ""
-                textFormat: Text.PlainText
-                font.pixelSize: 12 // 11.5 points
+                size: 11.5
                 font.weight: Font.Medium
                 color: Theme.secondary
             }
@@ -77,14 +76,13 @@ Column {
         }
     }
 
-    Text {
-        textFormat: Text.PlainText
+    SizedText {
         objectName: "showMore"
         visible: text.length > 0
         leftPadding: 4
         rightPadding: 4
         text: root.model ? root.model.buttonLabel : ""
-        font.pixelSize: 12 // 11.5 points
+        size: 11.5
         font.weight: Font.Medium
         color: Theme.violet
         Accessible.role: Accessible.Button

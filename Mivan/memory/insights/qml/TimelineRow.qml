@@ -83,11 +83,10 @@ Rectangle {
                 }
             }
         }
-        Text {
+        SizedText {
             objectName: "duration"
             text: root.block.duration || ""
-            textFormat: Text.PlainText
-            font.pixelSize: 12 // 11.5 points
+            size: 11.5
             font.weight: Font.Medium
             color: Theme.secondary
         }

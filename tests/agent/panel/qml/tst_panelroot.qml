@@ -229,7 +229,8 @@ TestCase {
     // window and carries the menu button: the hot key's caps make room when both can't fit.
     function test_theEngineNameIsNeverCutForTheKeyCaps_data() {
         return [
-            { tag: "ready, every place", everyPlace: true, engine: "", summary: "", caps: false },
+            // The caps' 10.5 size leaves them room beside "Scripted" and every button.
+            { tag: "ready, every place", everyPlace: true, engine: "", summary: "", caps: true },
             { tag: "not ready, every place", everyPlace: true, engine: "", summary: "Pick an Ollama model", caps: false },
             { tag: "ready, few places", everyPlace: false, engine: "", summary: "", caps: true },
             // A short name leaves the caps room beside every button; the model's name gives way.
