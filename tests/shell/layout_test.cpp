@@ -296,18 +296,14 @@ TEST_P(DashboardLayout, EveryPageAtEverySize)
 }
 
 const QList<Page> kPages{
-    {"Today", S::Today, std::nullopt, {}, "",
-     "the overview's stardust figure spills over its neighbours and the your-day review line runs out of "
-     "its card at 1040"},
+    {"Today", S::Today, std::nullopt, {}},
     {"Health", S::Health, std::nullopt, {}},
     {"Work", S::Work, std::nullopt, {}},
     {"LifeMoney", S::Life, std::nullopt, {QStringLiteral("addStatement")}},
     {"LifeDocuments", S::Life, QStringLiteral("documents"), {QStringLiteral("addDocument")}},
     {"Trips", S::Trips, std::nullopt, {}},
     // On a machine of many cores (32 here): the bars and figures depend on the machine.
-    {"Computer", S::Mac, std::nullopt, {},
-     "the CPU tile's per-core bars stick out of its card and the gauges' figures are cut with no tooltip at 1040",
-     "the CPU tile's per-core bars stick out of its card and the gauges' figures are cut with no tooltip at 1040"},
+    {"Computer", S::Mac, std::nullopt, {}},
     {"Home", S::Home, std::nullopt, {}},
 };
 
@@ -582,6 +578,14 @@ TEST(LayoutWalk, FindsEachFaultAndLeavesOverlaysAlone)
         {"a negative spacing stacking on purpose",
          "Column { x: 10; y: 10; spacing: -4\n"
          "  Rectangle { width: 40; height: 20; color: 'red' } Rectangle { width: 40; height: 20; color: 'blue' } }",
+         ""},
+        {"a text crossed by a turned needle",
+         "Item { Rectangle { x: 100; y: 100; width: 4; height: 60; rotation: 45; color: 'white' }\n"
+         "  Text { x: 90; y: 122; text: 'crossed by it' } }",
+         "text across an edge"},
+        {"a text in a turned needle's box, clear of the needle",
+         "Item { Rectangle { x: 100; y: 100; width: 4; height: 60; rotation: 45; color: 'white' }\n"
+         "  Text { x: 116; y: 136; text: '100' } }",
          ""},
         {"a text on its chip", "Rectangle { x: 10; y: 10; width: 120; height: 30; radius: 8; color: '#333'\n"
                                "  Text { anchors.centerIn: parent; text: 'Add receipt' } }",

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QLineF>
 #include <QMutex>
+#include <QPolygonF>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -82,6 +83,17 @@ bool isSurface(const QQuickItem *item)
 }
 
 QRectF sceneRect(const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+// The item's own rectangle on screen where it is turned (a needle, a hand): its four corners.
+// Empty for an item drawn square to the window, whose rectangle is its shape.
+QPolygonF turnedShape(const QQuickItem *item)
+{
+    const QPolygonF corners{item->mapToScene(QPointF(0, 0)), item->mapToScene(QPointF(item->width(), 0)),
+                            item->mapToScene(QPointF(item->width(), item->height())), item->mapToScene(QPointF(0, item->height()))};
+    const bool square = (qAbs(corners[0].y() - corners[1].y()) < 0.01 && qAbs(corners[1].x() - corners[2].x()) < 0.01)
+        || (qAbs(corners[0].x() - corners[1].x()) < 0.01 && qAbs(corners[1].y() - corners[2].y()) < 0.01);
+    return square ? QPolygonF() : corners;
+}
 
 bool near(const QRectF &a, const QRectF &b)
 {
@@ -252,7 +264,7 @@ private:
         for (const auto &[text, box] : m_texts) {
             const QRectF band = letters(box);
             const QString words = text->property("text").toString();
-            for (const auto &[other, rect, whole] : m_painted) {
+            for (const auto &[other, rect, whole, shape] : m_painted) {
                 if (other == text || holds(other, text) || holds(text, other) || !meet(band, rect, kTextSlack))
                     continue;
                 if (isText(other)) {
@@ -261,6 +273,13 @@ private:
                         continue;
                     add(QStringLiteral("text over text: %1 %2 and %3 %4")
                             .arg(describeItem(text), where(box), describeItem(other), where(rect)));
+                } else if (!shape.isEmpty()) {
+                    // A turned item crosses the text only where its own shape does, not its box.
+                    const QRectF common = shape.intersected(QPolygonF(band.intersected(rect))).boundingRect();
+                    const bool within = std::ranges::all_of(QPolygonF(band), [&](QPointF p) { return shape.containsPoint(p, Qt::OddEvenFill); });
+                    if (common.width() > kTextSlack && common.height() > kTextSlack && !within)
+                        add(QStringLiteral("text across an edge: %1 %2 over %3 %4")
+                                .arg(describeItem(text), where(box), describeItem(other), where(rect)));
                 } else if (!inside(band, whole)) {
                     add(QStringLiteral("text across an edge: %1 %2 over %3 %4")
                             .arg(describeItem(text), where(box), describeItem(other), where(rect)));
@@ -286,7 +305,7 @@ private:
             const QRectF shown = painted.intersected(clip);
             if (!shown.isEmpty()) {
                 extent = shown;
-                m_painted.push_back({item, shown, painted});
+                m_painted.push_back({item, shown, painted, isText(item) ? QPolygonF() : turnedShape(item)});
                 if (isText(item))
                     m_texts.emplace_back(item, shown);
                 checkDrawn(item, painted, shown, clippers, cards);
@@ -420,6 +439,8 @@ private:
         const QQuickItem *item;
         QRectF shown;
         QRectF whole;
+        // Its own turned rectangle, where it is turned (see turnedShape).
+        QPolygonF shape;
     };
     std::vector<Painted> m_painted;
     // Cards framing a surface below them (an item whose background is the surface).
@@ -487,7 +508,7 @@ QStringList layoutFaults(QQuickWindow *window)
 
 LoopWarnings::LoopWarnings()
 {
-    take();
+    (void)take();
     m_previous = qInstallMessageHandler(&watchLoops);
     previousHandler() = m_previous;
 }
