@@ -4,7 +4,9 @@
 // back: nothing drawn over its neighbour, nothing outside its card or the window, no cut text
 // without a tooltip, no polish or binding loop, the page's main action in view without
 // scrolling, and the page shown right where the pager starts. Then the app's other windows the
-// same way, at their own size, their minimum and back. The walk itself: support/layoutcheck.h.
+// same way, at their own size, their minimum and back, and the panel as the app's window,
+// empty and with a long conversation, its frame inside a laptop screen's free area. The walk
+// itself: support/layoutcheck.h.
 #include "dashboard/dashboardwindow.h"
 #include "money/expense.h"
 #include "money/moneystore.h"
@@ -20,6 +22,9 @@
 #include "shell/onboardingarea.h"
 #include "shell/settingsarea.h"
 #include "agent/chats/chatswindow.h"
+#include "agent/chat/chat.h"
+#include "agent/chat/turn.h"
+#include "agent/panel/panelcontroller.h"
 
 #include "agent/tools/toolcatalogue.h"
 #include "support/layoutcheck.h"
@@ -31,6 +36,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
@@ -456,9 +462,66 @@ INSTANTIATE_TEST_SUITE_P(Texts, DrawnSizes, ::testing::ValuesIn(kDrawnSizes),
 // minimum and back.
 struct Window {
     const char *row;
-    std::function<void(test::RootAreasRig &)> open;
+    // Opens the window; what it returns lives while the window is checked (the panel's chat).
+    std::function<std::shared_ptr<void>(test::RootAreasRig &)> open;
     const char *knownFault = "";
+    // What else is wrong with the window where it is now, beyond the walk's faults (none: nothing).
+    std::function<QStringList(QQuickWindow *)> more = nullptr;
 };
+
+// The panel shown as the app's window where the desktop shows no status icon, on the screen of
+// a laptop's 1440 × 900 (the second screen of the test's desktop, where the last click was);
+// then `turns` exchanges come into its conversation.
+std::shared_ptr<void> openPanel(test::RootAreasRig &root, int turns)
+{
+    struct Panel {
+        std::unique_ptr<Chat> chat;
+        std::unique_ptr<PanelController> controller;
+    };
+    auto panel = std::make_shared<Panel>();
+    panel->chat = std::make_unique<Chat>(nullptr, root.journal, QString(), root.conversation.chatPorts());
+    QList<TurnPtr> thread;
+    for (int i = 0; i < turns; ++i) {
+        auto turn = std::make_shared<Turn>(QStringLiteral("What is left to pay this month, and which of it is due before Friday?"));
+        turn->appendItem(ChatItem::text(QStringLiteral(
+            "Three bills are still open: the electricity bill of €92.40, due on Thursday; the flat's "
+            "rent, due on the first; and the phone bill of €19.99, due next Tuesday. Only the "
+            "electricity bill falls before Friday.")));
+        thread << turn;
+    }
+    panel->controller = std::make_unique<PanelController>(*panel->chat, root.conversation.panelServices());
+    panel->controller->setPresentation(PanelController::Presentation::Standalone);
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QScreen *laptop = screens.value(1);
+    panel->controller->anchor = [laptop]() -> std::optional<QRect> {
+        if (!laptop)
+            return std::nullopt;
+        return QRect(laptop->geometry().center(), QSize(1, 1));
+    };
+    panel->controller->show();
+    // The conversation grows while the panel is open.
+    panel->chat->setTurns(thread);
+    return panel;
+}
+
+// The panel's window with its frame lies inside the free area of its screen: its title bar can
+// be taken, and it never grows past the bottom.
+QStringList panelPlaced(QQuickWindow *window)
+{
+    QStringList faults;
+    QScreen *screen = window->screen();
+    if (!screen || screen->geometry().height() != 900)
+        return {QStringLiteral("the panel isn't on the 900-px screen")};
+    const QRect free = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (frame.top() < free.top())
+        faults << QStringLiteral("the title bar at %1, above the screen's top at %2").arg(frame.top()).arg(free.top());
+    if (frame.bottom() > free.bottom())
+        faults << QStringLiteral("the window's bottom at %1, past the screen's bottom at %2").arg(frame.bottom()).arg(free.bottom());
+    if (frame.left() < free.left() || frame.right() > free.right())
+        faults << QStringLiteral("the window from %1 to %2, past the screen's sides").arg(frame.left()).arg(frame.right());
+    return faults;
+}
 
 void PrintTo(const Window &window, std::ostream *out)
 {
@@ -484,7 +547,7 @@ TEST_P(WindowLayout, AtItsSizes)
     test::LoopWarnings loops;
     Root root(true);
     const QList<QQuickWindow *> before = shownWindows();
-    row.open(root);
+    const std::shared_ptr<void> kept = row.open(root);
     QQuickWindow *window = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         for (QQuickWindow *w : shownWindows())
@@ -506,6 +569,9 @@ TEST_P(WindowLayout, AtItsSizes)
         const QString at = QStringLiteral("%1×%2").arg(window->width()).arg(window->height());
         for (const QString &fault : test::layoutFaults(window))
             faults << at + QStringLiteral(": ") + fault;
+        if (row.more)
+            for (const QString &fault : row.more(window))
+                faults << at + QStringLiteral(": ") + fault;
         for (const QString &loop : loops.take())
             faults << at + QStringLiteral(": loop: ") + loop;
     }
@@ -516,11 +582,23 @@ TEST_P(WindowLayout, AtItsSizes)
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
+// What an area's window keeps alive: nothing beyond the rig.
+template<typename Open>
+std::function<std::shared_ptr<void>(test::RootAreasRig &)> byArea(Open open)
+{
+    return [open](test::RootAreasRig &r) -> std::shared_ptr<void> {
+        open(r);
+        return nullptr;
+    };
+}
+
 const std::vector<Window> kWindows{
-    {"FirstRun", [](test::RootAreasRig &r) { areaPart<OnboardingArea>(r.areas.list())->showFirstRun(); }},
-    {"Settings", [](test::RootAreasRig &r) { areaPart<SettingsArea>(r.areas.list())->showSettingsWindow(); }},
-    {"Morning", [](test::RootAreasRig &r) { areaPart<MorningArea>(r.areas.list())->openSample(); }},
-    {"Chats", [](test::RootAreasRig &r) { areaPart<ConversationArea>(r.areas.list())->chatsWindow()->show(); }},
+    {"FirstRun", byArea([](test::RootAreasRig &r) { areaPart<OnboardingArea>(r.areas.list())->showFirstRun(); })},
+    {"Settings", byArea([](test::RootAreasRig &r) { areaPart<SettingsArea>(r.areas.list())->showSettingsWindow(); })},
+    {"Morning", byArea([](test::RootAreasRig &r) { areaPart<MorningArea>(r.areas.list())->openSample(); })},
+    {"Chats", byArea([](test::RootAreasRig &r) { areaPart<ConversationArea>(r.areas.list())->chatsWindow()->show(); })},
+    {"PanelEmpty", [](test::RootAreasRig &r) { return openPanel(r, 0); }, "", panelPlaced},
+    {"PanelLongChat", [](test::RootAreasRig &r) { return openPanel(r, 30); }, "", panelPlaced},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowLayout, ::testing::ValuesIn(kWindows),
