@@ -20,6 +20,8 @@
 #include "shell/conversationarea.h"
 #include "shell/morningarea.h"
 #include "shell/onboardingarea.h"
+#include "onboarding/onboardingmodel.h"
+#include "onboarding/onboardingwindow.h"
 #include "shell/settingsarea.h"
 #include "agent/chats/chatswindow.h"
 #include "agent/chat/chat.h"
@@ -467,6 +469,11 @@ struct Window {
     const char *knownFault = "";
     // What else is wrong with the window where it is now, beyond the walk's faults (none: nothing).
     std::function<QStringList(QQuickWindow *)> more = nullptr;
+    // A size a person drags a window of no minimum to (none: the minimum and back do).
+    QSize dragged = {};
+    // Turns the window to its next view (the first run's next page), false where there is none;
+    // none: the window has one view.
+    std::function<bool(test::RootAreasRig &)> next = nullptr;
 };
 
 // The panel shown as the app's window where the desktop shows no status icon, on the screen of
@@ -562,24 +569,78 @@ TEST_P(WindowLayout, AtItsSizes)
     QList<QSize> sizes{usual};
     if (window->minimumSize().isValid() && window->minimumSize() != usual && window->minimumSize().width() > 0)
         sizes << window->minimumSize() << usual;
+    if (row.dragged.isValid())
+        sizes << row.dragged << usual;
     QStringList faults;
-    for (const QSize &size : sizes) {
-        window->resize(size);
-        settle(window);
-        const QString at = QStringLiteral("%1×%2").arg(window->width()).arg(window->height());
-        for (const QString &fault : test::layoutFaults(window))
-            faults << at + QStringLiteral(": ") + fault;
-        if (row.more)
-            for (const QString &fault : row.more(window))
+    for (int view = 1;; ++view) {
+        for (const QSize &size : sizes) {
+            window->resize(size);
+            settle(window);
+            QString at = QStringLiteral("%1×%2").arg(window->width()).arg(window->height());
+            if (row.next)
+                at = QStringLiteral("view %1 at %2").arg(view).arg(at);
+            for (const QString &fault : test::layoutFaults(window))
                 faults << at + QStringLiteral(": ") + fault;
-        for (const QString &loop : loops.take())
-            faults << at + QStringLiteral(": loop: ") + loop;
+            if (row.more)
+                for (const QString &fault : row.more(window))
+                    faults << at + QStringLiteral(": ") + fault;
+            for (const QString &loop : loops.take())
+                faults << at + QStringLiteral(": loop: ") + loop;
+        }
+        if (!row.next || !row.next(root))
+            break;
     }
     if (*row.knownFault) {
         EXPECT_FALSE(faults.isEmpty()) << "mended: " << row.knownFault << " (take the mark off the row)";
         return;
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// The controls of the window that can't be seen whole without scrolling: partly or wholly
+// outside the window or the view of a clipping item around them (a scroll box's).
+QStringList outOfSight(QQuickWindow *window)
+{
+    QStringList faults;
+    const std::function<void(QQuickItem *, QRectF)> walk = [&](QQuickItem *item, QRectF view) {
+        if (!item->isVisible() || item->opacity() <= 0.001 || item->inherits("QQuickPopupItem") || item->inherits("QQuickOverlay"))
+            return;
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const bool control = item->inherits("QQuickAbstractButton") || item->inherits("QQuickMouseArea")
+            || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+        if (control && item->isEnabled() && rect.width() > 0 && rect.height() > 0
+            && !view.adjusted(-1, -1, 1, 1).contains(rect))
+            faults << QStringLiteral("out of sight: %1 at (%2,%3 %4×%5)")
+                          .arg(test::describeItem(item))
+                          .arg(qRound(rect.x()))
+                          .arg(qRound(rect.y()))
+                          .arg(qRound(rect.width()))
+                          .arg(qRound(rect.height()));
+        if (control)
+            return;
+        if (item->clip())
+            view = view.intersected(rect);
+        for (QQuickItem *child : item->childItems())
+            walk(child, view);
+    };
+    walk(window->contentItem(), QRectF(0, 0, window->width(), window->height()));
+    return faults;
+}
+
+// Where no compositor draws a see-through window, the morning window is its card: the card
+// fills the window, whatever size it is made.
+QStringList morningFilled(QQuickWindow *window)
+{
+    QQuickItem *view = named(window->contentItem(), QStringLiteral("morningView"));
+    QQuickItem *card = named(window->contentItem(), QStringLiteral("morningCard"));
+    if (!view || !card)
+        return {QStringLiteral("no morning card")};
+    if (!view->property("opaque").toBool())
+        return {};
+    const QRectF at = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+    if ((at.toRect() != QRect(0, 0, window->width(), window->height())))
+        return {QStringLiteral("the card at (%1,%2 %3×%4) in the window").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())};
+    return {};
 }
 
 // What an area's window keeps alive: nothing beyond the rig.
@@ -593,9 +654,27 @@ std::function<std::shared_ptr<void>(test::RootAreasRig &)> byArea(Open open)
 }
 
 const std::vector<Window> kWindows{
-    {"FirstRun", byArea([](test::RootAreasRig &r) { areaPart<OnboardingArea>(r.areas.list())->showFirstRun(); })},
+    // Every page of the first run, with the health pages among them.
+    {"FirstRun",
+     byArea([](test::RootAreasRig &r) {
+         auto *onboarding = areaPart<OnboardingArea>(r.areas.list());
+         onboarding->showFirstRun();
+         if (!onboarding->firstRun().model().areas().contains(QStringLiteral("health")))
+             onboarding->firstRun().model().toggleArea(QStringLiteral("health"));
+     }),
+     // Each page's controls in sight as it comes, with no box to scroll.
+     "", outOfSight, {},
+     [](test::RootAreasRig &r) {
+         OnboardingModel &model = areaPart<OnboardingArea>(r.areas.list())->firstRun().model();
+         if (model.lastStep())
+             return false;
+         model.go(1);
+         return true;
+     }},
     {"Settings", byArea([](test::RootAreasRig &r) { areaPart<SettingsArea>(r.areas.list())->showSettingsWindow(); })},
-    {"Morning", byArea([](test::RootAreasRig &r) { areaPart<MorningArea>(r.areas.list())->openSample(); })},
+    // Made its size for the screen it opens on; a person may drag it to another.
+    {"Morning", byArea([](test::RootAreasRig &r) { areaPart<MorningArea>(r.areas.list())->openSample(); }), "", morningFilled,
+     QSize(1280, 800)},
     {"Chats", byArea([](test::RootAreasRig &r) { areaPart<ConversationArea>(r.areas.list())->chatsWindow()->show(); })},
     {"PanelEmpty", [](test::RootAreasRig &r) { return openPanel(r, 0); }, "", panelPlaced},
     {"PanelLongChat", [](test::RootAreasRig &r) { return openPanel(r, 30); }, "", panelPlaced},
