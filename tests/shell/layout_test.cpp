@@ -16,6 +16,7 @@
 #include "shell/documentsarea.h"
 #include "shell/healtharea.h"
 #include "healthstore/healthstore.h"
+#include "food/mealstore.h"
 #include "shell/moneyarea.h"
 #include "shell/conversationarea.h"
 #include "shell/morningarea.h"
@@ -58,7 +59,8 @@ using S = DashboardSection;
 // The dashboard's minimum, then the sizes people run it at, in the order the window is resized.
 const QList<QSize> kDashboardSizes{{1040, 700}, {1280, 800}, {1320, 860}, {1380, 900}, {1440, 900}, {1920, 1080}};
 
-// A life with things in it: documents to renew, receipts with a year-end pack, a month of spending.
+// A life with things in it: documents to renew, receipts with a year-end pack, a month of
+// spending, a wearable's week and a logged lunch.
 void keepALife(test::RootAreasRig &root)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -141,6 +143,36 @@ void keepALife(test::RootAreasRig &root)
         spent << e;
     }
     ASSERT_TRUE(money->ledger().add(spent));
+
+    // A wearable's last five nights and mornings, a month of weigh-ins, and a lunch with its macros.
+    auto *health = areaPart<HealthArea>(root.areas.list());
+    ASSERT_NE(health, nullptr);
+    QList<health::DailyMetric> metrics;
+    for (int back = 4; back >= 0; --back) {
+        const QDateTime day = now.addDays(-back);
+        const bool today = back == 0;
+        metrics << health::DailyMetric{day, health::MetricKind::Recovery, today ? 81.0 : 60.0 + back, QStringLiteral("whoop")}
+                << health::DailyMetric{day, health::MetricKind::Hrv, today ? 58.0 : 50.0, QStringLiteral("whoop")}
+                << health::DailyMetric{day, health::MetricKind::RestingHR, today ? 49.0 : 52.0, QStringLiteral("whoop")}
+                << health::DailyMetric{day, health::MetricKind::Sleep, today ? 7.5 : 6.0 + 0.4 * back, QStringLiteral("whoop")};
+    }
+    for (int back = 28; back >= 0; back -= 4)
+        metrics << health::DailyMetric{now.addDays(-back), health::MetricKind::Weight, 73.1 - 0.05 * (28 - back), QStringLiteral("scale")};
+    ASSERT_TRUE(health->store().change([&](health::HealthEdit &e) { return e.addMetrics(metrics); }).has_value());
+    if (food::MealStore *meals = health->meals()) {
+        food::Meal meal;
+        meal.title = QStringLiteral("Lunch");
+        meal.kind = food::Meal::Kind::Lunch;
+        meal.date = now.addSecs(-3600);
+        food::FoodItem item;
+        item.name = QStringLiteral("Rice bowl");
+        item.calories = 760;
+        item.protein = 30;
+        item.carbs = 120;
+        item.fat = 20;
+        meal.items << item;
+        ASSERT_TRUE(meals->add(meal).has_value());
+    }
 }
 
 struct Root : test::RootAreasRig {
