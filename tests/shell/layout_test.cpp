@@ -33,6 +33,8 @@
 #include "support/layoutcheck.h"
 #include "support/rootareasrig.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -60,7 +62,7 @@ using S = DashboardSection;
 const QList<QSize> kDashboardSizes{{1040, 700}, {1280, 800}, {1320, 860}, {1380, 900}, {1440, 900}, {1920, 1080}};
 
 // A life with things in it: documents to renew, receipts with a year-end pack, a month of
-// spending, a wearable's week and a logged lunch.
+// spending, a day of meetings, a wearable's week and a logged lunch.
 void keepALife(test::RootAreasRig &root)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -143,6 +145,36 @@ void keepALife(test::RootAreasRig &root)
         spent << e;
     }
     ASSERT_TRUE(money->ledger().add(spent));
+
+    // A calendar the user let Mivel read: a call under way, two meetings on one another with a
+    // free half hour after them, and a flight in two days.
+    const QString calendar = root.folder.file(QStringLiteral("calendars/work"));
+    ASSERT_TRUE(QDir().mkpath(calendar));
+    QDateTime hour = now.toLocalTime();
+    hour.setTime(QTime(hour.time().hour(), 0));
+    struct Meeting {
+        const char *uid;
+        const char *title;
+        QDateTime start;
+        int minutes;
+    };
+    for (const Meeting &m : {Meeting{"call", "Weekly call with the Lisbon office about the launch", hour, 90},
+                             Meeting{"design", "Design review of the onboarding flow", hour.addSecs(2 * 3600), 60},
+                             Meeting{"budget", "Budget sync for the spring quarter", hour.addSecs(2 * 3600 + 1800), 60},
+                             Meeting{"oneone", "One-to-one with Marco", hour.addSecs(4 * 3600), 30},
+                             Meeting{"flight", "Flight AZ 7504 Milan Linate to Rome Fiumicino", hour.addDays(2), 75}}) {
+        QFile ics(calendar + QLatin1Char('/') + QLatin1String(m.uid) + QStringLiteral(".ics"));
+        ASSERT_TRUE(ics.open(QIODevice::WriteOnly));
+        ics.write(QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:%1\r\n"
+                                 "DTSTAMP:20250101T000000Z\r\nDTSTART:%2\r\nDTEND:%3\r\nSUMMARY:%4\r\n"
+                                 "END:VEVENT\r\nEND:VCALENDAR\r\n")
+                      .arg(QLatin1String(m.uid), m.start.toUTC().toString(QStringLiteral("yyyyMMddTHHmmssZ")),
+                           m.start.addSecs(60 * m.minutes).toUTC().toString(QStringLiteral("yyyyMMddTHHmmssZ")),
+                           QString::fromUtf8(m.title))
+                      .toUtf8());
+    }
+    root.settings.setValue(QStringLiteral("apps.calendarFolders"), QStringList{root.folder.file(QStringLiteral("calendars"))});
+    root.settings.setValue(QStringLiteral("apps.calendarAccess"), true);
 
     // A wearable's last five nights and mornings, a month of weigh-ins, and a lunch with its macros.
     auto *health = areaPart<HealthArea>(root.areas.list());
@@ -239,7 +271,7 @@ std::string rowName(const ::testing::TestParamInfo<Row> &info)
 // in the pager and the section bar's pill on its tab, and its main actions in view.
 QStringList pageFaults(QQuickWindow *window, const Page &page, test::LoopWarnings &loops)
 {
-    QStringList faults = test::layoutFaults(window);
+    QStringList faults = test::layoutFaults(window, test::shownWholeUnderPointer);
     for (const QString &loop : loops.take())
         faults << QStringLiteral("loop: ") + loop;
     QQuickItem *content = window->contentItem();
@@ -611,7 +643,7 @@ TEST_P(WindowLayout, AtItsSizes)
             QString at = QStringLiteral("%1×%2").arg(window->width()).arg(window->height());
             if (row.next)
                 at = QStringLiteral("view %1 at %2").arg(view).arg(at);
-            for (const QString &fault : test::layoutFaults(window))
+            for (const QString &fault : test::layoutFaults(window, test::shownWholeUnderPointer))
                 faults << at + QStringLiteral(": ") + fault;
             if (row.more)
                 for (const QString &fault : row.more(window))
@@ -738,6 +770,10 @@ TEST(LayoutWalk, FindsEachFaultAndLeavesOverlaysAlone)
          "Item { Rectangle { x: 10; y: 10; width: 100; height: 60; radius: 8; color: '#333' }\n"
          "  Rectangle { x: 80; y: 40; width: 100; height: 60; radius: 8; color: '#444' } }",
          "overlap: cards"},
+        {"a card on a sibling card, inside it",
+         "Item { Rectangle { x: 10; y: 10; width: 300; height: 40; radius: 10; color: '#333' }\n"
+         "  Rectangle { x: 60; y: 14; width: 80; height: 32; radius: 7; color: '#666' } }",
+         ""},
         {"a layout's child drawing past its cell onto the next",
          "Column { x: 10; y: 10; spacing: 4\n"
          "  Item { width: 100; height: 20; Rectangle { y: 10; width: 100; height: 30; color: 'red' } }\n"
@@ -802,5 +838,32 @@ TEST(LayoutWalk, FindsEachFaultAndLeavesOverlaysAlone)
             continue;
         }
         EXPECT_TRUE(faults.front().startsWith(QString::fromUtf8(c.fault))) << c.name << ": " << faults.front().toStdString();
+    }
+
+    // A cut text pointed at: its hover card holds it whole, or holds only another text.
+    struct Pointed {
+        const char *name;
+        const char *card;
+        bool fault;
+    };
+    for (const Pointed &p : {Pointed{"a cut text whose hover card holds it", "Air in the bedroom", false},
+                             Pointed{"a cut text whose hover card holds something else", "Bedroom", true}}) {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(QByteArray("import QtQuick\nWindow { width: 400; height: 300; visible: true\n"
+                                     "  Text { x: 10; y: 10; width: 60; elide: Text.ElideRight; text: 'Air in the bedroom'\n"
+                                     "    MouseArea { id: hover; anchors.fill: parent; hoverEnabled: true } }\n"
+                                     "  Rectangle { x: 10; y: 40; width: 200; height: 40; radius: 8; color: '#333'; visible: hover.containsMouse\n"
+                                     "    Text { x: 10; y: 10; text: '") + p.card + "' } } }",
+                          QUrl());
+        std::unique_ptr<QObject> made(component.create());
+        auto *window = qobject_cast<QQuickWindow *>(made.get());
+        ASSERT_NE(window, nullptr) << p.name << ": " << component.errorString().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << p.name;
+        (void)QQuickTest::qWaitForPolish(window);
+        const QStringList faults = test::layoutFaults(window, test::shownWholeUnderPointer);
+        EXPECT_EQ(!faults.isEmpty(), p.fault) << p.name << ":\n" << faults.join(QLatin1Char('\n')).toStdString();
+        if (p.fault && !faults.isEmpty())
+            EXPECT_TRUE(faults.front().startsWith(QStringLiteral("cut with no tooltip"))) << faults.front().toStdString();
     }
 }

@@ -9,6 +9,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -192,8 +193,9 @@ bool hasWholeTextTip(const QQuickItem *text)
 class Walker
 {
 public:
-    explicit Walker(QRectF bounds)
+    Walker(QRectF bounds, ShownWhole shownWhole)
         : m_bounds(bounds)
+        , m_shownWhole(std::move(shownWhole))
     {
     }
 
@@ -202,6 +204,10 @@ public:
         markCards(root);
         (void)walk(root, QRectF(-1e9, -1e9, 2e9, 2e9), {}, {});
         checkTexts();
+        // Pointing moves hover cards in and out: only once the walk is done.
+        for (QQuickItem *text : std::exchange(m_cutTexts, {}))
+            if (!m_shownWhole || !m_shownWhole(text))
+                add(QStringLiteral("cut with no tooltip: %1").arg(describeItem(text)));
     }
 
     QStringList faults() const { return m_faults; }
@@ -288,6 +294,18 @@ private:
         }
     }
 
+    // A card drawn over a sibling card and wholly inside it, off its rounded corners, lies on it
+    // (a meeting on a day's track), as a chip lies on its card.
+    bool liesOn(const QQuickItem *upper, const QQuickItem *lower) const
+    {
+        if (upper->z() < lower->z())
+            return false;
+        const QRectF on = sceneRect(lower);
+        const qreal r = m_cards.value(lower);
+        const qreal in = r * (1 - M_SQRT1_2);
+        return inside(sceneRect(upper), on.adjusted(0, in, 0, -in)) || inside(sceneRect(upper), on.adjusted(in, 0, -in, 0));
+    }
+
     // A decoration by its name, unless it holds a card (a glow around a card is the card's frame).
     bool decoration(const QQuickItem *item) const
     {
@@ -350,7 +368,8 @@ private:
                             .arg(describeItem(a.item), where(a.extent), describeItem(b.item), where(b.extent),
                                  describeItem(item)));
                 else if (!apart && m_cards.contains(a.item) && m_cards.contains(b.item)
-                         && meet(sceneRect(a.item).intersected(clip), sceneRect(b.item).intersected(clip)))
+                         && meet(sceneRect(a.item).intersected(clip), sceneRect(b.item).intersected(clip))
+                         && !liesOn(b.item, a.item))
                     add(QStringLiteral("overlap: cards %1 and %2 in %3")
                             .arg(describeItem(a.item), describeItem(b.item), describeItem(item)));
             }
@@ -387,7 +406,7 @@ private:
             }
         }
         if (isText(item) && item->property("truncated").toBool() && !hasWholeTextTip(item))
-            add(QStringLiteral("cut with no tooltip: %1").arg(describeItem(item)));
+            m_cutTexts.push_back(const_cast<QQuickItem *>(item));
     }
 
     // A card's rounded corner is not painted over by what lies inside it: the point of the item
@@ -430,6 +449,9 @@ private:
     }
 
     QRectF m_bounds;
+    ShownWhole m_shownWhole;
+    // Cut texts with no tooltip that holds them, to point at once the walk is done.
+    std::vector<QQuickItem *> m_cutTexts;
     QHash<const QQuickItem *, qreal> m_cards;
     QSet<const QQuickItem *> m_holdsCard;
     std::vector<std::pair<const QQuickItem *, QRectF>> m_texts;
@@ -467,7 +489,9 @@ QtMessageHandler &previousHandler()
 
 void watchLoops(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    if (text.contains(QLatin1String("Polish loop detected")) || text.contains(QLatin1String("Binding loop detected"))) {
+    // An anchor QML refused leaves its item where nothing placed it.
+    if (text.contains(QLatin1String("Polish loop detected")) || text.contains(QLatin1String("Binding loop detected"))
+        || text.contains(QLatin1String("Cannot anchor to"))) {
         QMutexLocker lock(&loopMutex());
         loopLines() << text;
     }
@@ -494,16 +518,46 @@ QString describeItem(const QQuickItem *item)
     return above.isEmpty() ? name : above.join(QLatin1Char('/')) + QLatin1Char('/') + name;
 }
 
-QStringList layoutFaults(QQuickItem *root, QRectF bounds)
+QStringList layoutFaults(QQuickItem *root, QRectF bounds, const ShownWhole &shownWhole)
 {
-    Walker walker(bounds);
+    Walker walker(bounds, shownWhole);
     walker.run(root);
     return walker.faults();
 }
 
-QStringList layoutFaults(QQuickWindow *window)
+QStringList layoutFaults(QQuickWindow *window, const ShownWhole &shownWhole)
 {
-    return layoutFaults(window->contentItem(), QRectF(0, 0, window->width(), window->height()));
+    return layoutFaults(window->contentItem(), QRectF(0, 0, window->width(), window->height()), shownWhole);
+}
+
+bool shownWholeUnderPointer(QQuickItem *text)
+{
+    QQuickWindow *window = text->window();
+    if (!window)
+        return false;
+    const QString whole = normalised(text->property("text").toString());
+    const QPointF centre = text->mapToScene(QPointF(text->width() / 2, text->height() / 2));
+    QTest::mouseMove(window, centre.toPoint());
+    // Tooltips and hover cards come after a short delay.
+    const auto shown = [&] {
+        std::vector<QQuickItem *> pending{window->contentItem()};
+        while (!pending.empty()) {
+            QQuickItem *item = pending.back();
+            pending.pop_back();
+            if (!item->isVisible() || item->opacity() <= 0.001)
+                continue;
+            if (item != text && isText(item) && !item->property("truncated").toBool()
+                && normalised(item->property("text").toString()).contains(whole))
+                return true;
+            for (QQuickItem *child : item->childItems())
+                pending.push_back(child);
+        }
+        return false;
+    };
+    const bool found = QTest::qWaitFor(shown, 1500);
+    QTest::mouseMove(window, QPoint(-20, -20));
+    QTest::qWait(300);
+    return found;
 }
 
 LoopWarnings::LoopWarnings()
