@@ -4,7 +4,9 @@
 // back: nothing drawn over its neighbour, nothing outside its card or the window, no cut text
 // without a tooltip, no polish or binding loop, the page's main action in view without
 // scrolling, and the page shown right where the pager starts. Then the app's other windows the
-// same way, at their own size, their minimum and back. The walk itself: support/layoutcheck.h.
+// same way, at their own size, their minimum and back, and the panel as the app's window,
+// empty and with a long conversation, its frame inside a laptop screen's free area. The walk
+// itself: support/layoutcheck.h.
 #include "dashboard/dashboardwindow.h"
 #include "money/expense.h"
 #include "money/moneystore.h"
@@ -14,23 +16,32 @@
 #include "shell/documentsarea.h"
 #include "shell/healtharea.h"
 #include "healthstore/healthstore.h"
+#include "food/mealstore.h"
 #include "shell/moneyarea.h"
 #include "shell/conversationarea.h"
 #include "shell/morningarea.h"
 #include "shell/onboardingarea.h"
+#include "onboarding/onboardingmodel.h"
+#include "onboarding/onboardingwindow.h"
 #include "shell/settingsarea.h"
 #include "agent/chats/chatswindow.h"
+#include "agent/chat/chat.h"
+#include "agent/chat/turn.h"
+#include "agent/panel/panelcontroller.h"
 
 #include "agent/tools/toolcatalogue.h"
 #include "support/layoutcheck.h"
 #include "support/rootareasrig.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
@@ -52,7 +63,8 @@ using S = DashboardSection;
 // The dashboard's minimum, then the sizes people run it at, in the order the window is resized.
 const QList<QSize> kDashboardSizes{{1040, 700}, {1280, 800}, {1320, 860}, {1380, 900}, {1440, 900}, {1920, 1080}};
 
-// A life with things in it: documents to renew, receipts with a year-end pack, a month of spending.
+// A life with things in it: documents to renew, receipts with a year-end pack, a month of
+// spending, a day of meetings, a wearable's week and a logged lunch.
 void keepALife(test::RootAreasRig &root)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -135,6 +147,66 @@ void keepALife(test::RootAreasRig &root)
         spent << e;
     }
     ASSERT_TRUE(money->ledger().add(spent));
+
+    // A calendar the user let Mivel read: a call under way, two meetings on one another with a
+    // free half hour after them, and a flight in two days.
+    const QString calendar = root.folder.file(QStringLiteral("calendars/work"));
+    ASSERT_TRUE(QDir().mkpath(calendar));
+    QDateTime hour = now.toLocalTime();
+    hour.setTime(QTime(hour.time().hour(), 0));
+    struct Meeting {
+        const char *uid;
+        const char *title;
+        QDateTime start;
+        int minutes;
+    };
+    for (const Meeting &m : {Meeting{"call", "Weekly call with the Lisbon office about the launch", hour, 90},
+                             Meeting{"design", "Design review of the onboarding flow", hour.addSecs(2 * 3600), 60},
+                             Meeting{"budget", "Budget sync for the spring quarter", hour.addSecs(2 * 3600 + 1800), 60},
+                             Meeting{"oneone", "One-to-one with Marco", hour.addSecs(4 * 3600), 30},
+                             Meeting{"flight", "Flight AZ 7504 Milan Linate to Rome Fiumicino", hour.addDays(2), 75}}) {
+        QFile ics(calendar + QLatin1Char('/') + QLatin1String(m.uid) + QStringLiteral(".ics"));
+        ASSERT_TRUE(ics.open(QIODevice::WriteOnly));
+        ics.write(QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:%1\r\n"
+                                 "DTSTAMP:20250101T000000Z\r\nDTSTART:%2\r\nDTEND:%3\r\nSUMMARY:%4\r\n"
+                                 "END:VEVENT\r\nEND:VCALENDAR\r\n")
+                      .arg(QLatin1String(m.uid), m.start.toUTC().toString(QStringLiteral("yyyyMMddTHHmmssZ")),
+                           m.start.addSecs(60 * m.minutes).toUTC().toString(QStringLiteral("yyyyMMddTHHmmssZ")),
+                           QString::fromUtf8(m.title))
+                      .toUtf8());
+    }
+    root.settings.setValue(QStringLiteral("apps.calendarFolders"), QStringList{root.folder.file(QStringLiteral("calendars"))});
+    root.settings.setValue(QStringLiteral("apps.calendarAccess"), true);
+
+    // A wearable's last five nights and mornings, a month of weigh-ins, and a lunch with its macros.
+    auto *health = areaPart<HealthArea>(root.areas.list());
+    ASSERT_NE(health, nullptr);
+    QList<health::DailyMetric> metrics;
+    for (int back = 4; back >= 0; --back) {
+        const QDateTime day = now.addDays(-back);
+        const bool today = back == 0;
+        metrics << health::DailyMetric{day, health::MetricKind::Recovery, today ? 81.0 : 60.0 + back, QStringLiteral("whoop")}
+                << health::DailyMetric{day, health::MetricKind::Hrv, today ? 58.0 : 50.0, QStringLiteral("whoop")}
+                << health::DailyMetric{day, health::MetricKind::RestingHR, today ? 49.0 : 52.0, QStringLiteral("whoop")}
+                << health::DailyMetric{day, health::MetricKind::Sleep, today ? 7.5 : 6.0 + 0.4 * back, QStringLiteral("whoop")};
+    }
+    for (int back = 28; back >= 0; back -= 4)
+        metrics << health::DailyMetric{now.addDays(-back), health::MetricKind::Weight, 73.1 - 0.05 * (28 - back), QStringLiteral("scale")};
+    ASSERT_TRUE(health->store().change([&](health::HealthEdit &e) { return e.addMetrics(metrics); }).has_value());
+    if (food::MealStore *meals = health->meals()) {
+        food::Meal meal;
+        meal.title = QStringLiteral("Lunch");
+        meal.kind = food::Meal::Kind::Lunch;
+        meal.date = now.addSecs(-3600);
+        food::FoodItem item;
+        item.name = QStringLiteral("Rice bowl");
+        item.calories = 760;
+        item.protein = 30;
+        item.carbs = 120;
+        item.fat = 20;
+        meal.items << item;
+        ASSERT_TRUE(meals->add(meal).has_value());
+    }
 }
 
 struct Root : test::RootAreasRig {
@@ -201,7 +273,7 @@ std::string rowName(const ::testing::TestParamInfo<Row> &info)
 // in the pager and the section bar's pill on its tab, and its main actions in view.
 QStringList pageFaults(QQuickWindow *window, const Page &page, test::LoopWarnings &loops)
 {
-    QStringList faults = test::layoutFaults(window);
+    QStringList faults = test::layoutFaults(window, test::shownWholeUnderPointer);
     for (const QString &loop : loops.take())
         faults << QStringLiteral("loop: ") + loop;
     QQuickItem *content = window->contentItem();
@@ -298,18 +370,14 @@ TEST_P(DashboardLayout, EveryPageAtEverySize)
 }
 
 const QList<Page> kPages{
-    {"Today", S::Today, std::nullopt, {}, "",
-     "the overview's stardust figure spills over its neighbours and the your-day review line runs out of "
-     "its card at 1040"},
+    {"Today", S::Today, std::nullopt, {}},
     {"Health", S::Health, std::nullopt, {}},
     {"Work", S::Work, std::nullopt, {}},
     {"LifeMoney", S::Life, std::nullopt, {QStringLiteral("addStatement")}},
     {"LifeDocuments", S::Life, QStringLiteral("documents"), {QStringLiteral("addDocument")}},
     {"Trips", S::Trips, std::nullopt, {}},
     // On a machine of many cores (32 here): the bars and figures depend on the machine.
-    {"Computer", S::Mac, std::nullopt, {},
-     "the CPU tile's per-core bars stick out of its card and the gauges' figures are cut with no tooltip at 1040",
-     "the CPU tile's per-core bars stick out of its card and the gauges' figures are cut with no tooltip at 1040"},
+    {"Computer", S::Mac, std::nullopt, {}},
     {"Home", S::Home, std::nullopt, {}},
 };
 
@@ -631,9 +699,71 @@ INSTANTIATE_TEST_SUITE_P(Texts, DrawnSizes, ::testing::ValuesIn(kDrawnSizes),
 // minimum and back.
 struct Window {
     const char *row;
-    std::function<void(test::RootAreasRig &)> open;
+    // Opens the window; what it returns lives while the window is checked (the panel's chat).
+    std::function<std::shared_ptr<void>(test::RootAreasRig &)> open;
     const char *knownFault = "";
+    // What else is wrong with the window where it is now, beyond the walk's faults (none: nothing).
+    std::function<QStringList(QQuickWindow *)> more = nullptr;
+    // A size a person drags a window of no minimum to (none: the minimum and back do).
+    QSize dragged = {};
+    // Turns the window to its next view (the first run's next page), false where there is none;
+    // none: the window has one view.
+    std::function<bool(test::RootAreasRig &)> next = nullptr;
 };
+
+// The panel shown as the app's window where the desktop shows no status icon, on the screen of
+// a laptop's 1440 × 900 (the second screen of the test's desktop, where the last click was);
+// then `turns` exchanges come into its conversation.
+std::shared_ptr<void> openPanel(test::RootAreasRig &root, int turns)
+{
+    struct Panel {
+        std::unique_ptr<Chat> chat;
+        std::unique_ptr<PanelController> controller;
+    };
+    auto panel = std::make_shared<Panel>();
+    panel->chat = std::make_unique<Chat>(nullptr, root.journal, QString(), root.conversation.chatPorts());
+    QList<TurnPtr> thread;
+    for (int i = 0; i < turns; ++i) {
+        auto turn = std::make_shared<Turn>(QStringLiteral("What is left to pay this month, and which of it is due before Friday?"));
+        turn->appendItem(ChatItem::text(QStringLiteral(
+            "Three bills are still open: the electricity bill of €92.40, due on Thursday; the flat's "
+            "rent, due on the first; and the phone bill of €19.99, due next Tuesday. Only the "
+            "electricity bill falls before Friday.")));
+        thread << turn;
+    }
+    panel->controller = std::make_unique<PanelController>(*panel->chat, root.conversation.panelServices());
+    panel->controller->setPresentation(PanelController::Presentation::Standalone);
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QScreen *laptop = screens.value(1);
+    panel->controller->anchor = [laptop]() -> std::optional<QRect> {
+        if (!laptop)
+            return std::nullopt;
+        return QRect(laptop->geometry().center(), QSize(1, 1));
+    };
+    panel->controller->show();
+    // The conversation grows while the panel is open.
+    panel->chat->setTurns(thread);
+    return panel;
+}
+
+// The panel's window with its frame lies inside the free area of its screen: its title bar can
+// be taken, and it never grows past the bottom.
+QStringList panelPlaced(QQuickWindow *window)
+{
+    QStringList faults;
+    QScreen *screen = window->screen();
+    if (!screen || screen->geometry().height() != 900)
+        return {QStringLiteral("the panel isn't on the 900-px screen")};
+    const QRect free = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (frame.top() < free.top())
+        faults << QStringLiteral("the title bar at %1, above the screen's top at %2").arg(frame.top()).arg(free.top());
+    if (frame.bottom() > free.bottom())
+        faults << QStringLiteral("the window's bottom at %1, past the screen's bottom at %2").arg(frame.bottom()).arg(free.bottom());
+    if (frame.left() < free.left() || frame.right() > free.right())
+        faults << QStringLiteral("the window from %1 to %2, past the screen's sides").arg(frame.left()).arg(frame.right());
+    return faults;
+}
 
 void PrintTo(const Window &window, std::ostream *out)
 {
@@ -659,7 +789,7 @@ TEST_P(WindowLayout, AtItsSizes)
     test::LoopWarnings loops;
     Root root(true);
     const QList<QQuickWindow *> before = shownWindows();
-    row.open(root);
+    const std::shared_ptr<void> kept = row.open(root);
     QQuickWindow *window = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         for (QQuickWindow *w : shownWindows())
@@ -674,15 +804,26 @@ TEST_P(WindowLayout, AtItsSizes)
     QList<QSize> sizes{usual};
     if (window->minimumSize().isValid() && window->minimumSize() != usual && window->minimumSize().width() > 0)
         sizes << window->minimumSize() << usual;
+    if (row.dragged.isValid())
+        sizes << row.dragged << usual;
     QStringList faults;
-    for (const QSize &size : sizes) {
-        window->resize(size);
-        settle(window);
-        const QString at = QStringLiteral("%1×%2").arg(window->width()).arg(window->height());
-        for (const QString &fault : test::layoutFaults(window))
-            faults << at + QStringLiteral(": ") + fault;
-        for (const QString &loop : loops.take())
-            faults << at + QStringLiteral(": loop: ") + loop;
+    for (int view = 1;; ++view) {
+        for (const QSize &size : sizes) {
+            window->resize(size);
+            settle(window);
+            QString at = QStringLiteral("%1×%2").arg(window->width()).arg(window->height());
+            if (row.next)
+                at = QStringLiteral("view %1 at %2").arg(view).arg(at);
+            for (const QString &fault : test::layoutFaults(window, test::shownWholeUnderPointer))
+                faults << at + QStringLiteral(": ") + fault;
+            if (row.more)
+                for (const QString &fault : row.more(window))
+                    faults << at + QStringLiteral(": ") + fault;
+            for (const QString &loop : loops.take())
+                faults << at + QStringLiteral(": loop: ") + loop;
+        }
+        if (!row.next || !row.next(root))
+            break;
     }
     if (*row.knownFault) {
         EXPECT_FALSE(faults.isEmpty()) << "mended: " << row.knownFault << " (take the mark off the row)";
@@ -691,11 +832,87 @@ TEST_P(WindowLayout, AtItsSizes)
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
+// The controls of the window that can't be seen whole without scrolling: partly or wholly
+// outside the window or the view of a clipping item around them (a scroll box's).
+QStringList outOfSight(QQuickWindow *window)
+{
+    QStringList faults;
+    const std::function<void(QQuickItem *, QRectF)> walk = [&](QQuickItem *item, QRectF view) {
+        if (!item->isVisible() || item->opacity() <= 0.001 || item->inherits("QQuickPopupItem") || item->inherits("QQuickOverlay"))
+            return;
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const bool control = item->inherits("QQuickAbstractButton") || item->inherits("QQuickMouseArea")
+            || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+        if (control && item->isEnabled() && rect.width() > 0 && rect.height() > 0
+            && !view.adjusted(-1, -1, 1, 1).contains(rect))
+            faults << QStringLiteral("out of sight: %1 at (%2,%3 %4×%5)")
+                          .arg(test::describeItem(item))
+                          .arg(qRound(rect.x()))
+                          .arg(qRound(rect.y()))
+                          .arg(qRound(rect.width()))
+                          .arg(qRound(rect.height()));
+        if (control)
+            return;
+        if (item->clip())
+            view = view.intersected(rect);
+        for (QQuickItem *child : item->childItems())
+            walk(child, view);
+    };
+    walk(window->contentItem(), QRectF(0, 0, window->width(), window->height()));
+    return faults;
+}
+
+// Where no compositor draws a see-through window, the morning window is its card: the card
+// fills the window, whatever size it is made.
+QStringList morningFilled(QQuickWindow *window)
+{
+    QQuickItem *view = named(window->contentItem(), QStringLiteral("morningView"));
+    QQuickItem *card = named(window->contentItem(), QStringLiteral("morningCard"));
+    if (!view || !card)
+        return {QStringLiteral("no morning card")};
+    if (!view->property("opaque").toBool())
+        return {};
+    const QRectF at = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+    if ((at.toRect() != QRect(0, 0, window->width(), window->height())))
+        return {QStringLiteral("the card at (%1,%2 %3×%4) in the window").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())};
+    return {};
+}
+
+// What an area's window keeps alive: nothing beyond the rig.
+template<typename Open>
+std::function<std::shared_ptr<void>(test::RootAreasRig &)> byArea(Open open)
+{
+    return [open](test::RootAreasRig &r) -> std::shared_ptr<void> {
+        open(r);
+        return nullptr;
+    };
+}
+
 const std::vector<Window> kWindows{
-    {"FirstRun", [](test::RootAreasRig &r) { areaPart<OnboardingArea>(r.areas.list())->showFirstRun(); }},
-    {"Settings", [](test::RootAreasRig &r) { areaPart<SettingsArea>(r.areas.list())->showSettingsWindow(); }},
-    {"Morning", [](test::RootAreasRig &r) { areaPart<MorningArea>(r.areas.list())->openSample(); }},
-    {"Chats", [](test::RootAreasRig &r) { areaPart<ConversationArea>(r.areas.list())->chatsWindow()->show(); }},
+    // Every page of the first run, with the health pages among them.
+    {"FirstRun",
+     byArea([](test::RootAreasRig &r) {
+         auto *onboarding = areaPart<OnboardingArea>(r.areas.list());
+         onboarding->showFirstRun();
+         if (!onboarding->firstRun().model().areas().contains(QStringLiteral("health")))
+             onboarding->firstRun().model().toggleArea(QStringLiteral("health"));
+     }),
+     // Each page's controls in sight as it comes, with no box to scroll.
+     "", outOfSight, {},
+     [](test::RootAreasRig &r) {
+         OnboardingModel &model = areaPart<OnboardingArea>(r.areas.list())->firstRun().model();
+         if (model.lastStep())
+             return false;
+         model.go(1);
+         return true;
+     }},
+    {"Settings", byArea([](test::RootAreasRig &r) { areaPart<SettingsArea>(r.areas.list())->showSettingsWindow(); })},
+    // Made its size for the screen it opens on; a person may drag it to another.
+    {"Morning", byArea([](test::RootAreasRig &r) { areaPart<MorningArea>(r.areas.list())->openSample(); }), "", morningFilled,
+     QSize(1280, 800)},
+    {"Chats", byArea([](test::RootAreasRig &r) { areaPart<ConversationArea>(r.areas.list())->chatsWindow()->show(); })},
+    {"PanelEmpty", [](test::RootAreasRig &r) { return openPanel(r, 0); }, "", panelPlaced},
+    {"PanelLongChat", [](test::RootAreasRig &r) { return openPanel(r, 30); }, "", panelPlaced},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowLayout, ::testing::ValuesIn(kWindows),
@@ -772,6 +989,10 @@ TEST(LayoutWalk, FindsEachFaultAndLeavesOverlaysAlone)
          "Item { Rectangle { x: 10; y: 10; width: 100; height: 60; radius: 8; color: '#333' }\n"
          "  Rectangle { x: 80; y: 40; width: 100; height: 60; radius: 8; color: '#444' } }",
          "overlap: cards"},
+        {"a card on a sibling card, inside it",
+         "Item { Rectangle { x: 10; y: 10; width: 300; height: 40; radius: 10; color: '#333' }\n"
+         "  Rectangle { x: 60; y: 14; width: 80; height: 32; radius: 7; color: '#666' } }",
+         ""},
         {"a layout's child drawing past its cell onto the next",
          "Column { x: 10; y: 10; spacing: 4\n"
          "  Item { width: 100; height: 20; Rectangle { y: 10; width: 100; height: 30; color: 'red' } }\n"
@@ -802,6 +1023,14 @@ TEST(LayoutWalk, FindsEachFaultAndLeavesOverlaysAlone)
          "Column { x: 10; y: 10; spacing: -4\n"
          "  Rectangle { width: 40; height: 20; color: 'red' } Rectangle { width: 40; height: 20; color: 'blue' } }",
          ""},
+        {"a text crossed by a turned needle",
+         "Item { Rectangle { x: 100; y: 100; width: 4; height: 60; rotation: 45; color: 'white' }\n"
+         "  Text { x: 90; y: 122; text: 'crossed by it' } }",
+         "text across an edge"},
+        {"a text in a turned needle's box, clear of the needle",
+         "Item { Rectangle { x: 100; y: 100; width: 4; height: 60; rotation: 45; color: 'white' }\n"
+         "  Text { x: 116; y: 136; text: '100' } }",
+         ""},
         {"a text on its chip", "Rectangle { x: 10; y: 10; width: 120; height: 30; radius: 8; color: '#333'\n"
                                "  Text { anchors.centerIn: parent; text: 'Add receipt' } }",
          ""},
@@ -828,5 +1057,32 @@ TEST(LayoutWalk, FindsEachFaultAndLeavesOverlaysAlone)
             continue;
         }
         EXPECT_TRUE(faults.front().startsWith(QString::fromUtf8(c.fault))) << c.name << ": " << faults.front().toStdString();
+    }
+
+    // A cut text pointed at: its hover card holds it whole, or holds only another text.
+    struct Pointed {
+        const char *name;
+        const char *card;
+        bool fault;
+    };
+    for (const Pointed &p : {Pointed{"a cut text whose hover card holds it", "Air in the bedroom", false},
+                             Pointed{"a cut text whose hover card holds something else", "Bedroom", true}}) {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(QByteArray("import QtQuick\nWindow { width: 400; height: 300; visible: true\n"
+                                     "  Text { x: 10; y: 10; width: 60; elide: Text.ElideRight; text: 'Air in the bedroom'\n"
+                                     "    MouseArea { id: hover; anchors.fill: parent; hoverEnabled: true } }\n"
+                                     "  Rectangle { x: 10; y: 40; width: 200; height: 40; radius: 8; color: '#333'; visible: hover.containsMouse\n"
+                                     "    Text { x: 10; y: 10; text: '") + p.card + "' } } }",
+                          QUrl());
+        std::unique_ptr<QObject> made(component.create());
+        auto *window = qobject_cast<QQuickWindow *>(made.get());
+        ASSERT_NE(window, nullptr) << p.name << ": " << component.errorString().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << p.name;
+        (void)QQuickTest::qWaitForPolish(window);
+        const QStringList faults = test::layoutFaults(window, test::shownWholeUnderPointer);
+        EXPECT_EQ(!faults.isEmpty(), p.fault) << p.name << ":\n" << faults.join(QLatin1Char('\n')).toStdString();
+        if (p.fault && !faults.isEmpty())
+            EXPECT_TRUE(faults.front().startsWith(QStringLiteral("cut with no tooltip"))) << faults.front().toStdString();
     }
 }

@@ -4,10 +4,12 @@
 #include <QHash>
 #include <QLineF>
 #include <QMutex>
+#include <QPolygonF>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +84,17 @@ bool isSurface(const QQuickItem *item)
 }
 
 QRectF sceneRect(const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+// The item's own rectangle on screen where it is turned (a needle, a hand): its four corners.
+// Empty for an item drawn square to the window, whose rectangle is its shape.
+QPolygonF turnedShape(const QQuickItem *item)
+{
+    const QPolygonF corners{item->mapToScene(QPointF(0, 0)), item->mapToScene(QPointF(item->width(), 0)),
+                            item->mapToScene(QPointF(item->width(), item->height())), item->mapToScene(QPointF(0, item->height()))};
+    const bool square = (qAbs(corners[0].y() - corners[1].y()) < 0.01 && qAbs(corners[1].x() - corners[2].x()) < 0.01)
+        || (qAbs(corners[0].x() - corners[1].x()) < 0.01 && qAbs(corners[1].y() - corners[2].y()) < 0.01);
+    return square ? QPolygonF() : corners;
+}
 
 bool near(const QRectF &a, const QRectF &b)
 {
@@ -180,8 +193,9 @@ bool hasWholeTextTip(const QQuickItem *text)
 class Walker
 {
 public:
-    explicit Walker(QRectF bounds)
+    Walker(QRectF bounds, ShownWhole shownWhole)
         : m_bounds(bounds)
+        , m_shownWhole(std::move(shownWhole))
     {
     }
 
@@ -190,6 +204,10 @@ public:
         markCards(root);
         (void)walk(root, QRectF(-1e9, -1e9, 2e9, 2e9), {}, {});
         checkTexts();
+        // Pointing moves hover cards in and out: only once the walk is done.
+        for (QQuickItem *text : std::exchange(m_cutTexts, {}))
+            if (!m_shownWhole || !m_shownWhole(text))
+                add(QStringLiteral("cut with no tooltip: %1").arg(describeItem(text)));
     }
 
     QStringList faults() const { return m_faults; }
@@ -252,7 +270,7 @@ private:
         for (const auto &[text, box] : m_texts) {
             const QRectF band = letters(box);
             const QString words = text->property("text").toString();
-            for (const auto &[other, rect, whole] : m_painted) {
+            for (const auto &[other, rect, whole, shape] : m_painted) {
                 if (other == text || holds(other, text) || holds(text, other) || !meet(band, rect, kTextSlack))
                     continue;
                 if (isText(other)) {
@@ -261,12 +279,31 @@ private:
                         continue;
                     add(QStringLiteral("text over text: %1 %2 and %3 %4")
                             .arg(describeItem(text), where(box), describeItem(other), where(rect)));
+                } else if (!shape.isEmpty()) {
+                    // A turned item crosses the text only where its own shape does, not its box.
+                    const QRectF common = shape.intersected(QPolygonF(band.intersected(rect))).boundingRect();
+                    const bool within = std::ranges::all_of(QPolygonF(band), [&](QPointF p) { return shape.containsPoint(p, Qt::OddEvenFill); });
+                    if (common.width() > kTextSlack && common.height() > kTextSlack && !within)
+                        add(QStringLiteral("text across an edge: %1 %2 over %3 %4")
+                                .arg(describeItem(text), where(box), describeItem(other), where(rect)));
                 } else if (!inside(band, whole)) {
                     add(QStringLiteral("text across an edge: %1 %2 over %3 %4")
                             .arg(describeItem(text), where(box), describeItem(other), where(rect)));
                 }
             }
         }
+    }
+
+    // A card drawn over a sibling card and wholly inside it, off its rounded corners, lies on it
+    // (a meeting on a day's track), as a chip lies on its card.
+    bool liesOn(const QQuickItem *upper, const QQuickItem *lower) const
+    {
+        if (upper->z() < lower->z())
+            return false;
+        const QRectF on = sceneRect(lower);
+        const qreal r = m_cards.value(lower);
+        const qreal in = r * (1 - M_SQRT1_2);
+        return inside(sceneRect(upper), on.adjusted(0, in, 0, -in)) || inside(sceneRect(upper), on.adjusted(in, 0, -in, 0));
     }
 
     // A decoration by its name, unless it holds a card (a glow around a card is the card's frame).
@@ -286,7 +323,7 @@ private:
             const QRectF shown = painted.intersected(clip);
             if (!shown.isEmpty()) {
                 extent = shown;
-                m_painted.push_back({item, shown, painted});
+                m_painted.push_back({item, shown, painted, isText(item) ? QPolygonF() : turnedShape(item)});
                 if (isText(item))
                     m_texts.emplace_back(item, shown);
                 checkDrawn(item, painted, shown, clippers, cards);
@@ -331,7 +368,8 @@ private:
                             .arg(describeItem(a.item), where(a.extent), describeItem(b.item), where(b.extent),
                                  describeItem(item)));
                 else if (!apart && m_cards.contains(a.item) && m_cards.contains(b.item)
-                         && meet(sceneRect(a.item).intersected(clip), sceneRect(b.item).intersected(clip)))
+                         && meet(sceneRect(a.item).intersected(clip), sceneRect(b.item).intersected(clip))
+                         && !liesOn(b.item, a.item))
                     add(QStringLiteral("overlap: cards %1 and %2 in %3")
                             .arg(describeItem(a.item), describeItem(b.item), describeItem(item)));
             }
@@ -368,7 +406,7 @@ private:
             }
         }
         if (isText(item) && item->property("truncated").toBool() && !hasWholeTextTip(item))
-            add(QStringLiteral("cut with no tooltip: %1").arg(describeItem(item)));
+            m_cutTexts.push_back(const_cast<QQuickItem *>(item));
     }
 
     // A card's rounded corner is not painted over by what lies inside it: the point of the item
@@ -411,6 +449,9 @@ private:
     }
 
     QRectF m_bounds;
+    ShownWhole m_shownWhole;
+    // Cut texts with no tooltip that holds them, to point at once the walk is done.
+    std::vector<QQuickItem *> m_cutTexts;
     QHash<const QQuickItem *, qreal> m_cards;
     QSet<const QQuickItem *> m_holdsCard;
     std::vector<std::pair<const QQuickItem *, QRectF>> m_texts;
@@ -420,6 +461,8 @@ private:
         const QQuickItem *item;
         QRectF shown;
         QRectF whole;
+        // Its own turned rectangle, where it is turned (see turnedShape).
+        QPolygonF shape;
     };
     std::vector<Painted> m_painted;
     // Cards framing a surface below them (an item whose background is the surface).
@@ -446,7 +489,9 @@ QtMessageHandler &previousHandler()
 
 void watchLoops(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    if (text.contains(QLatin1String("Polish loop detected")) || text.contains(QLatin1String("Binding loop detected"))) {
+    // An anchor QML refused leaves its item where nothing placed it.
+    if (text.contains(QLatin1String("Polish loop detected")) || text.contains(QLatin1String("Binding loop detected"))
+        || text.contains(QLatin1String("Cannot anchor to"))) {
         QMutexLocker lock(&loopMutex());
         loopLines() << text;
     }
@@ -473,21 +518,51 @@ QString describeItem(const QQuickItem *item)
     return above.isEmpty() ? name : above.join(QLatin1Char('/')) + QLatin1Char('/') + name;
 }
 
-QStringList layoutFaults(QQuickItem *root, QRectF bounds)
+QStringList layoutFaults(QQuickItem *root, QRectF bounds, const ShownWhole &shownWhole)
 {
-    Walker walker(bounds);
+    Walker walker(bounds, shownWhole);
     walker.run(root);
     return walker.faults();
 }
 
-QStringList layoutFaults(QQuickWindow *window)
+QStringList layoutFaults(QQuickWindow *window, const ShownWhole &shownWhole)
 {
-    return layoutFaults(window->contentItem(), QRectF(0, 0, window->width(), window->height()));
+    return layoutFaults(window->contentItem(), QRectF(0, 0, window->width(), window->height()), shownWhole);
+}
+
+bool shownWholeUnderPointer(QQuickItem *text)
+{
+    QQuickWindow *window = text->window();
+    if (!window)
+        return false;
+    const QString whole = normalised(text->property("text").toString());
+    const QPointF centre = text->mapToScene(QPointF(text->width() / 2, text->height() / 2));
+    QTest::mouseMove(window, centre.toPoint());
+    // Tooltips and hover cards come after a short delay.
+    const auto shown = [&] {
+        std::vector<QQuickItem *> pending{window->contentItem()};
+        while (!pending.empty()) {
+            QQuickItem *item = pending.back();
+            pending.pop_back();
+            if (!item->isVisible() || item->opacity() <= 0.001)
+                continue;
+            if (item != text && isText(item) && !item->property("truncated").toBool()
+                && normalised(item->property("text").toString()).contains(whole))
+                return true;
+            for (QQuickItem *child : item->childItems())
+                pending.push_back(child);
+        }
+        return false;
+    };
+    const bool found = QTest::qWaitFor(shown, 1500);
+    QTest::mouseMove(window, QPoint(-20, -20));
+    QTest::qWait(300);
+    return found;
 }
 
 LoopWarnings::LoopWarnings()
 {
-    take();
+    (void)take();
     m_previous = qInstallMessageHandler(&watchLoops);
     previousHandler() = m_previous;
 }

@@ -28,7 +28,8 @@
 //   cut by a clipping ancestor is cut, unless a Flickable at or inside that ancestor scrolls it
 //   that way (a page's column scrolls under the pager's clip).
 // - A Text that elides (or is truncated by its line count) has a tooltip (a ToolTip, attached
-//   or declared, on it or within the nearest four ancestors) whose text holds its whole text.
+//   or declared, on it or within the nearest four ancestors) whose text holds its whole text,
+//   or, where the caller asks (`ShownWhole`), shows whole when pointed at (a hover card).
 // - Left out with all they hold, as overlays that lie over other things on purpose: popups and
 //   the overlay (menus, tooltips, dialogs), items stacked under their siblings (z < 0), shader
 //   effects and their sources, and items whose objectName names a decoration ("glow", "halo",
@@ -41,21 +42,31 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+
 class QQuickItem;
 class QQuickWindow;
 
 namespace mivel::test {
 
+// Whether a text cut short shows whole under the pointer some other way than a tooltip (a hover
+// card that holds it), asked once the walk is done of each cut text with no tooltip.
+using ShownWhole = std::function<bool(QQuickItem *text)>;
+
 // The faults in what `window` shows now, one line each ("<kind>: <item> … <other item>").
-[[nodiscard]] QStringList layoutFaults(QQuickWindow *window);
+[[nodiscard]] QStringList layoutFaults(QQuickWindow *window, const ShownWhole &shownWhole = nullptr);
 // The same for the items under `root`, checked against `bounds` (scene coordinates) as its window.
-[[nodiscard]] QStringList layoutFaults(QQuickItem *root, QRectF bounds);
+[[nodiscard]] QStringList layoutFaults(QQuickItem *root, QRectF bounds, const ShownWhole &shownWhole = nullptr);
+
+// Points at `text` as a person would to read it and says whether its whole text shows in the
+// window then (in a tooltip or a hover card); the pointer leaves the window after.
+[[nodiscard]] bool shownWholeUnderPointer(QQuickItem *text);
 
 // A readable name of an item: its QML type, objectName and, for a text, the start of its text.
 [[nodiscard]] QString describeItem(const QQuickItem *item);
 
-// Polish loops and binding loops logged while an object of this class lives (the messages
-// before it go to the handler before it, as do all others).
+// Polish loops, binding loops and refused anchors logged while an object of this class lives
+// (the messages before it go to the handler before it, as do all others).
 class LoopWarnings
 {
 public:

@@ -137,8 +137,10 @@ Item {
             Layout.fillWidth: true
             implicitHeight: big.height
             // One line, shrinking to no less than half its size when it doesn't fit (a long
-            // destination); what still doesn't fit at half size is cut at the card's edge.
-            clip: headlineRow.scale * headlineRow.implicitWidth > width + 0.5
+            // destination); what still doesn't fit at half size is cut at the card's edge. The
+            // stardust gathers inside this band too, clear of the title, the line below and the
+            // cards beside.
+            clip: true
             Row {
                 id: headlineRow
                 objectName: "statHeadlineRow"

@@ -837,12 +837,21 @@ SectionScroll {
                                     radius: parent.radius
                                     color: Graphite.sheet
                                 }
-                                // The calendar's tint, a bar down the leading edge.
-                                Rectangle {
+                                // The calendar's tint, a bar down the leading edge, the block's full
+                                // height: the leading 3 points of the block's own rounded shape, so
+                                // its ends follow the block's corners (no mask on the software
+                                // renderer: a rounded rectangle cut by a clip).
+                                Item {
                                     objectName: "tintBar"
                                     width: 3
                                     height: parent.height
-                                    color: PageKit.colour(block.modelData.tint)
+                                    clip: true
+                                    Rectangle {
+                                        width: block.width
+                                        height: block.height
+                                        radius: block.radius
+                                        color: PageKit.colour(block.modelData.tint)
+                                    }
                                 }
                                 // The whole block: hovering shows its card, a click opens the calendar app.
                                 MouseArea {

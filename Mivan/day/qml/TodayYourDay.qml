@@ -263,6 +263,9 @@ Rectangle {
             objectName: "yourDayReviewButton"
             visible: !box.live && box.rows.length > 0
             hoverEnabled: true
+            // As wide as its words, and no wider than the box: a narrow box wraps them.
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
             implicitWidth: reviewLabel.implicitWidth
             implicitHeight: reviewLabel.implicitHeight
             Accessible.role: Accessible.Button
@@ -270,18 +273,25 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.delay: 400
             ToolTip.text: "For its first two weeks Mivel only shows its day plan here, for you to say what you'd do. Turn it on sooner in Settings › Suggestions."
-            contentItem: Row {
+            contentItem: RowLayout {
                 id: reviewLabel
                 spacing: 5
                 Symbol {
-                    anchors.verticalCenter: parent.verticalCenter
+                    Layout.alignment: Qt.AlignTop
+                    Layout.topMargin: Math.max(0, (reviewMetrics.height * reviewText.drawnScale - height) / 2)
                     name: "lightbulb"
                     size: 11
                     color: Graphite.accent
                 }
+                FontMetrics {
+                    id: reviewMetrics
+                    font: reviewText.font
+                }
                 SizedText {
                     id: reviewText
                     objectName: "yourDayReviewText"
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
                     text: "See what Mivel would suggest (" + (box.model ? box.model.daysLeft : 0) + " days left)"
                     size: 11.5
                     font.weight: Font.DemiBold

@@ -45,24 +45,43 @@ RowLayout {
             font.pixelSize: 13
             color: PageKit.white(0.62)
         }
-        Row {
+        // What still doesn't fit at 0.6 is cut short, the week first, and shows whole under the
+        // pointer.
+        Item {
+            id: title
             width: texts.width
-            clip: true
+            implicitHeight: wordsText.implicitHeight
+            readonly property bool cut: wordsText.truncated || weekText.truncated
             Text {
+                id: wordsText
                 objectName: "headlineWords"
+                width: Math.min(implicitWidth, title.width)
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
                 text: root.words
                 font.pixelSize: Math.round(56 * root.titleScale)
                 font.letterSpacing: -1.8 * root.titleScale
                 color: PageKit.white(0.95)
             }
             Text {
+                id: weekText
                 objectName: "headlineWeek"
+                x: wordsText.width
+                width: Math.max(0, Math.min(implicitWidth, title.width - wordsText.width))
+                visible: width > 0
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
                 text: root.week
                 font.pixelSize: Math.round(56 * root.titleScale)
                 font.letterSpacing: -1.8 * root.titleScale
                 color: PageKit.white(0.4)
+            }
+            HoverHandler { id: titleHover; enabled: title.cut }
+            PlainToolTip {
+                visible: title.cut && titleHover.hovered
+                text: root.words + root.week
             }
         }
         Text {

@@ -73,7 +73,8 @@ HealthCard {
                 objectName: "bodyFat"
                 visible: root.weight.bodyFat !== undefined
                 anchors.right: parent.right
-                anchors.baseline: latest.baseline
+                // On the latest weight's baseline (an anchor reaches only a sibling).
+                y: figures.y + latest.y + latest.baselineOffset - baselineOffset
                 textFormat: Text.PlainText
                 text: root.weight.bodyFat || ""
                 font.pixelSize: 12
