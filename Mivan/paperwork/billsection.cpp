@@ -129,13 +129,15 @@ BillCardView billCardView(const Bill &b, const QDateTime &now, std::span<const B
     v.amount = b.amount ? moneyString(*b.amount, b.currency.value_or(homeCurrency)) : QString();
     if (v.amount.isEmpty())
         v.amount = QStringLiteral("—");
-    if (!isPaid(b) && b.paidHint)
+    // A direct debit past its day reads "Paid" as a marked bill does: neither is left to pay.
+    const bool settled = state.kind == BillDueState::Kind::Paid;
+    if (!settled && b.paidHint)
         v.hint = *b.paidHint;
     if (b.evidence && !b.evidence->isEmpty()) {
         v.source = *b.evidence;
         v.sourceSymbol = b.source == QLatin1String("file") ? QStringLiteral("doc") : QStringLiteral("envelope");
     }
-    v.canMarkPaid = !isPaid(b);
+    v.canMarkPaid = !settled;
     v.hasFile = b.file.has_value() && !b.file->isEmpty();
     v.evidence = b.evidence.value_or(QString());
     return v;

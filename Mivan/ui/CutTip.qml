@@ -11,7 +11,7 @@ Loader {
     readonly property Item cut: parent
 
     anchors.fill: parent
-    active: cut !== null && cut.truncated === true
+    active: cut !== null && cut.truncated === true && cut.tipWhenCut !== false
     sourceComponent: Item {
         HoverHandler { id: hover }
         PlainToolTip {

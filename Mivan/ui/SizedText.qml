@@ -5,7 +5,8 @@ import QtQuick
 // `size`: its lines wrap and elide at the width it is given, and the item's own width, height
 // and baseline are those of what is drawn. Cut with "…", it shows its whole text in a tooltip.
 // Paddings are in drawn pixels, around the text as a Text's are, and the text is placed in
-// the height left as verticalAlignment asks.
+// the height left as verticalAlignment asks. A row that names its cut text in its own tooltip
+// sets tipWhenCut to false, so the two don't show at once.
 Item {
     id: sized
     property real size: 12.5
@@ -21,6 +22,7 @@ Item {
     property alias fontSizeMode: label.fontSizeMode
     property alias minimumPixelSize: label.minimumPixelSize
     property int verticalAlignment: Text.AlignTop
+    property bool tipWhenCut: true
     property real padding: 0
     property real leftPadding: padding
     property real rightPadding: padding

@@ -109,6 +109,39 @@ TEST(BillCardParts, SubtitlePillAmountHintAndSource)
     EXPECT_FALSE(v.canMarkPaid);
 }
 
+// A card whose pill reads "Paid" has nothing left to mark and no payment to guess at: a direct
+// debit is taken on its day, so once that day has passed it offers neither.
+TEST(BillCardParts, OnlyABillStillToPayOffersMarkPaid)
+{
+    const QDateTime now = local(2026, 3, 10);
+    struct Case {
+        const char *name;
+        std::optional<QDateTime> due;
+        bool autopay;
+        std::optional<Bill::Status> status;
+        const char *pill;
+        bool canMark;
+    };
+    const Case cases[] = {
+        {"debit taken yesterday", local(2026, 3, 9), true, std::nullopt, "Paid", false},
+        {"debit taken, status due", local(2026, 2, 1), true, Bill::Status::Due, "Paid", false},
+        {"debit taken today", local(2026, 3, 10), true, std::nullopt, "Direct debit", true},
+        {"debit to come", local(2026, 3, 20), true, std::nullopt, "Direct debit", true},
+        {"marked paid", local(2026, 3, 1), false, Bill::Status::Paid, "Paid", false},
+        {"past, no debit", local(2026, 3, 1), false, std::nullopt, "Was due — paid?", true},
+    };
+    for (const Case &c : cases) {
+        Bill b = bill("Enel", c.due, c.status);
+        if (c.autopay)
+            b.autopay = true;
+        b.paidHint = QStringLiteral("A payment to Enel on 9 Mar may be it");
+        const BillCardView v = billCardView(b, now, {}, QStringLiteral("EUR"));
+        EXPECT_EQ(v.pillText, QString::fromUtf8(c.pill)) << c.name;
+        EXPECT_EQ(v.canMarkPaid, c.canMark) << c.name;
+        EXPECT_EQ(v.hint.isEmpty(), !c.canMark) << c.name;
+    }
+}
+
 TEST(BillsSectionAnswers, MarkPaidForgetAndConfirm)
 {
     test::TempFolder folder;

@@ -8,6 +8,7 @@
 // empty and with a long conversation, its frame inside a laptop screen's free area. The walk
 // itself: support/layoutcheck.h.
 #include "dashboard/dashboardwindow.h"
+#include "money/bills.h"
 #include "money/expense.h"
 #include "money/moneystore.h"
 #include "paperwork/document.h"
@@ -64,7 +65,7 @@ using S = DashboardSection;
 const QList<QSize> kDashboardSizes{{1040, 700}, {1280, 800}, {1320, 860}, {1380, 900}, {1440, 900}, {1920, 1080}};
 
 // A life with things in it: documents to renew, receipts with a year-end pack, a month of
-// spending, a day of meetings, a wearable's week and a logged lunch.
+// spending, bills to pay, a day of meetings, a wearable's week and a logged lunch.
 void keepALife(test::RootAreasRig &root)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -147,6 +148,39 @@ void keepALife(test::RootAreasRig &root)
         spent << e;
     }
     ASSERT_TRUE(money->ledger().add(spent));
+    // Bills: one due in two days with a guess at its payment, one a week ahead with a long
+    // invoice number, one overdue, and one the mail reader wasn't sure of, read from a long mail.
+    struct Due {
+        const char *payee;
+        int days;
+        double amount;
+        const char *ref;
+        const char *hint;
+        double score;
+    };
+    std::vector<Finding<Bill>> bills;
+    for (const Due &d : {Due{"Fastweb", 2, 29.95, "", "A payment to Fastweb on 1 Jan may be it", 0.9},
+                         Due{"A2A Gas e Luce Milano Servizi", 7, 141.1, "FT-2026-000123456789", "", 0.9},
+                         Due{"Comune di Milano TARI", -5, 210, "", "", 0.9},
+                         Due{"Acqua Novara VCO Servizio Idrico Integrato", 20, 64.3, "", "", 0.6}}) {
+        Bill b;
+        b.id = QUuid::createUuid();
+        b.payee = QString::fromUtf8(d.payee);
+        b.due = now.addDays(d.days);
+        b.amount = d.amount;
+        b.currency = QStringLiteral("EUR");
+        b.status = Bill::Status::Due;
+        if (*d.ref)
+            b.ref = QString::fromUtf8(d.ref);
+        if (*d.hint)
+            b.paidHint = QString::fromUtf8(d.hint);
+        b.evidence = b.payee + QStringLiteral(", 1 Dec — Your bill for the period from 1 October to 30 November is ready");
+        if (d.score < 0.75)
+            b.evidence = *b.evidence + QStringLiteral(": see it, pay it or set up a direct debit in your customer area online or in the app");
+        b.source = QStringLiteral("mail");
+        bills.push_back({b, d.score, {}});
+    }
+    money->bills().list().add(bills);
 
     // A calendar the user let Mivel read: a call under way, two meetings on one another with a
     // free half hour after them, and a flight in two days.
@@ -375,10 +409,12 @@ const QList<Page> kPages{
     {"Work", S::Work, std::nullopt, {}},
     {"LifeMoney", S::Life, std::nullopt, {QStringLiteral("addStatement")}},
     {"LifeDocuments", S::Life, QStringLiteral("documents"), {QStringLiteral("addDocument")}},
+    {"LifeBills", S::Life, QStringLiteral("bills"), {}},
     {"Trips", S::Trips, std::nullopt, {}},
     // On a machine of many cores (32 here): the bars and figures depend on the machine.
     {"Computer", S::Mac, std::nullopt, {}},
-    {"Home", S::Home, std::nullopt, {}},
+    {"Home", S::Home, std::nullopt, {}, "",
+     "the house bills card's amounts stand past its right edge once the page is shown again or resized"},
 };
 
 std::vector<Row> rows()

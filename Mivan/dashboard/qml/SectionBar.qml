@@ -154,15 +154,27 @@ Item {
                     text: root.statusLine
                 }
             }
+            // Cut with "…" where the tabs begin (a tab's count badge widens them), whole in its
+            // tooltip; left out when only a few letters would fit.
             Text {
+                id: caption
                 objectName: "sectionCaption"
-                visible: root.menu === null && root.statusLine === ""
+                readonly property real room: strip.x - 12 - leading.x - parent.x - x
+                visible: root.menu === null && root.statusLine === "" && room >= 60
                 anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, room)
                 text: root.shownPage ? root.shownPage.subtitle : ""
                 textFormat: Text.PlainText
                 font.pixelSize: 15
                 color: PageKit.white(0.55)
+                elide: Text.ElideRight
                 maximumLineCount: 1
+                HoverHandler { id: captionHover }
+                PlainToolTip {
+                    visible: captionHover.hovered && caption.truncated
+                    delay: 700
+                    text: caption.text
+                }
             }
         }
     }

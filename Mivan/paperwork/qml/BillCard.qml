@@ -49,9 +49,11 @@ Rectangle {
                 spacing: 2
                 Layout.fillWidth: true
                 CutText { objectName: "payee"; text: root.view.payee || ""; font.pixelSize: 15; font.weight: Font.DemiBold; color: root.primary; Layout.fillWidth: true }
-                Row {
+                RowLayout {
+                    Layout.fillWidth: true
                     spacing: 4
-                    Text { textFormat: Text.PlainText; objectName: "billSubtitle"; text: root.view.subtitle || ""; font.pixelSize: 12; font.weight: Font.Medium; color: root.secondary }
+                    // A long invoice number is cut with "…" and shows whole under the pointer.
+                    CutText { objectName: "billSubtitle"; text: root.view.subtitle || ""; font.pixelSize: 12; font.weight: Font.Medium; color: root.secondary; Layout.fillWidth: true; Layout.maximumWidth: Math.ceil(implicitWidth) }
                     Symbol {
                         visible: root.view.ambiguousDate === true
                         name: "questionmark.circle"; size: 11; color: root.secondary

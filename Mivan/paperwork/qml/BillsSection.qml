@@ -143,8 +143,8 @@ Item {
                         ColumnLayout {
                             spacing: 2
                             Layout.fillWidth: true
-                            Text { textFormat: Text.PlainText; objectName: "billMaybeTitle"; text: modelData.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: root.primary; elide: Text.ElideRight; Layout.fillWidth: true }
-                            Text { textFormat: Text.PlainText; visible: modelData.detail !== ""; text: modelData.detail; font.pixelSize: 11; color: root.secondary; elide: Text.ElideRight; Layout.fillWidth: true }
+                            CutText { objectName: "billMaybeTitle"; text: modelData.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: root.primary; Layout.fillWidth: true }
+                            CutText { objectName: "billMaybeDetail"; visible: modelData.detail !== ""; text: modelData.detail; font.pixelSize: 11; color: root.secondary; Layout.fillWidth: true }
                         }
                         GraphiteButton { objectName: "billYes"; text: "Yes"; prominent: true; controlSize: Graphite.Small; onClicked: root.section.confirm(modelData.id) }
                         GraphiteButton { objectName: "billNo"; text: "No"; controlSize: Graphite.Small; onClicked: root.section.forget(modelData.id) }

@@ -98,23 +98,20 @@ Item {
                         ColumnLayout {
                             spacing: 2
                             Layout.fillWidth: true
-                            Text {
-                                textFormat: Text.PlainText
+                            CutText {
                                 objectName: "maybeTitle"
                                 text: modelData.title
                                 font.pixelSize: 13
                                 font.weight: Font.DemiBold
                                 color: root.primary
-                                elide: Text.ElideRight
                                 Layout.fillWidth: true
                             }
-                            Text {
-                                textFormat: Text.PlainText
+                            CutText {
+                                objectName: "maybeDetail"
                                 visible: modelData.detail !== ""
                                 text: modelData.detail
                                 font.pixelSize: 11
                                 color: root.secondary
-                                elide: Text.ElideRight
                                 Layout.fillWidth: true
                             }
                         }

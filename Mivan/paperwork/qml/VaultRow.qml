@@ -22,10 +22,20 @@ Item {
     Accessible.name: root.row.title || ""
 
     HoverHandler { id: hover }
+    // The row's one tooltip: its title when cut with "…", then where it was found.
     PlainToolTip {
-        visible: hover.hovered && (root.row.evidence || "") !== ""
+        objectName: "rowTip"
+        readonly property var lines: {
+            const out = []
+            if (title.truncated)
+                out.push(root.row.title || "")
+            if ((root.row.evidence || "") !== "")
+                out.push(root.row.evidence)
+            return out
+        }
+        visible: hover.hovered && lines.length > 0
         delay: 800
-        text: root.row.evidence || ""
+        text: lines.join("\n")
     }
 
     RowLayout {
@@ -54,6 +64,8 @@ Item {
             Layout.fillWidth: true
             spacing: 1
             SizedText {
+                id: title
+                tipWhenCut: false
                 objectName: "vaultTitle"
                 Layout.fillWidth: true
                 text: root.row.title || ""

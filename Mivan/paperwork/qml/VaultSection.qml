@@ -169,12 +169,28 @@ ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 10
                 TextField {
+                    id: search
                     objectName: "vaultSearch"
                     Layout.fillWidth: true
                     Layout.maximumWidth: 360
                     placeholderText: "Search receipts — “boiler”, “laptop”, “dentist”"
                     text: root.section ? root.section.query : ""
                     onTextEdited: root.section.query = text
+                    selectByMouse: true
+                    font.pixelSize: 13
+                    color: HealthKit.text
+                    placeholderTextColor: HealthKit.secondaryText
+                    leftPadding: 8
+                    rightPadding: 8
+                    Accessible.name: "Search receipts"
+                    // A rounded, bordered field on the dark page, its edge lit while it has the focus.
+                    background: Rectangle {
+                        implicitHeight: 26
+                        radius: 6
+                        color: Theme.alpha(HealthKit.secondaryText, 0.08)
+                        border.width: 1
+                        border.color: search.activeFocus ? root.tint : Theme.alpha(HealthKit.secondaryText, 0.35)
+                    }
                 }
                 Row {
                     objectName: "vaultFilters"

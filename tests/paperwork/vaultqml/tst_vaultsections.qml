@@ -18,6 +18,10 @@ Item {
         VaultSection { width: root.width - 40; x: 20; y: 20; section: fixture.vault }
     }
     Component {
+        id: rowMaker
+        VaultRow { x: 20; y: 20 }
+    }
+    Component {
         id: partMaker
         RecordsPart { width: root.width - 40; x: 20; y: 20; parts: ({ documents: null, upkeep: null, vault: fixture.vault, yearpack: fixture.pack }) }
     }
@@ -100,6 +104,23 @@ Item {
             mouseClick(findChild(last, "removeEntry"))
             tryCompare(rows(section), "length", 9)
             compare(fixture.kept(), 9)
+        }
+
+        // A title cut to fit the row shows whole in the row's tooltip, above where it was found.
+        function test_aCutTitleShowsWholeOnTheRow() {
+            const whole = "Brico Casa Milano Lambrate · Lampada Led, Trapano a percussione"
+            const row = createTemporaryObject(rowMaker, root, { row: { id: "1", title: whole, detail: "9 Mar 2026",
+                                                                       amount: "€89", evidence: "Brico Casa, from your mail" } })
+            row.width = 300
+            const title = findChild(row, "vaultTitle")
+            tryVerify(() => title.truncated)
+            const tip = findChild(row, "rowTip")
+            compare(tip.text, whole + "\nBrico Casa, from your mail")
+            mouseMove(root, root.width - 5, root.height - 5)
+            mouseMove(row, 40, row.height / 2)
+            tryVerify(() => tip.visible, 3000)
+            row.width = 800
+            tryCompare(tip, "text", "Brico Casa, from your mail")
         }
 
         // Every kind, category and control draws its own glyph, never the neutral mark.
