@@ -8,8 +8,8 @@ build="${MIVEL_BUILD_DIR:-$top/build}"
 # The build folder takes about 9 GB and the cache about as much again.
 cache_off_below 20000000 "$build"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MIVEL_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-# One compile job per core, but no more than the memory holds (about 1.5 GB per job);
-# MIVEL_JOBS overrides.
+# One compile job per core, but no more than the memory holds (about 1.5 GB per job, some of the
+# shell's files near 3 GB); MIVEL_JOBS overrides.
 jobs="${MIVEL_JOBS:-}"
 if [ -z "$jobs" ]; then
   jobs=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
@@ -17,4 +17,9 @@ if [ -z "$jobs" ]; then
   by_memory=$(( avail_kb / 1500000 ))
   [ "$by_memory" -ge 1 ] && [ "$by_memory" -lt "$jobs" ] && jobs=$by_memory
 fi
-cmake --build "$build" --parallel "$jobs"
+if ! cmake --build "$build" --parallel "$jobs"; then
+  # A compile the kernel stopped for want of memory fails the same way as a compile error; build
+  # what is left with a quarter of the jobs, so that only a real error stops the build.
+  echo "The build stopped; building the rest with fewer jobs at once." >&2
+  cmake --build "$build" --parallel $(( (jobs + 3) / 4 ))
+fi

@@ -123,7 +123,11 @@ case "$kind" in
 esac
 targets=("${programs[@]}")
 [ "$all_modules" = ON ] || targets+=("${fast_modules[@]}")
-cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
+if ! cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"; then
+  # As in build.sh: a compile stopped for want of memory is built again with fewer jobs.
+  echo "The sanitizer build stopped; building the rest with fewer jobs at once." >&2
+  cmake --build "$build" --parallel $(( (jobs + 3) / 4 )) --target "${targets[@]}"
+fi
 # MIVEL_SANITIZE_BUILD_ONLY=1: the build alone (the test command runs it beside the main tests).
 [ -n "${MIVEL_SANITIZE_BUILD_ONLY:-}" ] && exit 0
 
