@@ -41,6 +41,9 @@ class ThemeQml : public QObject
     // The health follow-ups' teal and the computer's indigo marks, in both looks.
     Q_PROPERTY(QColor teal READ teal CONSTANT)
     Q_PROPERTY(QColor indigo READ indigo CONSTANT)
+    // The evening's bedtime indigo, pale at its top, and the money marks' emerald.
+    Q_PROPERTY(QColor indigoPale READ indigoPale CONSTANT)
+    Q_PROPERTY(QColor emerald READ emerald CONSTANT)
     Q_PROPERTY(QColor skyPale READ skyPale CONSTANT)
     // The mail's blue (the unread badge), in both looks.
     Q_PROPERTY(QColor mailBlue READ mailBlue CONSTANT)
@@ -120,6 +123,8 @@ public:
     [[nodiscard]] QColor sky() const;
     [[nodiscard]] QColor teal() const { return QColor(0x2d, 0xd4, 0xbf); }
     [[nodiscard]] QColor indigo() const { return QColor(0x63, 0x66, 0xf1); }
+    [[nodiscard]] QColor indigoPale() const { return QColor(0xa5, 0xb4, 0xfc); }
+    [[nodiscard]] QColor emerald() const { return QColor(0x10, 0xb9, 0x81); }
     [[nodiscard]] QColor mailBlue() const { return QColor(0x3b, 0x82, 0xf6); }
     [[nodiscard]] QColor ember() const { return QColor(0xf9, 0x73, 0x16); }
     [[nodiscard]] QColor emberDeep() const { return QColor(0xea, 0x58, 0x0c); }

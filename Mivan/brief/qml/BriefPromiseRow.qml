@@ -249,7 +249,8 @@ Item {
                     id: cardLoader
                     x: 12; y: 12
                     width: parent.width - 24
-                    active: root.row !== null && (root.open || unfold.running)
+                    // Kept while the row folds in, until its height is gone.
+                    active: root.row !== null && (root.open || detailsHolder.height > 0)
                     sourceComponent: PromiseCard {
                         width: cardLoader.width
                         value: root.row ? root.row.promiseValue : null

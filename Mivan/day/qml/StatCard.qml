@@ -226,6 +226,7 @@ Item {
                 }
                 Item { Layout.fillHeight: true }
                 Text {
+                    id: extraText
                     objectName: "statExtra"
                     visible: text.length > 0
                     Layout.fillWidth: true
@@ -293,6 +294,7 @@ Item {
         y: root.height + 4
         visible: area.containsMouse
         delay: 600
-        text: "Open " + (root.card.name || "")
+        // A line cut short is read whole here, above what a click does.
+        text: (extraText.truncated ? extraText.text + "\n" : "") + "Open " + (root.card.name || "")
     }
 }

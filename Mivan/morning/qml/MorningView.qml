@@ -298,15 +298,15 @@ Item {
                                             textFormat: Text.PlainText
                                             font.pixelSize: 34
                                             font.bold: true
-                                            color: "#6366F1"
+                                            color: Theme.indigo
                                         }
                                         Rectangle {
                                             visible: bedFigure.drawn
                                             width: bedText.implicitWidth
                                             height: bedText.implicitHeight
                                             gradient: Gradient {
-                                                GradientStop { position: 0; color: "#A5B4FC" }
-                                                GradientStop { position: 1; color: "#6366F1" }
+                                                GradientStop { position: 0; color: Theme.indigoPale }
+                                                GradientStop { position: 1; color: Theme.indigo }
                                             }
                                             layer.enabled: visible
                                             layer.effect: OpacityMaskEffect {
@@ -314,7 +314,7 @@ Item {
                                                     text: bedFigure.text
                                                     textFormat: Text.PlainText
                                                     font: bedText.font
-                                                    color: "black"
+                                                    color: Theme.shadowAt(1)
                                                 }
                                             }
                                         }
@@ -358,7 +358,7 @@ Item {
                                         Layout.alignment: Qt.AlignTop
                                         name: "lightbulb"
                                         size: 12
-                                        color: "#A5B4FC"
+                                        color: Theme.indigoPale
                                     }
                                     Text {
                                         objectName: "tonightInsightText"
@@ -368,7 +368,7 @@ Item {
                                         wrapMode: Text.Wrap
                                         font.pixelSize: 12
                                         font.weight: Font.Medium
-                                        color: "#A5B4FC"
+                                        color: Theme.indigoPale
                                     }
                                 }
                             }

@@ -16,9 +16,9 @@ RowLayout {
     Repeater {
         model: [
             { key: "day", title: root.value.label || "", amount: root.value.amount || "", note: root.value.note || "",
-              symbol: "creditcard.fill", tint: "#10B981" },
+              symbol: "creditcard.fill", tint: Theme.emerald },
             { key: "month", title: root.value.monthLabel || "", amount: root.value.month || "", note: "",
-              symbol: "calendar", tint: "#0EA5E9" }
+              symbol: "calendar", tint: Theme.sky }
         ]
         delegate: Rectangle {
             required property var modelData
@@ -28,7 +28,7 @@ RowLayout {
             Layout.preferredWidth: 1
             implicitHeight: tile.implicitHeight + 20
             radius: 12
-            readonly property color tileTint: Graphite.fromHex(modelData.tint)
+            readonly property color tileTint: modelData.tint
             color: Theme.alpha(tileTint, 0.08)
             Accessible.role: Accessible.Button
             Accessible.name: [modelData.title, modelData.amount, modelData.note].filter(part => !!part).join(", ")

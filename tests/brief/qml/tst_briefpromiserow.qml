@@ -56,7 +56,8 @@ Item {
             }
             compare(findChild(card, "title").text, "Marco")
             compare(findChild(card, "taskLine").text, "Call <b>the bank</b>")
-            compare(findChild(card, "taskLine").textFormat, Text.PlainText)
+            const taskLine = findChild(card, "taskLine")
+            compare((taskLine.label || taskLine).textFormat, Text.PlainText)
             compare(findChild(card, "ownWords").text, "In your words: “I'll call <b>the bank</b>”")
             compare(findChild(card, "why").open, false)
             // Inset 12 on the row's rounded shape, which takes the card's whole height.
