@@ -2,6 +2,7 @@
 
 #include "app/environment.h"
 #include "app/log.h"
+#include "app/outsideaddresses.h"
 #include "app/settingsstore.h"
 #include "app/updateinstaller.h"
 #include "app/updatesignature.h"
@@ -66,7 +67,7 @@ bool isSafeUrl(const QUrl &url)
         return true;
     if (url.scheme() != QLatin1String("http"))
         return false;
-    return url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback();
+    return onThisComputer(url);
 }
 
 // Why an exchange failed, for a sentence that already names what was fetched.

@@ -1,6 +1,7 @@
 #include "food/mealvision.h"
 
 #include "agent/engines/engineimages.h"
+#include "app/outsideaddresses.h"
 #include "app/settingsstore.h"
 #include "app/skeletondate.h"
 
@@ -28,12 +29,7 @@ bool runsOnThisComputer(EngineSettings::Kind kind, const QString &ollamaURL)
 {
     if (kind != EngineSettings::Kind::Ollama)
         return false;
-    const QUrl url(ollamaURL.trimmed());
-    const QString host = url.host();
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    return onThisComputer(QUrl(ollamaURL.trimmed()));
 }
 
 PhotoEngine photoEngine(const EngineSettings &engines, const SettingsStore &settings)

@@ -3,6 +3,7 @@
 #include "app/environment.h"
 #include "app/httpexchange.h"
 #include "app/log.h"
+#include "app/outsideaddresses.h"
 #include "app/settingsstore.h"
 
 #include <QCoro/QCoroFuture>
@@ -168,8 +169,7 @@ bool Rates::feedUrlAllowed(const QUrl &url)
         return true;
     if (url.scheme() != QLatin1String("http"))
         return false;
-    const QHostAddress address(url.host());
-    return url.host() == QLatin1String("localhost") || (!address.isNull() && address.isLoopback());
+    return onThisComputer(url);
 }
 
 QList<RatesDay> Rates::parse(const QString &feed)

@@ -71,23 +71,23 @@ QCoro::Task<void> startFromMenu(QPointer<MeetingNotes> notes, QPointer<Dictation
         shell->showPanel();
 }
 
+} // namespace
+
 // Where the neural voice's release is fetched from (see Parts::release).
-QUrl releaseFolder(const SettingsStore &settings, const QString &given)
+QUrl voiceReleaseFolder(const SettingsStore &settings, const QString &given, bool testRun)
 {
     for (const QString &address : {given, outsideAddresses().voiceRelease,
                                    settings.stringValue(QString::fromLatin1(kNaturalReleaseKey))}) {
         const QUrl url(address.trimmed());
+        // A test run reaches no outside host: only a stand-in on this computer.
         if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
-            && !url.host().isEmpty())
+            && !url.host().isEmpty() && (!testRun || onThisComputer(url)))
             return url;
     }
-    // A test run reaches no outside host.
-    if (isTestRun())
+    if (testRun)
         return QUrl(QStringLiteral("http://127.0.0.1:9/"));
     return QUrl(QString::fromLatin1(VoiceRelease::kPublicFolder));
 }
-
-} // namespace
 
 VoiceArea::VoiceArea(SettingsStore &settings, Parts parts)
     : m_settings(settings)
@@ -111,7 +111,7 @@ VoiceArea::VoiceArea(SettingsStore &settings, Parts parts)
 
     NaturalVoice::Parts natural;
     natural.runtime = parts.neural ? std::move(parts.neural) : std::make_unique<SherpaSpeech>();
-    natural.release = VoiceRelease::kokoro(releaseFolder(settings, parts.release));
+    natural.release = VoiceRelease::kokoro(voiceReleaseFolder(settings, parts.release, isTestRun()));
     natural.cache = !parts.cache.isEmpty() ? parts.cache
                   : isTestRun() ? testRunFolder() + QStringLiteral("/voice")
                   : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Mivan/voice");

@@ -34,6 +34,7 @@
 #include "voice/dictationaudio.h"
 
 #include <QNetworkAccessManager>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -48,6 +49,11 @@ class NaturalVoice;
 class SettingsStore;
 class Speaker;
 class TranscriberThread;
+
+// Where the neural voice's release is fetched from: `given`, else MIVEL_VOICE_RELEASE, else the
+// "speak.natural.release" setting, else the public release. A test run (`testRun`) takes only a stand-in on
+// this computer, and a closed port on loopback in place of the public release.
+[[nodiscard]] QUrl voiceReleaseFolder(const SettingsStore &settings, const QString &given, bool testRun);
 
 class VoiceArea final : public Area
 {

@@ -1,24 +1,11 @@
 #include "wearables/standinhost.h"
 
+#include "app/outsideaddresses.h"
 #include "app/settingsstore.h"
 
 #include <QHostAddress>
 
 namespace mivel::wearables {
-
-namespace {
-
-// A server on this computer: "localhost", or an address of the loopback.
-bool onThisComputer(const QUrl &url)
-{
-    const QString host = url.host();
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-} // namespace
 
 std::optional<QUrl> standInHost(const QString &outside, const SettingsStore &settings, const char *testHostKey,
                                 bool testRun)

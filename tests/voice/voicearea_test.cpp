@@ -21,6 +21,7 @@
 #include "support/wait.h"
 #include "voice/dictation.h"
 #include "voice/dictationsettings.h"
+#include "voice/naturalvoice.h"
 #include "voice/snaplistener.h"
 #include "voice/speaker.h"
 #include "ui/uikit.h"
@@ -309,6 +310,32 @@ TEST_F(VoiceAreaTest, AnotherDefaultMicrophoneRestartsTheListeningCaptureOnIt)
     EXPECT_EQ(opened[1]->starts, 1);
     dictation.stop();
     area.shutDown();
+}
+
+// A test run fetches the neural voice only from a stand-in on this computer, whatever host the
+// setting or the caller names, and never the public release; the user's own run takes the host
+// they name, else the public release.
+TEST_F(VoiceAreaTest, ATestRunFetchesTheVoiceFromThisComputerOnly)
+{
+    const QString publicRelease = QString::fromLatin1(VoiceRelease::kPublicFolder);
+    struct Case {
+        bool testRun;
+        const char *given;
+        const char *setting;
+        QString expected;
+    };
+    for (const Case &c : {Case{true, "http://127.0.0.1:8123/voice/", "", "http://127.0.0.1:8123/voice/"},
+                          Case{true, "", "http://localhost:8124/models/", "http://localhost:8124/models/"},
+                          Case{true, "https://example.org/voice/", "", "http://127.0.0.1:9/"},
+                          Case{true, "", "https://example.org/voice/", "http://127.0.0.1:9/"},
+                          Case{true, "https://example.org/voice/", "http://127.0.0.1:8125/", "http://127.0.0.1:8125/"},
+                          Case{true, "", "", "http://127.0.0.1:9/"},
+                          Case{false, "", "https://example.org/voice/", "https://example.org/voice/"},
+                          Case{false, "", "", publicRelease}}) {
+        settings.setValue(QString::fromLatin1(kNaturalReleaseKey), QString::fromLatin1(c.setting));
+        EXPECT_EQ(voiceReleaseFolder(settings, QString::fromLatin1(c.given), c.testRun).toString(), c.expected)
+            << (c.testRun ? "a test run" : "the user's run") << ", given " << c.given << ", setting " << c.setting;
+    }
 }
 
 } // namespace
