@@ -367,11 +367,6 @@ std::expected<QList<Expense>, QString> MoneyStore::takeSource(const QString &sou
     return takeWhere([&source](const Expense &e) { return e.source == source; });
 }
 
-std::expected<QList<Expense>, QString> MoneyStore::takeRef(const QString &ref)
-{
-    return takeWhere([&ref](const Expense &e) { return e.ref == ref; });
-}
-
 std::expected<int, QString> MoneyStore::putBack(const QList<Expense> &records)
 {
     QMutexLocker change(&m_changeLock);

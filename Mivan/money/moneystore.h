@@ -72,9 +72,6 @@ public:
     std::expected<int, QString> removeSource(const QString &source);
     // The same, giving back the records it removed (for an undo); none removed: an empty list.
     std::expected<QList<Expense>, QString> takeSource(const QString &source);
-    // Removes every record whose ref is exactly `ref` and saves, giving back what it removed;
-    // why the change couldn't be saved (then nothing is removed).
-    std::expected<QList<Expense>, QString> takeRef(const QString &ref);
     // Puts removed records back as they were (those whose id is stored already are left out);
     // the number put back, or the save's error with the ledger unchanged.
     std::expected<int, QString> putBack(const QList<Expense> &records);

@@ -398,41 +398,24 @@ QCoro::Task<bool> healthBatch(StatePtr state, std::shared_ptr<LinkChannel> chann
     co_return true;
 }
 
-// Takes back a note logged from the phone, or else a payment booked from it: its expense goes (the
-// phone's undo of a payment it just logged). One that is on neither is answered with that, so the
-// phone doesn't show a payment as taken back while it was never booked.
+// Takes back a note logged from the phone. Payments are not taken back this way: the ledger is
+// this computer's record, so a payment's expense stays. The answer is the same whether or not a
+// note went; only a note that couldn't be saved away is an error.
 QCoro::Task<bool> unlog(StatePtr state, std::shared_ptr<LinkChannel> channel, request::Unlog unlog)
 {
     if (co_await repeated(state, channel, unlog.id))
         co_return true;
     const std::shared_ptr<Handled::Entry> entry = state->handled.begin(unlog.id.value);
-    // A note first: its id is the log request's, as a payment's ref holds it.
+    std::optional<QString> error;
     if (health::HealthStore *store = state->stores.health ? state->stores.health() : nullptr) {
         const std::expected<bool, QString> removed = store->removeLog(unlog.log.value);
-        if (!removed || *removed) {
-            std::optional<QString> error;
-            if (!removed) {
-                error = QStringLiteral("The note couldn't be taken back on this computer: ") + removed.error();
-            } else {
-                state->log(QStringLiteral("a note taken back from the phone"));
-                state->changed(QStringLiteral("health"));
-            }
-            Handled::end(entry, error);
-            QCoro::Task<void> finishing = finish(state, std::move(channel), unlog.id, error);
-            co_await std::move(finishing);
-            co_return true;
-        }
+        if (!removed)
+            error = QStringLiteral("The note couldn't be taken back on this computer: ") + removed.error();
+        else if (*removed)
+            state->changed(QStringLiteral("health"));
     }
-    const std::expected<bool, QString> taken = takeBackPayment(state->stores.ledger, unlog.log.value);
-    std::optional<QString> error;
-    if (!taken) {
-        error = taken.error();
-    } else if (*taken) {
-        state->log(QStringLiteral("a payment taken back from the phone"));
-        state->changed(QStringLiteral("money"));
-    } else {
-        error = QStringLiteral("That isn't on this computer any more, so nothing was taken back.");
-    }
+    if (!error)
+        state->log(QStringLiteral("a note taken back from the phone"));
     Handled::end(entry, error);
     QCoro::Task<void> finishing = finish(state, std::move(channel), unlog.id, error);
     co_await std::move(finishing);

@@ -2,7 +2,7 @@
 
 // What a paired phone's requests reach on this computer: the money snapshot, the today snapshot
 // (the brief, readiness, food, money, travel, parcels, open loops and bills, your day and the
-// dashboard's cards), the health page, payments logged on the phone and taken back, photos
+// dashboard's cards), the health page, payments logged on the phone, photos
 // of receipts and papers, and questions to the assistant with their confirmations put to the
 // phone. One PhoneRequests serves every session of the link service through handler().
 //
@@ -20,9 +20,8 @@
 // again (a receipt's ref is "receipt:" and the photo's SHA-256, so a repeat across restarts meets
 // its own record in the ledger).
 //
-// `unlog` of a payment takes its record out of the ledger, and one that finds nothing says so
-// ("That isn't on this computer any more, so nothing was taken back."): a payment the user took
-// back on the phone doesn't stay in this computer's spending.
+// `unlog` takes back notes only: a payment's record stays in the ledger, this computer's own
+// record, and the answer is the same whether or not a note went.
 //
 // Questions run in a Chat of their own with the user's own switches (Computer, Files); every
 // change the agent asks for is put to the phone, under the computer's autopilot rule, and declined

@@ -1,5 +1,5 @@
 // Payments made with the phone: what a payment note must hold, the currency it is booked in, the
-// same request sent again booking nothing, `unlog` taking the payment back or saying it can't,
+// same request sent again booking nothing, `unlog` leaving the payment standing without an error,
 // and a ledger that can't be saved said so to the phone.
 #include "requests_support.h"
 
@@ -114,26 +114,26 @@ TEST(PhonePayments, SentTwiceBooksOnceAndUnlogTakesItBack)
     EXPECT_EQ(f.ledger.stored().size(), 1);
     EXPECT_TRUE(f.log.contains(QStringLiteral("payment from the phone was already there")));
 
-    const QUuid unlogID = QUuid::createUuid();
-    ASSERT_TRUE(mivel::test::await(handle(request::Unlog{unlogID, kPaid}, session.computer, QUuid::createUuid())));
-    EXPECT_EQ(finishedError(session.events(), unlogID), std::nullopt);
-    EXPECT_TRUE(f.ledger.stored().isEmpty()) << "taken back, not left standing";
+    // `unlog` takes back notes only: the payment's expense stays in the ledger, and the answer is
+    // the same, without an error, for the payment's id, sent twice, and for an id nothing holds.
+    const QList<Expense> booked = f.ledger.stored();
+    for (const QUuid &logged : {kPaid, kPaid, QUuid::createUuid()}) {
+        const QUuid unlogID = QUuid::createUuid();
+        ASSERT_TRUE(mivel::test::await(handle(request::Unlog{unlogID, logged}, session.computer, QUuid::createUuid())));
+        EXPECT_EQ(finishedError(session.events(), unlogID), std::nullopt);
+        EXPECT_EQ(f.ledger.stored().size(), 1) << "the expense stays";
+        EXPECT_EQ(f.ledger.stored().first().id, booked.first().id);
+    }
+    EXPECT_EQ(f.log.count(QStringLiteral("a note taken back from the phone")), 3);
+    EXPECT_EQ(f.changed, QStringList{QStringLiteral("money")}) << "nothing changed by the unlogs";
 
-    // Nothing left to take back: said so, not answered as done.
-    const QUuid again = QUuid::createUuid();
-    ASSERT_TRUE(mivel::test::await(handle(request::Unlog{again, kPaid}, session.computer, QUuid::createUuid())));
-    EXPECT_TRUE(finishedError(session.events(), again));
-
-    // Sent once more after it was taken back: the answer is what the ledger holds, booked again,
-    // and the same after a restart.
+    // Sent once more afterwards, and after a restart: answered from the ledger, still one.
     ASSERT_TRUE(mivel::test::await(handle(log, session.computer, QUuid::createUuid())));
     EXPECT_EQ(finishedError(session.events(), kPaid), std::nullopt);
-    EXPECT_EQ(f.ledger.stored().size(), 1) << "answered as booked, so booked";
     PhoneRequests later(f.stores());
     ASSERT_TRUE(mivel::test::await(later.handler()(log, session.computer, QUuid::createUuid())));
     EXPECT_EQ(finishedError(session.events(), kPaid), std::nullopt);
     EXPECT_EQ(f.ledger.stored().size(), 1);
-    EXPECT_FALSE(f.log.contains(QStringLiteral("a request sent again was answered as before")));
 }
 
 TEST(PhonePayments, APaymentStampedAheadOfThisComputersClockCountsAtOnce)

@@ -1,7 +1,7 @@
 // A paired phone's session with the real link service, its requests answered by PhoneRequests,
 // against the reference phone (tests/phone/requests_phone.py over reference_phone.py, on
 // libsodium and Python's own JSON): the money page's currencies as codes, a payment sent twice
-// booked once and taken back, and today's boarding pass with its wallet file read whole.
+// booked once and left standing by an unlog, and today's boarding pass with its wallet file read whole.
 #include "requests_support.h"
 
 #include "phone/linkservice.h"
@@ -71,7 +71,7 @@ TEST(PhoneRequestsWire, ThePhoneReadsWhatItsRequestsAnswer)
         const QJsonObject finished = out.value(QLatin1String(reply)).toObject().value(QLatin1String("finished")).toObject();
         EXPECT_FALSE(finished.contains(QLatin1String("error"))) << reply;
     }
-    EXPECT_TRUE(f.ledger.stored().isEmpty()) << "taken back";
+    EXPECT_EQ(f.ledger.stored().size(), 1) << "an unlog takes back notes, not payments";
     const QString lines = f.log.join(u'\n');
     EXPECT_TRUE(f.log.contains(QStringLiteral("payment noted from the phone")));
     EXPECT_TRUE(f.log.contains(QStringLiteral("payment from the phone was already there"))) << lines.toStdString();

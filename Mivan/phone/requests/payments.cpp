@@ -76,12 +76,4 @@ std::expected<PaymentOutcome, QString> bookPayment(MoneyStore &ledger, const QUu
     return PaymentOutcome{*added > 0};
 }
 
-std::expected<bool, QString> takeBackPayment(MoneyStore &ledger, const QUuid &logRequest)
-{
-    const std::expected<QList<Expense>, QString> taken = ledger.takeRef(paymentRef(logRequest));
-    if (!taken)
-        return std::unexpected(QStringLiteral("That payment couldn't be taken back: ") + taken.error());
-    return !taken->isEmpty();
-}
-
 } // namespace mivel::phone

@@ -1,7 +1,7 @@
 #pragma once
 
 // Payments made with the phone: a `log` entry of kind "payment" becomes one spending record in
-// the ledger, and `unlog` with that request's id takes it back out. The record's ref is "phone:"
+// the ledger (an `unlog` leaves it standing). The record's ref is "phone:"
 // and the log request's id, so the same request sent again meets its own record and books
 // nothing. Its currency is the ISO code the payment's text names in the home region, the home
 // currency when it names none; a text that names no currency is refused rather than booked in
@@ -47,9 +47,5 @@ struct PaymentOutcome {
 [[nodiscard]] std::expected<PaymentOutcome, QString> bookPayment(MoneyStore &ledger, const QUuid &request,
                                                                  const LogEntry &entry, const HomeRegion &home,
                                                                  const QDateTime &now);
-
-// Takes back the payment a `log` request booked: true when one was removed, false when no
-// record has its ref; the user's words when the ledger couldn't be saved (it is then unchanged).
-[[nodiscard]] std::expected<bool, QString> takeBackPayment(MoneyStore &ledger, const QUuid &logRequest);
 
 } // namespace mivel::phone
