@@ -413,8 +413,7 @@ const QList<Page> kPages{
     {"Trips", S::Trips, std::nullopt, {}},
     // On a machine of many cores (32 here): the bars and figures depend on the machine.
     {"Computer", S::Mac, std::nullopt, {}},
-    {"Home", S::Home, std::nullopt, {}, "",
-     "the house bills card's amounts stand past its right edge once the page is shown again or resized"},
+    {"Home", S::Home, std::nullopt, {}},
 };
 
 std::vector<Row> rows()

@@ -52,6 +52,9 @@ Item {
 
             ColumnLayout {
                 objectName: "summaryColumn"
+                // Its own width: a column fills a row by default, and this one would take the
+                // bills' room.
+                Layout.fillWidth: false
                 Layout.preferredWidth: 286
                 Layout.fillHeight: true
                 Layout.alignment: Qt.AlignTop
@@ -130,7 +133,8 @@ Item {
 
             ColumnLayout {
                 objectName: "billsColumn"
-                Layout.preferredWidth: root.view.wide === true ? 290 : -1
+                // Narrow, it takes the room the summary leaves, whatever its texts would want.
+                Layout.preferredWidth: root.view.wide === true ? 290 : 0
                 Layout.fillWidth: root.view.wide !== true
                 Layout.alignment: Qt.AlignTop
                 spacing: 0
@@ -152,13 +156,16 @@ Item {
                                 implicitWidth: 8; implicitHeight: 8; radius: 4
                                 color: billRow.modelData.rent ? LifePageLook.rentDot : billRow.modelData.tint
                             }
+                            // The rest of the row after the amount, however long the names: they
+                            // are cut, the amount stands whole inside the card.
                             ColumnLayout {
                                 spacing: 1
                                 Layout.fillWidth: true
+                                Layout.preferredWidth: 0
                                 SizedText { objectName: "billKind"; text: billRow.modelData.title; size: 13.5; color: LifePageLook.text; elide: Text.ElideRight; Layout.fillWidth: true }
                                 Text { textFormat: Text.PlainText; objectName: "detail"; text: billRow.modelData.detail; font.pixelSize: 12; color: LifePageLook.muted; elide: Text.ElideRight; Layout.fillWidth: true }
                             }
-                            SizedText { objectName: "amount"; text: billRow.modelData.amount; size: 13.5; font.weight: Font.Medium; color: LifePageLook.text; Layout.leftMargin: 8 }
+                            SizedText { objectName: "amount"; text: billRow.modelData.amount; size: 13.5; font.weight: Font.Medium; color: LifePageLook.text; Layout.leftMargin: 8; Layout.minimumWidth: implicitWidth }
                         }
                         HoverHandler { id: rowHover }
                         PlainToolTip {
