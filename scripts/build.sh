@@ -8,18 +8,19 @@ build="${MIVEL_BUILD_DIR:-$top/build}"
 # The build folder takes about 9 GB and the cache about as much again.
 cache_off_below 20000000 "$build"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MIVEL_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-# One compile job per core, but no more than the memory holds (about 1.5 GB per job, some of the
+# One compile job per core, but no more than the memory holds (about 2 GB per job, some of the
 # shell's files near 3 GB); MIVEL_JOBS overrides.
 jobs="${MIVEL_JOBS:-}"
 if [ -z "$jobs" ]; then
   jobs=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
   avail_kb=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null || echo 0)
-  by_memory=$(( avail_kb / 1500000 ))
+  by_memory=$(( avail_kb / 2000000 ))
   [ "$by_memory" -ge 1 ] && [ "$by_memory" -lt "$jobs" ] && jobs=$by_memory
 fi
-if ! cmake --build "$build" --parallel "$jobs"; then
-  # A compile the kernel stopped for want of memory fails the same way as a compile error; build
-  # what is left with a quarter of the jobs, so that only a real error stops the build.
-  echo "The build stopped; building the rest with fewer jobs at once." >&2
-  cmake --build "$build" --parallel $(( (jobs + 3) / 4 ))
-fi
+# A compile the kernel stopped for want of memory fails the same way as a compile error: what is
+# left is built with half the jobs, then half again, so that only a real error stops the build.
+until cmake --build "$build" --parallel "$jobs"; do
+  [ "$jobs" -gt 1 ] || exit 1
+  jobs=$(( (jobs + 1) / 2 ))
+  echo "The build stopped; building the rest with $jobs jobs at once." >&2
+done

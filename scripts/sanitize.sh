@@ -123,11 +123,12 @@ case "$kind" in
 esac
 targets=("${programs[@]}")
 [ "$all_modules" = ON ] || targets+=("${fast_modules[@]}")
-if ! cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"; then
-  # As in build.sh: a compile stopped for want of memory is built again with fewer jobs.
-  echo "The sanitizer build stopped; building the rest with fewer jobs at once." >&2
-  cmake --build "$build" --parallel $(( (jobs + 3) / 4 )) --target "${targets[@]}"
-fi
+# As in build.sh: a compile stopped for want of memory is built again with half the jobs.
+until cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"; do
+  [ "$jobs" -gt 1 ] || exit 1
+  jobs=$(( (jobs + 1) / 2 ))
+  echo "The sanitizer build stopped; building the rest with $jobs jobs at once." >&2
+done
 # MIVEL_SANITIZE_BUILD_ONLY=1: the build alone (the test command runs it beside the main tests).
 [ -n "${MIVEL_SANITIZE_BUILD_ONLY:-}" ] && exit 0
 
