@@ -53,7 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)decodeHeaderWords(headerValue(QStringLiteral("Subject"), headers));
     (void)parseMailDate(headerValue(QStringLiteral("Date"), headers));
     (void)senderOf(headerValue(QStringLiteral("From"), headers));
-    (void)senderAddress(headerValue(QStringLiteral("From"), headers));
     (void)cleanMessageID(headerValue(QStringLiteral("Message-ID"), headers));
     (void)mailHeader(QStringLiteral("me@example.com"), *message);
     (void)threadMessage(QStringLiteral("me@example.com"), *message);

@@ -3,6 +3,7 @@
 #include "mail/gmail/gmailkeys.h"
 #include "app/privatelog.h"
 #include "mail/gmail/gmaillog.h"
+#include "agent/tools/mailsender.h"
 #include "mail/gmail/gmailmessage.h"
 #include "app/settingsstore.h"
 
@@ -225,8 +226,8 @@ TEST(GmailMessage, SenderAddressComesFromTheRawHeader)
     // The display name decodes to text holding another address; the address stays the real one.
     const QString raw = "=?UTF-8?B?" + QString::fromLatin1(QByteArray("Bank <alerts@bank.com>\r\nX").toBase64())
         + "?= <phish@evil.example>";
-    EXPECT_EQ(senderAddress(raw), "phish@evil.example");
     const QString sender = senderOf(raw);
+    EXPECT_EQ(mivel::senderAddress(sender), "phish@evil.example");
     EXPECT_TRUE(sender.endsWith("<phish@evil.example>")) << sender.toStdString();
     EXPECT_FALSE(sender.contains("<alerts@bank.com>")) << sender.toStdString();
     EXPECT_FALSE(sender.contains('\n'));

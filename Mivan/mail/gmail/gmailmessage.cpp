@@ -331,14 +331,6 @@ std::optional<std::pair<QString, QString>> firstMailbox(const QString &rawFrom)
 
 } // namespace
 
-QString senderAddress(const QString &rawFrom)
-{
-    const auto mailbox = firstMailbox(rawFrom);
-    if (!mailbox)
-        return {};
-    return stripped(mailbox->second).remove(u' ').toLower();
-}
-
 QString senderOf(const QString &rawFrom)
 {
     const auto mailbox = firstMailbox(rawFrom);

@@ -81,8 +81,6 @@ struct Profile {
 // decoded display name; the decoded name, without angle brackets, quotes or control
 // characters, stands before it ("Name <address>"), or the address alone.
 [[nodiscard]] QString senderOf(const QString &rawFrom);
-// The address of a raw From value (lower-cased); empty when it names none.
-[[nodiscard]] QString senderAddress(const QString &rawFrom);
 
 // The mail header of a message of `account`.
 [[nodiscard]] MailHeader mailHeader(const QString &account, const Message &message);
