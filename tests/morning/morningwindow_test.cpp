@@ -443,7 +443,7 @@ TEST_F(MorningWindowTest, TheActionRowNamesEachButtonAndItsHelpInTheMorningAndTh
     evening.brief.greeting = QStringLiteral("Good evening");
     evening.brief.evening = brief::Evening{at(23, 0), at(7, 0).addDays(1), 8, QStringLiteral("your 8:15 meeting"), {}};
     const QString windDownHelp =
-        QStringLiteral("Dark style on, the volume down to 25% at most, the music paused — one Undo puts it back");
+        QStringLiteral("Dark style on, the volume down, the music paused — one Undo puts it back");
 
     struct Row {
         const char *name;

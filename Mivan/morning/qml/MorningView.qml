@@ -807,7 +807,7 @@ Item {
                     objectName: "windDownTip"
                     visible: parent.hovered
                     delay: 600
-                    text: "Dark style on, the volume down to 25% at most, the music paused — one Undo puts it back"
+                    text: "Dark style on, the volume down, the music paused — one Undo puts it back"
                 }
                 onClicked: root.card.windingDown ? root.card.undoWindDown() : root.card.windDown()
             }
