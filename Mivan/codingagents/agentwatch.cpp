@@ -284,10 +284,14 @@ QStringList AgentWatch::parseCmdline(const QByteArray &bytes)
     QStringList out;
     if (bytes.isEmpty())
         return out;
-    QByteArray rest = bytes;
-    if (rest.endsWith('\0'))
-        rest.chop(1);
-    for (const QByteArray &piece : rest.split('\0'))
+    // A program that renamed itself (Node's process.title, setproctitle) writes its new title
+    // over the start of its argument area and zeroes the rest: the zeroes are no arguments.
+    qsizetype end = bytes.size();
+    while (end > 0 && bytes[end - 1] == '\0')
+        --end;
+    if (end == 0)
+        return out;
+    for (const QByteArray &piece : bytes.left(end).split('\0'))
         out.append(QString::fromUtf8(piece));
     return out;
 }

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -466,6 +467,54 @@ TEST(RealAgents, FakeClaudeAndCodexAreFoundWithTheirFolders)
     claude.waitForFinished();
     codex.waitForFinished();
     EXPECT_TRUE(mine().isEmpty());
+}
+
+// A runtime that renamed itself (Node's process.title) leaves the rest of its argument area zeroed:
+// its label is the runtime's name and its command the new title, with nothing trailing.
+TEST(RealAgents, AChildThatRenamedItselfIsLabelledByItsRuntime)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
+        GTEST_SKIP() << "no node";
+    FakePrograms fakes;
+    const QString versions = fakes.folder() + QStringLiteral("/share/claude/versions");
+    QDir().mkpath(versions);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sh"), versions + QStringLiteral("/2.0.0")));
+    QFile::setPermissions(versions + QStringLiteral("/2.0.0"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    fakes.add(QStringLiteral("claude"), "exec '" + versions.toUtf8() +
+                                            "/2.0.0' -c 'node -e \"process.title = \\\"mcp-hub\\\"; setTimeout(() => {}, 60000)\" "
+                                            "extra /a/long/path/to/make/room & wait'\n");
+    TempFolder project;
+    QProcess claude;
+    claude.setWorkingDirectory(project.path());
+    claude.start(QStringLiteral("claude"), {});
+    ASSERT_TRUE(claude.waitForStarted());
+    ProcSource proc(QStringLiteral("/proc"), QStringLiteral("/sys"));
+    const AgentWatch::Sources sources = AgentWatch::systemSources(proc);
+    AgentScanState state;
+    AgentProcess::Child child;
+    EXPECT_TRUE(waitUntil([&] {
+        for (const AgentProcess &a : AgentWatch::scan(sources, state, double(QDateTime::currentMSecsSinceEpoch()) / 1000.0)) {
+            if (a.pid == claude.processId() && a.children.size() == 1 && a.children[0].command.startsWith(QLatin1String("mcp-hub"))) {
+                child = a.children[0];
+                return true;
+            }
+        }
+        return false;
+    }));
+    EXPECT_EQ(child.name, QStringLiteral("node"));
+    EXPECT_EQ(child.command, QStringLiteral("mcp-hub"));
+    EXPECT_TRUE(child.server);
+    claude.kill();
+    claude.waitForFinished();
+    if (child.pid > 1)
+        ::kill(pid_t(child.pid), SIGKILL);
+
+    // The argument area as the kernel gives it: inner empty arguments are arguments.
+    const auto area = [](const auto &bytes) { return AgentWatch::parseCmdline(QByteArray(bytes, sizeof bytes - 1)); };
+    EXPECT_EQ(area("mcp-hub\0\0\0\0"), QStringList{QStringLiteral("mcp-hub")});
+    EXPECT_EQ(area("git\0commit\0-m\0\0--quiet\0"),
+              (QStringList{QStringLiteral("git"), QStringLiteral("commit"), QStringLiteral("-m"), QString(), QStringLiteral("--quiet")}));
+    EXPECT_EQ(area("\0\0"), QStringList());
 }
 
 // Stopping signals the agent's own processes only while they are the ones the scan saw.
