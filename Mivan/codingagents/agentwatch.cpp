@@ -578,7 +578,11 @@ QList<AgentProcess> AgentWatch::scan(const Sources &sources, AgentScanState &sta
     // 7. Ports, one pass for every pid of the trees.
     const QHash<std::int32_t, QList<int>> ports = listeningPorts(root, covered);
 
-    // 8. Each agent.
+    // 8. Each agent. The kernel's working folders have every link resolved, so the home folder
+    // is compared resolved too.
+    QString home = QFileInfo(sources.home).canonicalFilePath();
+    if (home.isEmpty())
+        home = sources.home;
     QList<AgentProcess> out;
     for (const std::int32_t top : std::as_const(tops)) {
         const auto self = table.constFind(top);
@@ -590,7 +594,7 @@ QList<AgentProcess> AgentWatch::scan(const Sources &sources, AgentScanState &sta
         agent.executable = self->exe;
         agent.started = self->started;
         agent.folderPath = linkTarget(root + QLatin1Char('/') + QString::number(top) + QStringLiteral("/cwd"));
-        agent.folder = folderName(agent.folderPath, sources.home);
+        agent.folder = folderName(agent.folderPath, home);
         agent.ports = ports.value(top);
         double total = shares.value(top);
         double busy = shares.value(top);

@@ -396,6 +396,25 @@ TEST_F(Scan, AFreshSessionLogMeansWorkingAndAnOldOneDatesTheWait)
     EXPECT_DOUBLE_EQ(agents[0].status.since, written);
 }
 
+// The kernel gives a working folder with every link resolved; a home reached through a link
+// (/home -> /var/home) is still "~".
+TEST_F(Scan, AHomeReachedThroughALinkIsStillHome)
+{
+    TempFolder links;
+    const QString linked = links.path() + QStringLiteral("/home");
+    ASSERT_TRUE(QFile::link(m_home.path(), linked));
+    m_sources.home = linked;
+    const QString real = QFileInfo(m_home.path()).canonicalFilePath();
+    m_tree.process(200, 1, QStringLiteral("/usr/local/bin/claude"), {QStringLiteral("claude")}, tick(0), 0, real);
+    m_tree.process(300, 1, QStringLiteral("/usr/local/bin/codex"), {QStringLiteral("codex")}, tick(1), 0, real + QStringLiteral("/site"));
+    AgentScanState state;
+    const auto agents = AgentWatch::scan(m_sources, state, at(100));
+    ASSERT_EQ(agents.size(), 2);
+    EXPECT_EQ(agents[0].folder, QStringLiteral("~"));
+    EXPECT_EQ(agents[0].folderPath, real);
+    EXPECT_EQ(agents[1].folder, QStringLiteral("site"));
+}
+
 TEST_F(Scan, AnAgentFarBelowAnotherIsStillTopPast64Ancestors)
 {
     m_tree.process(100, 1, QStringLiteral("/usr/local/bin/claude"), {QStringLiteral("claude")}, tick(1));
