@@ -2,7 +2,6 @@
 
 #include "platform/procfs.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -46,12 +45,22 @@ const QStringList &AgentWatch::agentNames()
     return list;
 }
 
+QString AgentWatch::ownExecutable()
+{
+    // As the kernel names it, which is how a host's path is read; an updated program still
+    // runs from its old file.
+    QString path = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    if (path.endsWith(QLatin1String(" (deleted)")))
+        path.chop(10);
+    return path;
+}
+
 AgentWatch::Sources AgentWatch::systemSources(const ProcSource &proc)
 {
     Sources s;
     s.proc = &proc;
     s.home = QDir::homePath();
-    s.appFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    s.appExecutable = ownExecutable();
     s.uid = ::getuid();
     return s;
 }
@@ -146,11 +155,13 @@ std::optional<QString> AgentWatch::agentKind(const QString &path, const QStringL
 }
 
 std::optional<QString> AgentWatch::kind(const QString &path, const QStringList &arguments, const std::optional<QString> &host,
-                                        const QString &appFolder)
+                                        const QString &appExecutable)
 {
     auto k = agentKind(path, arguments);
-    if (k && (*k == QLatin1String("Claude Code") || *k == QLatin1String("Codex")) && host && !appFolder.isEmpty() &&
-        host->startsWith(appFolder + QLatin1Char('/')))
+    // The program itself, not its folder: installed, the app's folder holds every other
+    // program too (/usr/bin: the terminals, tmux).
+    if (k && (*k == QLatin1String("Claude Code") || *k == QLatin1String("Codex")) && host && !appExecutable.isEmpty() &&
+        *host == appExecutable)
         return QStringLiteral("Mivel");
     return k;
 }
@@ -506,7 +517,7 @@ QList<AgentProcess> AgentWatch::scan(const Sources &sources, AgentScanState &sta
                 break;
             up = parent->ppid;
         }
-        if (auto k = kind(p.exe, args, host, sources.appFolder))
+        if (auto k = kind(p.exe, args, host, sources.appExecutable))
             agents.insert(p.pid, *k);
     }
 

@@ -76,13 +76,28 @@ TEST(AgentRecognition, Kinds)
     }
     EXPECT_TRUE(AgentWatch::isCandidate(QStringLiteral("/usr/bin/NODE")));
     EXPECT_FALSE(AgentWatch::isCandidate(QStringLiteral("/usr/bin/Claude")));
-    // Run from inside this app's folder: the app's own engine.
-    EXPECT_EQ(AgentWatch::kind(QStringLiteral("/usr/bin/claude"), {}, QStringLiteral("/opt/mivel/bin/mivel"), QStringLiteral("/opt/mivel/bin")),
-              QStringLiteral("Mivel"));
-    EXPECT_EQ(AgentWatch::kind(QStringLiteral("/usr/bin/gemini"), {}, QStringLiteral("/opt/mivel/bin/mivel"), QStringLiteral("/opt/mivel/bin")),
-              QStringLiteral("Gemini CLI"));
-    EXPECT_EQ(AgentWatch::kind(QStringLiteral("/usr/bin/claude"), {}, QStringLiteral("/opt/mivel/binary"), QStringLiteral("/opt/mivel/bin")),
-              QStringLiteral("Claude Code"));
+    // Run by this app: the app's own engine. Installed, the app shares its folder with every
+    // other program (a terminal, tmux): what they start stays the user's own agent.
+    struct Host {
+        const char *path;
+        const char *host;
+        const char *app; // this app's executable
+        const char *kind;
+    };
+    const Host hosts[] = {
+        {"/usr/bin/claude", "/usr/bin/mivel", "/usr/bin/mivel", "Mivel"},
+        {"/usr/bin/codex", "/opt/mivel/bin/mivel", "/opt/mivel/bin/mivel", "Mivel"},
+        {"/usr/bin/gemini", "/usr/bin/mivel", "/usr/bin/mivel", "Gemini CLI"},
+        {"/usr/bin/claude", "/usr/bin/tmux", "/usr/bin/mivel", "Claude Code"},
+        {"/usr/bin/claude", "/usr/bin/konsole", "/usr/bin/mivel", "Claude Code"},
+        {"/usr/bin/claude", "/usr/bin/mivel-old", "/usr/bin/mivel", "Claude Code"},
+        {"/usr/bin/claude", "/usr/bin/mivel", "", "Claude Code"},
+    };
+    for (const Host &h : hosts) {
+        SCOPED_TRACE(std::string(h.host) + " " + h.app);
+        EXPECT_EQ(AgentWatch::kind(QString::fromUtf8(h.path), {}, QString::fromUtf8(h.host), QString::fromUtf8(h.app)),
+                  QString::fromUtf8(h.kind));
+    }
 }
 
 TEST(AgentRecognition, LabelsAndCommands)
@@ -473,7 +488,7 @@ TEST(RealAgents, FakeClaudeAndCodexAreFoundWithTheirFolders)
     // Started from this program's own folder: this app's own agent runs.
     for (const AgentProcess &a : found)
         EXPECT_EQ(a.kind, QStringLiteral("Mivel"));
-    sources.appFolder = QStringLiteral("/nonexistent");
+    sources.appExecutable = QStringLiteral("/nonexistent");
     found = mine();
     QHash<qint64, AgentProcess> byPid;
     for (const AgentProcess &a : found)
