@@ -2,7 +2,6 @@
 
 #include "platform/procfs.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -46,12 +45,22 @@ const QStringList &AgentWatch::agentNames()
     return list;
 }
 
+QString AgentWatch::ownExecutable()
+{
+    // As the kernel names it, which is how a host's path is read; an updated program still
+    // runs from its old file.
+    QString path = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    if (path.endsWith(QLatin1String(" (deleted)")))
+        path.chop(10);
+    return path;
+}
+
 AgentWatch::Sources AgentWatch::systemSources(const ProcSource &proc)
 {
     Sources s;
     s.proc = &proc;
     s.home = QDir::homePath();
-    s.appFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    s.appExecutable = ownExecutable();
     s.uid = ::getuid();
     return s;
 }
@@ -146,11 +155,13 @@ std::optional<QString> AgentWatch::agentKind(const QString &path, const QStringL
 }
 
 std::optional<QString> AgentWatch::kind(const QString &path, const QStringList &arguments, const std::optional<QString> &host,
-                                        const QString &appFolder)
+                                        const QString &appExecutable)
 {
     auto k = agentKind(path, arguments);
-    if (k && (*k == QLatin1String("Claude Code") || *k == QLatin1String("Codex")) && host && !appFolder.isEmpty() &&
-        host->startsWith(appFolder + QLatin1Char('/')))
+    // The program itself, not its folder: installed, the app's folder holds every other
+    // program too (/usr/bin: the terminals, tmux).
+    if (k && (*k == QLatin1String("Claude Code") || *k == QLatin1String("Codex")) && host && !appExecutable.isEmpty() &&
+        *host == appExecutable)
         return QStringLiteral("Mivel");
     return k;
 }
@@ -284,10 +295,14 @@ QStringList AgentWatch::parseCmdline(const QByteArray &bytes)
     QStringList out;
     if (bytes.isEmpty())
         return out;
-    QByteArray rest = bytes;
-    if (rest.endsWith('\0'))
-        rest.chop(1);
-    for (const QByteArray &piece : rest.split('\0'))
+    // A program that renamed itself (Node's process.title, setproctitle) writes its new title
+    // over the start of its argument area and zeroes the rest: the zeroes are no arguments.
+    qsizetype end = bytes.size();
+    while (end > 0 && bytes[end - 1] == '\0')
+        --end;
+    if (end == 0)
+        return out;
+    for (const QByteArray &piece : bytes.left(end).split('\0'))
         out.append(QString::fromUtf8(piece));
     return out;
 }
@@ -502,7 +517,7 @@ QList<AgentProcess> AgentWatch::scan(const Sources &sources, AgentScanState &sta
                 break;
             up = parent->ppid;
         }
-        if (auto k = kind(p.exe, args, host, sources.appFolder))
+        if (auto k = kind(p.exe, args, host, sources.appExecutable))
             agents.insert(p.pid, *k);
     }
 
@@ -574,7 +589,11 @@ QList<AgentProcess> AgentWatch::scan(const Sources &sources, AgentScanState &sta
     // 7. Ports, one pass for every pid of the trees.
     const QHash<std::int32_t, QList<int>> ports = listeningPorts(root, covered);
 
-    // 8. Each agent.
+    // 8. Each agent. The kernel's working folders have every link resolved, so the home folder
+    // is compared resolved too.
+    QString home = QFileInfo(sources.home).canonicalFilePath();
+    if (home.isEmpty())
+        home = sources.home;
     QList<AgentProcess> out;
     for (const std::int32_t top : std::as_const(tops)) {
         const auto self = table.constFind(top);
@@ -586,7 +605,7 @@ QList<AgentProcess> AgentWatch::scan(const Sources &sources, AgentScanState &sta
         agent.executable = self->exe;
         agent.started = self->started;
         agent.folderPath = linkTarget(root + QLatin1Char('/') + QString::number(top) + QStringLiteral("/cwd"));
-        agent.folder = folderName(agent.folderPath, sources.home);
+        agent.folder = folderName(agent.folderPath, home);
         agent.ports = ports.value(top);
         double total = shares.value(top);
         double busy = shares.value(top);

@@ -82,11 +82,13 @@ public:
     struct Sources {
         const ProcSource *proc = nullptr;
         QString home;       // the user's home folder
-        QString appFolder;  // this app's executable folder: agents started from it are "Mivel"
+        QString appExecutable; // this app's own program: agents it started are "Mivel"
         std::uint32_t uid = 0;
     };
-    // Sources for this process: the given /proc, $HOME, the app's folder and getuid().
+    // Sources for this process: the given /proc, $HOME, the app's program and getuid().
     [[nodiscard]] static Sources systemSources(const ProcSource &proc);
+    // This app's own program, as /proc names it.
+    [[nodiscard]] static QString ownExecutable();
 
     [[nodiscard]] static QList<AgentProcess> scan(const Sources &sources, AgentScanState &state, double now);
     // Asks the agent and its children to end (SIGTERM), children first, the last found first;
@@ -102,9 +104,9 @@ public:
     [[nodiscard]] static bool isRuntime(const QString &name);
     [[nodiscard]] static bool isCandidate(const QString &path);
     [[nodiscard]] static std::optional<QString> agentKind(const QString &path, const QStringList &arguments);
-    // With the host's path: a Claude Code or Codex run from inside `appFolder` is "Mivel".
+    // With the host's path: a Claude Code or Codex whose host is this app's program is "Mivel".
     [[nodiscard]] static std::optional<QString> kind(const QString &path, const QStringList &arguments,
-                                                     const std::optional<QString> &host, const QString &appFolder);
+                                                     const std::optional<QString> &host, const QString &appExecutable);
     [[nodiscard]] static QString childLabel(const QString &path, const QStringList &arguments, const QString &fallback);
     [[nodiscard]] static QString commandText(const QStringList &arguments, int limit);
     // At most `limit` user-perceived characters, the last one an ellipsis when it was longer.

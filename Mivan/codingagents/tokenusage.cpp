@@ -19,7 +19,7 @@
 
 namespace mivel {
 
-TokenUsage::TokenUsage(QString claudeRoot, QString codexRoot, QTimeZone zone)
+TokenUsage::TokenUsage(QString claudeRoot, QString codexRoot, std::optional<QTimeZone> zone)
     : m_claudeRoot(std::move(claudeRoot))
     , m_codexRoot(std::move(codexRoot))
     , m_zone(std::move(zone))
@@ -227,12 +227,18 @@ int TokenUsage::filesOpened() const
 
 // ---- summaries ----
 
+QTimeZone TokenUsage::zone() const
+{
+    return m_zone ? *m_zone : QTimeZone::systemTimeZone();
+}
+
 QList<double> TokenUsage::dayStarts(int days, double now) const
 {
     QList<double> out;
-    const QDate today = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(now * 1000.0)), m_zone).date();
+    const QTimeZone zone = this->zone();
+    const QDate today = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(now * 1000.0)), zone).date();
     for (int k = 1 - days; k <= 1; ++k) {
-        const QDateTime start = today.addDays(k).startOfDay(m_zone);
+        const QDateTime start = today.addDays(k).startOfDay(zone);
         if (start.isValid())
             out.append(double(start.toMSecsSinceEpoch()) / 1000.0);
     }
@@ -555,8 +561,9 @@ TokenUsage::Summary TokenUsage::summary(double now) const
     if (!s.week.isEmpty()) {
         s.today = s.week.last();
     } else {
-        const QDate today = QDateTime::fromMSecsSinceEpoch(qint64(now * 1000.0), m_zone).date();
-        s.today.day = double(today.startOfDay(m_zone).toMSecsSinceEpoch()) / 1000.0;
+        const QTimeZone zone = this->zone();
+        const QDate today = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(now * 1000.0)), zone).date();
+        s.today.day = double(today.startOfDay(zone).toMSecsSinceEpoch()) / 1000.0;
     }
     return s;
 }

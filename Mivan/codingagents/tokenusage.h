@@ -215,8 +215,9 @@ public:
     // The open window over (time, tokens) pairs at `now`.
     [[nodiscard]] static std::optional<Window> window(std::vector<std::pair<double, TokenTotals>> pairs, Tool tool, double now);
 
-    // `zone`: the calendar of days (the local zone in the app).
-    TokenUsage(QString claudeRoot, QString codexRoot, QTimeZone zone = QTimeZone::systemTimeZone());
+    // `zone`: the calendar of days; without one, the computer's zone at each summary (it follows
+    // a zone the user sets while the app runs).
+    TokenUsage(QString claudeRoot, QString codexRoot, std::optional<QTimeZone> zone = std::nullopt);
 
     void refresh();
     [[nodiscard]] Summary summary(double now) const;
@@ -258,9 +259,11 @@ private:
     void tallyLocked(const QList<double> &starts, QList<UsageDay> *days, QList<ProjectUsage> *projects, QList<ModelUsage> *models,
                      std::array<std::vector<std::pair<double, std::uint32_t>>, allTools.size()> *order) const;
 
+    [[nodiscard]] QTimeZone zone() const;
+
     QString m_claudeRoot;
     QString m_codexRoot;
-    QTimeZone m_zone;
+    std::optional<QTimeZone> m_zone;
     mutable QMutex m_lock;   // entries, index, names
     QMutex m_refreshing;     // files, nextFile
     QList<Entry> m_entries;

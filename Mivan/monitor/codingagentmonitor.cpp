@@ -74,7 +74,7 @@ QCoro::Task<> CodingAgentMonitor::scanAgents()
     m_scanning = true;
     AgentWatch::Sources sources;
     sources.home = m_services.home;
-    sources.appFolder = m_services.appFolder;
+    sources.appExecutable = m_services.appExecutable;
     sources.uid = ::getuid();
     const ProcSource proc = m_services.proc;
     AgentScanState state = m_state;

@@ -31,7 +31,7 @@ public:
     struct Services {
         ProcSource proc{QStringLiteral("/proc"), QStringLiteral("/sys")};
         QString home;      // the agents' folders are ".claude" and ".codex" in it
-        QString appFolder; // agents started from this app's folder are its own
+        QString appExecutable; // agents this app's program started are its own
         std::function<double()> clock;     // wall clock, seconds since 1970; none: the system's
         std::function<double()> bootClock; // for ages; none: the boot clock
         double scanGap = 5.5;

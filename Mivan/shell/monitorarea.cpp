@@ -66,7 +66,7 @@ MonitorArea::MonitorArea(DesktopServices &desktop, SettingsStore &settings, bool
     CodingAgentMonitor::Services agents;
     agents.proc = m_monitor->sampler().proc();
     agents.home = QDir::homePath();
-    agents.appFolder = QCoreApplication::applicationDirPath();
+    agents.appExecutable = AgentWatch::ownExecutable();
     m_agents = std::make_unique<CodingAgentMonitor>(*m_monitor, std::move(agents));
     m_quitRoutes = std::make_unique<SessionQuitRoutes>();
 }

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -75,13 +76,28 @@ TEST(AgentRecognition, Kinds)
     }
     EXPECT_TRUE(AgentWatch::isCandidate(QStringLiteral("/usr/bin/NODE")));
     EXPECT_FALSE(AgentWatch::isCandidate(QStringLiteral("/usr/bin/Claude")));
-    // Run from inside this app's folder: the app's own engine.
-    EXPECT_EQ(AgentWatch::kind(QStringLiteral("/usr/bin/claude"), {}, QStringLiteral("/opt/mivel/bin/mivel"), QStringLiteral("/opt/mivel/bin")),
-              QStringLiteral("Mivel"));
-    EXPECT_EQ(AgentWatch::kind(QStringLiteral("/usr/bin/gemini"), {}, QStringLiteral("/opt/mivel/bin/mivel"), QStringLiteral("/opt/mivel/bin")),
-              QStringLiteral("Gemini CLI"));
-    EXPECT_EQ(AgentWatch::kind(QStringLiteral("/usr/bin/claude"), {}, QStringLiteral("/opt/mivel/binary"), QStringLiteral("/opt/mivel/bin")),
-              QStringLiteral("Claude Code"));
+    // Run by this app: the app's own engine. Installed, the app shares its folder with every
+    // other program (a terminal, tmux): what they start stays the user's own agent.
+    struct Host {
+        const char *path;
+        const char *host;
+        const char *app; // this app's executable
+        const char *kind;
+    };
+    const Host hosts[] = {
+        {"/usr/bin/claude", "/usr/bin/mivel", "/usr/bin/mivel", "Mivel"},
+        {"/usr/bin/codex", "/opt/mivel/bin/mivel", "/opt/mivel/bin/mivel", "Mivel"},
+        {"/usr/bin/gemini", "/usr/bin/mivel", "/usr/bin/mivel", "Gemini CLI"},
+        {"/usr/bin/claude", "/usr/bin/tmux", "/usr/bin/mivel", "Claude Code"},
+        {"/usr/bin/claude", "/usr/bin/konsole", "/usr/bin/mivel", "Claude Code"},
+        {"/usr/bin/claude", "/usr/bin/mivel-old", "/usr/bin/mivel", "Claude Code"},
+        {"/usr/bin/claude", "/usr/bin/mivel", "", "Claude Code"},
+    };
+    for (const Host &h : hosts) {
+        SCOPED_TRACE(std::string(h.host) + " " + h.app);
+        EXPECT_EQ(AgentWatch::kind(QString::fromUtf8(h.path), {}, QString::fromUtf8(h.host), QString::fromUtf8(h.app)),
+                  QString::fromUtf8(h.kind));
+    }
 }
 
 TEST(AgentRecognition, LabelsAndCommands)
@@ -395,6 +411,25 @@ TEST_F(Scan, AFreshSessionLogMeansWorkingAndAnOldOneDatesTheWait)
     EXPECT_DOUBLE_EQ(agents[0].status.since, written);
 }
 
+// The kernel gives a working folder with every link resolved; a home reached through a link
+// (/home -> /var/home) is still "~".
+TEST_F(Scan, AHomeReachedThroughALinkIsStillHome)
+{
+    TempFolder links;
+    const QString linked = links.path() + QStringLiteral("/home");
+    ASSERT_TRUE(QFile::link(m_home.path(), linked));
+    m_sources.home = linked;
+    const QString real = QFileInfo(m_home.path()).canonicalFilePath();
+    m_tree.process(200, 1, QStringLiteral("/usr/local/bin/claude"), {QStringLiteral("claude")}, tick(0), 0, real);
+    m_tree.process(300, 1, QStringLiteral("/usr/local/bin/codex"), {QStringLiteral("codex")}, tick(1), 0, real + QStringLiteral("/site"));
+    AgentScanState state;
+    const auto agents = AgentWatch::scan(m_sources, state, at(100));
+    ASSERT_EQ(agents.size(), 2);
+    EXPECT_EQ(agents[0].folder, QStringLiteral("~"));
+    EXPECT_EQ(agents[0].folderPath, real);
+    EXPECT_EQ(agents[1].folder, QStringLiteral("site"));
+}
+
 TEST_F(Scan, AnAgentFarBelowAnotherIsStillTopPast64Ancestors)
 {
     m_tree.process(100, 1, QStringLiteral("/usr/local/bin/claude"), {QStringLiteral("claude")}, tick(1));
@@ -453,7 +488,7 @@ TEST(RealAgents, FakeClaudeAndCodexAreFoundWithTheirFolders)
     // Started from this program's own folder: this app's own agent runs.
     for (const AgentProcess &a : found)
         EXPECT_EQ(a.kind, QStringLiteral("Mivel"));
-    sources.appFolder = QStringLiteral("/nonexistent");
+    sources.appExecutable = QStringLiteral("/nonexistent");
     found = mine();
     QHash<qint64, AgentProcess> byPid;
     for (const AgentProcess &a : found)
@@ -466,6 +501,54 @@ TEST(RealAgents, FakeClaudeAndCodexAreFoundWithTheirFolders)
     claude.waitForFinished();
     codex.waitForFinished();
     EXPECT_TRUE(mine().isEmpty());
+}
+
+// A runtime that renamed itself (Node's process.title) leaves the rest of its argument area zeroed:
+// its label is the runtime's name and its command the new title, with nothing trailing.
+TEST(RealAgents, AChildThatRenamedItselfIsLabelledByItsRuntime)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
+        GTEST_SKIP() << "no node";
+    FakePrograms fakes;
+    const QString versions = fakes.folder() + QStringLiteral("/share/claude/versions");
+    QDir().mkpath(versions);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sh"), versions + QStringLiteral("/2.0.0")));
+    QFile::setPermissions(versions + QStringLiteral("/2.0.0"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    fakes.add(QStringLiteral("claude"), "exec '" + versions.toUtf8() +
+                                            "/2.0.0' -c 'node -e \"process.title = \\\"mcp-hub\\\"; setTimeout(() => {}, 60000)\" "
+                                            "extra /a/long/path/to/make/room & wait'\n");
+    TempFolder project;
+    QProcess claude;
+    claude.setWorkingDirectory(project.path());
+    claude.start(QStringLiteral("claude"), {});
+    ASSERT_TRUE(claude.waitForStarted());
+    ProcSource proc(QStringLiteral("/proc"), QStringLiteral("/sys"));
+    const AgentWatch::Sources sources = AgentWatch::systemSources(proc);
+    AgentScanState state;
+    AgentProcess::Child child;
+    EXPECT_TRUE(waitUntil([&] {
+        for (const AgentProcess &a : AgentWatch::scan(sources, state, double(QDateTime::currentMSecsSinceEpoch()) / 1000.0)) {
+            if (a.pid == claude.processId() && a.children.size() == 1 && a.children[0].command.startsWith(QLatin1String("mcp-hub"))) {
+                child = a.children[0];
+                return true;
+            }
+        }
+        return false;
+    }));
+    EXPECT_EQ(child.name, QStringLiteral("node"));
+    EXPECT_EQ(child.command, QStringLiteral("mcp-hub"));
+    EXPECT_TRUE(child.server);
+    claude.kill();
+    claude.waitForFinished();
+    if (child.pid > 1)
+        ::kill(pid_t(child.pid), SIGKILL);
+
+    // The argument area as the kernel gives it: inner empty arguments are arguments.
+    const auto area = [](const auto &bytes) { return AgentWatch::parseCmdline(QByteArray(bytes, sizeof bytes - 1)); };
+    EXPECT_EQ(area("mcp-hub\0\0\0\0"), QStringList{QStringLiteral("mcp-hub")});
+    EXPECT_EQ(area("git\0commit\0-m\0\0--quiet\0"),
+              (QStringList{QStringLiteral("git"), QStringLiteral("commit"), QStringLiteral("-m"), QString(), QStringLiteral("--quiet")}));
+    EXPECT_EQ(area("\0\0"), QStringList());
 }
 
 // Stopping signals the agent's own processes only while they are the ones the scan saw.

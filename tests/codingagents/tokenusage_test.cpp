@@ -4,6 +4,7 @@
 #include "codingagents/tokenusage.h"
 
 #include "support/testenv.h"
+#include "support/zone.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -702,6 +703,38 @@ TEST(UsageSummary, WeekDaysProjectsAndModels)
     EXPECT_EQ(s.models[2].tool, Tool::ClaudeCode);
     ASSERT_EQ(s.windows.size(), 1);
     EXPECT_EQ(s.windows[0].tool, Tool::ClaudeCode);
+}
+
+// The days are the computer's: a zone set while the app runs (a trip) moves them at once.
+class UsageInZone : public InZone
+{
+protected:
+    UsageInZone() : InZone("UTC") {}
+};
+
+TEST_F(UsageInZone, DaysFollowTheComputersZoneWhenItChanges)
+{
+    TokenUsage usage(QStringLiteral("/nonexistent"), QStringLiteral("/nonexistent"));
+    usage.addEntries({record(utc("2025-03-01T20:00:00Z"), Tool::ClaudeCode, 5)});
+    const double now = utc("2025-03-01T23:30:00Z");
+    struct Case {
+        const char *zone;
+        const char *todayStarts;
+        std::int64_t todayInput; // the record at 20:00 UTC
+    };
+    const Case cases[] = {{"UTC", "2025-03-01T00:00:00Z", 5},
+                          {"Europe/Rome", "2025-03-01T23:00:00Z", 0}, // 00:30 on 2 March there: the record was yesterday
+                          {"Asia/Tokyo", "2025-03-01T15:00:00Z", 5},
+                          {"America/New_York", "2025-03-01T05:00:00Z", 5}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.zone);
+        qputenv("TZ", c.zone);
+        ::tzset();
+        const TokenUsage::Summary s = usage.summary(now);
+        EXPECT_EQ(s.today.day, utc(c.todayStarts));
+        EXPECT_EQ(s.today.totals.input, c.todayInput);
+        EXPECT_EQ(s.weekTotals().input, 5);
+    }
 }
 
 TEST(UsageSummary, NoRecordsGiveSevenZeroDays)

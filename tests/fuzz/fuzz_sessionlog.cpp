@@ -92,7 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     case 4: {
         const QStringList args = AgentWatch::parseCmdline(text);
-        if (!text.isEmpty() && args.isEmpty())
+        // Zeroes alone are no arguments (the rest of a renamed program's argument area); any
+        // other byte makes one, and the list never ends on such padding.
+        if (text.count('\0') != text.size() && args.isEmpty())
+            std::abort();
+        if (!args.isEmpty() && args.last().isEmpty())
             std::abort();
         const QString line = AgentWatch::commandText(args.isEmpty() ? QStringList{QStringLiteral("x")} : args, 1 + data[1] % 90);
         if (line.contains(QLatin1Char('\n')))
