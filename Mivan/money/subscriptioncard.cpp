@@ -167,7 +167,7 @@ QString findResultLine(std::size_t added, std::size_t updated, std::size_t toAsk
         parts << QStringLiteral("%1 to check").arg(toAsk);
     QString line = parts.isEmpty() ? QStringLiteral("Nothing new found.") : parts.join(QStringLiteral(", ")) + QLatin1Char('.');
     if (!mailRead)
-        line += QStringLiteral(" Turn on mail reading in Settings › Mail to include receipts.");
+        line += QStringLiteral(" Turn on mail reading in Settings › AI to include receipts.");
     return line;
 }
 

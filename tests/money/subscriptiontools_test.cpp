@@ -504,7 +504,7 @@ TEST(SubscriptionTools, FindRunsAPassAndSaysWhatWasLookedAt)
 // is running says so rather than "Nothing new found.".
 TEST(SubscriptionTools, FindResultLineSaysWhatThePassDidAndWhatWasLeftOut)
 {
-    const QString hint = QStringLiteral(" Turn on mail reading in Settings › Mail to include receipts.");
+    const QString hint = QStringLiteral(" Turn on mail reading in Settings › AI to include receipts.");
     const struct {
         std::size_t added, updated, toAsk;
         bool busy, mailRead;
