@@ -154,7 +154,7 @@ QString maybeLine(const Subscription &s)
     return s.name + QStringLiteral(" · ") + moneyString(*s.amount, s.currency) + QLatin1Char(' ') + perPeriodWord(s.period);
 }
 
-QString findResultLine(std::size_t added, std::size_t updated, std::size_t toAsk, bool busy, bool mailConnected)
+QString findResultLine(std::size_t added, std::size_t updated, std::size_t toAsk, bool busy, bool mailRead)
 {
     if (busy)
         return QStringLiteral("A search is already under way; its results show here when it ends.");
@@ -166,8 +166,8 @@ QString findResultLine(std::size_t added, std::size_t updated, std::size_t toAsk
     if (toAsk)
         parts << QStringLiteral("%1 to check").arg(toAsk);
     QString line = parts.isEmpty() ? QStringLiteral("Nothing new found.") : parts.join(QStringLiteral(", ")) + QLatin1Char('.');
-    if (!mailConnected)
-        line += QStringLiteral(" Set up a mail account in Settings to include receipts.");
+    if (!mailRead)
+        line += QStringLiteral(" Turn on mail reading in Settings › AI to include receipts.");
     return line;
 }
 

@@ -59,8 +59,9 @@ struct SubscriptionBadge {
 // A maybe's first line: "Gym · €30 a month", or the name alone without an amount.
 [[nodiscard]] QString maybeLine(const Subscription &s);
 // After a pass started from the section: "2 added, 1 to check." or "Nothing new found.", and a
-// hint when mail was not looked at; a pass refused because one was running says so.
-[[nodiscard]] QString findResultLine(std::size_t added, std::size_t updated, std::size_t toAsk, bool busy, bool mailConnected);
+// hint, while mail isn't being read, of where reading is turned on; a pass refused because one
+// was running says so.
+[[nodiscard]] QString findResultLine(std::size_t added, std::size_t updated, std::size_t toAsk, bool busy, bool mailRead);
 
 // "It isn't a subscription": every entry of that name goes and its key is dismissed (the
 // finder's maybes of it too). "I've cancelled it": every entry of that name goes. When that

@@ -393,12 +393,12 @@ QCoro::Task<std::expected<ToolReply, ToolError>> FindSubscriptions::run(ToolArgu
             a.append(entry(s, m_services.locale));
         return a;
     };
-    const bool mail = m_services.mailConnected ? m_services.mailConnected() : true;
+    const bool mail = m_services.mailRead ? m_services.mailRead() : true;
     QString note;
     if (result.busy)
         note = QStringLiteral("A search is already under way; its results show in the list when it ends.");
     else if (!mail)
-        note = QStringLiteral("No mail account is set up, so only statements were looked at.");
+        note = QStringLiteral("Mail isn't being read, so only statements were looked at.");
     co_return jsonReply(QJsonObject{
         {QStringLiteral("added"), entries(result.added)},
         {QStringLiteral("updated"), entries(result.updated)},

@@ -29,7 +29,7 @@ struct SubscriptionToolServices {
     std::function<QDateTime()> now;
     std::function<void()> changed;                      // the views reload
     std::function<std::optional<UsageMap>()> usage;     // none: no usage facts
-    std::function<bool()> mailConnected;                // false: only statements were searched
+    std::function<bool()> mailRead;                     // false: mail isn't being read (no consent, or paused)
     QLocale locale = QLocale();
     // The user's home currency (ISO code), the one a subscription is in when no currency is
     // given; none: "€".

@@ -578,7 +578,7 @@ void MoneyArea::addTools(ToolCatalogue &catalogue)
         subscriptions.changed = told;
         subscriptions.subscriptions = m_subscriptionStore.get();
         subscriptions.finder = m_finder.get();
-        subscriptions.mailConnected = [this] { return m_understandingOn && m_understandingOn(); };
+        subscriptions.mailRead = [this] { return m_understandingOn && m_understandingOn(); };
         // The last use read of the screen memory; a newer one is asked for once it is an hour old.
         subscriptions.usage = [this] {
             if (!m_usageRead.isValid() || m_usageRead.secsTo(QDateTime::currentDateTimeUtc()) > 3600)

@@ -55,7 +55,7 @@ struct ToolDesk {
         services.now = [this] { return now; };
         services.changed = [this] { ++changes; };
         services.usage = [this] { return usage; };
-        services.mailConnected = [this] { return mail; };
+        services.mailRead = [this] { return mail; };
         services.locale = kUS;
     }
     std::expected<ToolReply, ToolError> call(const MivanTool &tool, ToolArguments arguments, FakeToolContext &context)
@@ -486,7 +486,9 @@ TEST(SubscriptionTools, FindRunsAPassAndSaysWhatWasLookedAt)
     EXPECT_EQ(added.value("found_in").toString(), QStringLiteral("applePay"));
     EXPECT_EQ(added.value("amount").toDouble(), 15.99);
     EXPECT_EQ(answer.value("kept_now").toInt(), 1);
-    EXPECT_FALSE(answer.value("note").toString().isEmpty());
+    // Mail reading being off (no consent, or paused) is all the tool knows: it never tells the
+    // model that no mail account is set up, which a user with one would be told as a fact.
+    EXPECT_EQ(answer.value("note").toString(), QStringLiteral("Mail isn't being read, so only statements were looked at."));
     EXPECT_TRUE(context.shown.isEmpty());
 
     d.mail = true;
@@ -494,6 +496,31 @@ TEST(SubscriptionTools, FindRunsAPassAndSaysWhatWasLookedAt)
     EXPECT_TRUE(again.value("added").toArray().isEmpty());
     EXPECT_EQ(again.value("note").toString(), QString());
     EXPECT_EQ(again.value("kept_now").toInt(), 1);
+}
+
+// The section's line after a pass it started: the counts that are not zero joined and closed with
+// a full stop, "Nothing new found." without any, the hint only while mail isn't being read (it
+// names where reading is turned on, never a missing account), and a pass refused because another
+// is running says so rather than "Nothing new found.".
+TEST(SubscriptionTools, FindResultLineSaysWhatThePassDidAndWhatWasLeftOut)
+{
+    const QString hint = QStringLiteral(" Turn on mail reading in Settings › AI to include receipts.");
+    const struct {
+        std::size_t added, updated, toAsk;
+        bool busy, mailRead;
+        QString line;
+    } cases[] = {
+        {2, 0, 1, false, true, QStringLiteral("2 added, 1 to check.")},
+        {1, 3, 2, false, true, QStringLiteral("1 added, 3 updated, 2 to check.")},
+        {0, 0, 0, false, true, QStringLiteral("Nothing new found.")},
+        {0, 0, 0, false, false, QStringLiteral("Nothing new found.") + hint},
+        {0, 4, 0, false, false, QStringLiteral("4 updated.") + hint},
+        {0, 0, 0, true, true, QStringLiteral("A search is already under way; its results show here when it ends.")},
+        {0, 0, 0, true, false, QStringLiteral("A search is already under way; its results show here when it ends.")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(findResultLine(c.added, c.updated, c.toAsk, c.busy, c.mailRead), c.line)
+            << c.added << "/" << c.updated << "/" << c.toAsk << " busy " << c.busy << " mail " << c.mailRead;
 }
 
 } // namespace

@@ -81,7 +81,7 @@ Item {
                 symbol: root.finding ? "hourglass" : "sparkle.magnifyingglass"
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
-                ToolTip.text: "Looks at your statements and card payments and, when a mail account is set up, receipts and renewal notices. Everything stays on this computer."
+                ToolTip.text: "Looks at your statements and card payments and, while mail is being read, receipts and renewal notices. Everything stays on this computer."
                 onClicked: {
                     root.finding = true
                     root.found = ""

@@ -18,7 +18,7 @@ namespace {
 
 Subscriptions *g_store = nullptr;
 SubscriptionFinder *g_finder = nullptr;
-std::function<bool()> g_mailConnected;
+std::function<bool()> g_mailRead;
 std::function<QDateTime()> g_clock;
 
 QDateTime nowTime()
@@ -88,10 +88,10 @@ QString SubscriptionCardsQml::forget(const QVariantMap &sub, bool notASubscripti
     return forgotten ? QString() : forgotten.error();
 }
 
-void SubscriptionCardsQml::setFinder(SubscriptionFinder *finder, std::function<bool()> mailConnected)
+void SubscriptionCardsQml::setFinder(SubscriptionFinder *finder, std::function<bool()> mailRead)
 {
     g_finder = finder;
-    g_mailConnected = std::move(mailConnected);
+    g_mailRead = std::move(mailRead);
 }
 
 bool SubscriptionCardsQml::canFind() const
@@ -114,7 +114,7 @@ QCoro::Task<void> runFinder(QPointer<SubscriptionCardsQml> self)
 {
     const QDateTime now = nowTime();
     const FinderResult result = co_await g_finder->run(now);
-    const bool mail = g_mailConnected ? g_mailConnected() : true;
+    const bool mail = g_mailRead ? g_mailRead() : true;
     const QString line = findResultLine(result.added.size(), result.updated.size(), result.toAsk.size(), result.busy, mail);
     if (self)
         Q_EMIT self->found(line);

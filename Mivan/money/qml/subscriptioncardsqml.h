@@ -33,9 +33,9 @@ public:
     // The app's store (none: removals are refused) and clock (none: the current time).
     static void setStore(Subscriptions *store);
     static void setClock(std::function<QDateTime()> clock);
-    // The finder the section's find button runs (none: the button is hidden) and whether a mail
-    // account is set up.
-    static void setFinder(SubscriptionFinder *finder, std::function<bool()> mailConnected = {});
+    // The finder the section's find button runs (none: the button is hidden) and whether mail is
+    // being read now (the user's consent, reading not paused).
+    static void setFinder(SubscriptionFinder *finder, std::function<bool()> mailRead = {});
 
     Q_PROPERTY(bool canFind READ canFind CONSTANT)
     [[nodiscard]] bool canFind() const;
