@@ -1,5 +1,6 @@
 #include "day/needsyou.h"
 
+#include "app/daytime.h"
 #include "app/skeletondate.h"
 
 #include "day/todaymodel.h"
@@ -123,7 +124,8 @@ QList<NeedRow> needRows(const NeedInputs &in, const QSet<QString> &gone)
     rows << entryRows(in, gone);
 
     const QTimeZone zone = in.clock.userZone();
-    const QDateTime dayTop = QDateTime(in.now.toTimeZone(zone).date(), QTime(0, 0), zone);
+    // The day's first moment, which isn't midnight on a day whose midnight the clocks skip.
+    const QDateTime dayTop = dayStart(in.now.toTimeZone(zone).date(), zone);
     QList<brief::Reminder> reminders;
     for (const brief::Reminder &r : in.reminders)
         if (!gone.contains(QStringLiteral("r") + r.id))

@@ -10,6 +10,8 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace mivel::day {
 namespace {
 
@@ -96,10 +98,16 @@ QCoro::Task<std::expected<ToolReply, ToolError>> WindDownTool::run(ToolArguments
     night.created = clock();
     night.steps = nightSteps(sound ? std::optional<int>(sound->level) : std::nullopt);
     ModeOutcome outcome = co_await runMode(night, context);
+    // A volume step that didn't run is told in its place among the steps, before the music's.
+    const auto inStepOrder = [](QStringList &texts, const QString &text) {
+        const QString music = stepText(QStringLiteral("music"), QStringLiteral(R"({"action":"pause"})"));
+        const auto at = std::ranges::find_if(texts, [&](const QString &t) { return t.startsWith(music); });
+        texts.insert(at - texts.begin(), text);
+    };
     if (!sound)
-        outcome.failed.append(QStringLiteral("Volume down (%1)").arg(sound.error().left(120)));
+        inStepOrder(outcome.failed, QStringLiteral("Volume down (%1)").arg(sound.error().left(120)));
     else if (sound->level <= kNightVolume)
-        outcome.done.append(QStringLiteral("Volume left at %1%").arg(sound->level));
+        inStepOrder(outcome.done, QStringLiteral("Volume left at %1%").arg(sound->level));
 
     // The mode's one group entry is this call's Undo.
     if (outcome.undoID)

@@ -31,7 +31,9 @@ brief::Evening evening(const EveningInputs &inputs, const QDateTime &now, const 
     const QDate morning = eveningMorning(now, zone);
     brief::Evening out;
     QDateTime wake = timeOfDay(kDefaultWakeMinutes, morning, zone);
-    QString reason = QStringLiteral("a %1 start").arg(clockText(wake, clock));
+    // The default names the hour as a fixed phrase, not in the desktop's clock format: "a 7:30
+    // start" in every locale.
+    QString reason = QStringLiteral("a 7:30 start");
 
     if (inputs.usualStart) {
         const int usual = *inputs.usualStart;

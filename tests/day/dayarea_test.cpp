@@ -224,7 +224,7 @@ TEST_F(WindDownInTheApp, NamesTheStepsThatFailed)
     QStringList failed;
     for (const QJsonValue &v : json[QStringLiteral("failed")].toArray())
         failed << v.toString();
-    EXPECT_EQ(done, (QStringList{QStringLiteral("Pause music"), QStringLiteral("Volume left at 15%")})) << reply.text.toStdString();
+    EXPECT_EQ(done, (QStringList{QStringLiteral("Volume left at 15%"), QStringLiteral("Pause music")})) << reply.text.toStdString();
     ASSERT_EQ(failed.size(), 1) << reply.text.toStdString();
     EXPECT_TRUE(failed[0].startsWith(QStringLiteral("Dark mode on ("))) << failed[0].toStdString();
     EXPECT_EQ(m_desktop.soundNow.level, 15);

@@ -228,6 +228,36 @@ TEST_F(InBerlin, EachKindHasItsRowInTheCardsOrder)
     EXPECT_EQ(row("Return Zalando").tap, QStringLiteral("orders"));
 }
 
+// On a day whose midnight the clocks skip (Chile's clocks go from Saturday 24:00 to Sunday
+// 01:00), a to-do due the day before is still overdue and one due later that day is not.
+TEST(NeedRows, OverdueFromTheDaysFirstMomentWhenItsMidnightIsSkipped)
+{
+    const QTimeZone santiago("America/Santiago");
+    const struct {
+        const char *name;
+        QDateTime due;
+        bool overdue;
+    } cases[] = {
+        {"yesterday evening", QDateTime(QDate(2025, 9, 6), QTime(18, 0), santiago), true},
+        {"yesterday's last minute", QDateTime(QDate(2025, 9, 6), QTime(23, 59), santiago), true},
+        {"the day's first hour", QDateTime(QDate(2025, 9, 7), QTime(1, 0), santiago), false},
+        {"later that day", QDateTime(QDate(2025, 9, 7), QTime(12, 0), santiago), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.due.isValid());
+        NeedInputs in;
+        in.now = QDateTime(QDate(2025, 9, 7), QTime(10, 0), santiago);
+        in.clock = clockOf();
+        in.clock.zone = santiago;
+        in.reminders = {{QStringLiteral("r1"), QStringLiteral("Call the bank"), c.due, {}, {}}};
+        const QList<NeedRow> rows = needRows(in, {});
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].symbol, c.overdue ? QStringLiteral("exclamationmark.circle") : QStringLiteral("checklist"));
+        EXPECT_EQ(rows[0].detailTint, c.overdue ? QStringLiteral("#FCA5A5") : QStringLiteral("#8E8E96"));
+    }
+}
+
 struct Card {
     test::TempFolder folder;
     std::unique_ptr<Bills> bills = std::make_unique<Bills>(folder.path(), [] { return kNow; });

@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QProcess>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace mivel;
@@ -99,8 +101,9 @@ TEST(WindDownTool, LowersTheVolumeToTheNightLevelButNeverRaisesIt)
         const QJsonObject reply = night.run();
         EXPECT_EQ(night.desktop.soundNow.level, c.expected);
         EXPECT_LE(night.desktop.soundNow.level, c.start);
-        EXPECT_TRUE(texts(reply[QStringLiteral("done")]).contains(QString::fromUtf8(c.done)))
-            << texts(reply[QStringLiteral("done")]).join(QStringLiteral(", ")).toStdString();
+        // In the steps' order, a volume left as it was too.
+        EXPECT_EQ(texts(reply[QStringLiteral("done")]),
+                  (QStringList{QStringLiteral("Dark mode on"), QString::fromUtf8(c.done), QStringLiteral("Pause music")}));
         EXPECT_TRUE(night.desktop.dark);
         EXPECT_EQ(night.musicPauses, 1);
     }
@@ -129,9 +132,12 @@ TEST(WindDownTool, ReportsAFailingStepAsFailedAndNotAsDone)
         const QJsonObject reply = night.run();
         EXPECT_EQ(night.desktop.soundNow.level, 10);
         const QStringList failed = texts(reply[QStringLiteral("failed")]);
-        EXPECT_TRUE(failed.contains(QStringLiteral("Pause music (No media player is running)")));
-        EXPECT_TRUE(std::ranges::any_of(failed, [](const QString &f) { return f.startsWith(QStringLiteral("Volume down (")); }))
-            << failed.join(QStringLiteral(", ")).toStdString();
+        // The volume is told in its step's place, before the music.
+        const qsizetype music = failed.indexOf(QStringLiteral("Pause music (No media player is running)"));
+        const auto volume = std::ranges::find_if(failed, [](const QString &f) { return f.startsWith(QStringLiteral("Volume down (")); });
+        ASSERT_GE(music, 0) << failed.join(QStringLiteral(", ")).toStdString();
+        ASSERT_NE(volume, failed.end()) << failed.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(volume - failed.begin(), music - 1) << failed.join(QStringLiteral(", ")).toStdString();
         for (const QString &d : texts(reply[QStringLiteral("done")]))
             EXPECT_FALSE(d.contains(QStringLiteral("Volume"))) << d.toStdString();
     }

@@ -57,7 +57,7 @@ TEST(Evening, TheWakeTimeHoursBedtimeAndReason)
         const char *bedtime;
         const char *reason;
     } cases[] = {
-        {"nothing known", {}, evening21, "2026-03-11T07:30:00", 8, "2026-03-10T23:15:00", "a 07:30 start"},
+        {"nothing known", {}, evening21, "2026-03-11T07:30:00", 8, "2026-03-10T23:15:00", "a 7:30 start"},
         {"usual start 9:00", {{}, 540}, evening21, "2026-03-11T08:15:00", 8, "2026-03-11T00:00:00",
          "you usually start around 09:00"},
         {"usual start 5:30", {{}, 330}, evening21, "2026-03-11T05:00:00", 8, "2026-03-10T20:45:00",
@@ -73,24 +73,24 @@ TEST(Evening, TheWakeTimeHoursBedtimeAndReason)
         {"11:00 doesn't", {{event("Lunch", "2026-03-11T11:00:00")}, 660}, evening21, "2026-03-11T10:15:00", 8,
          "2026-03-11T02:00:00", "you usually start around 11:00"},
         {"all-day never counts", {{event("Holiday", "2026-03-11T00:00:00", true)}}, evening21, "2026-03-11T07:30:00", 8,
-         "2026-03-10T23:15:00", "a 07:30 start"},
+         "2026-03-10T23:15:00", "a 7:30 start"},
         {"10:30 is later than 7:30", {{event("Call", "2026-03-11T10:30:00")}}, evening21, "2026-03-11T07:30:00", 8,
-         "2026-03-10T23:15:00", "a 07:30 start"},
+         "2026-03-10T23:15:00", "a 7:30 start"},
         {"short night", {{}, std::nullopt, std::nullopt, 6.5}, evening21, "2026-03-11T07:30:00", 8.5,
-         "2026-03-10T22:45:00", "a 07:30 start, and catching up on a short night"},
+         "2026-03-10T22:45:00", "a 7:30 start, and catching up on a short night"},
         {"exactly seven hours", {{}, std::nullopt, std::nullopt, 7.0}, evening21, "2026-03-11T07:30:00", 8,
-         "2026-03-10T23:15:00", "a 07:30 start"},
+         "2026-03-10T23:15:00", "a 7:30 start"},
         {"small debt", {{}, std::nullopt, SleepNeed{7.5, 0.6}}, evening21, "2026-03-11T07:30:00", 7.5,
-         "2026-03-10T23:45:00", "a 07:30 start"},
+         "2026-03-10T23:45:00", "a 7:30 start"},
         {"debt 1.5", {{}, std::nullopt, SleepNeed{7.5, 1.5}}, evening21, "2026-03-11T07:30:00", 8.0,
-         "2026-03-10T23:15:00", "a 07:30 start, and paying back some of the 1 h 30 the week owes"},
+         "2026-03-10T23:15:00", "a 7:30 start, and paying back some of the 1 h 30 the week owes"},
         {"debt 3", {{}, std::nullopt, SleepNeed{7.5, 3}}, evening21, "2026-03-11T07:30:00", 8.25,
-         "2026-03-10T23:00:00", "a 07:30 start, and paying back some of the 3 h the week owes"},
+         "2026-03-10T23:00:00", "a 7:30 start, and paying back some of the 3 h the week owes"},
         {"a non-finite need is none", {{}, std::nullopt, SleepNeed{nan, 1}, 6.0}, evening21, "2026-03-11T07:30:00", 8.5,
-         "2026-03-10T22:45:00", "a 07:30 start, and catching up on a short night"},
+         "2026-03-10T22:45:00", "a 7:30 start, and catching up on a short night"},
         // Half past midnight is still the evening before: this morning's wake time, not tomorrow's.
         {"after midnight", {}, at("2026-03-11T00:30:00"), "2026-03-11T07:30:00", 8, "2026-03-10T23:15:00",
-         "a 07:30 start"},
+         "a 7:30 start"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
