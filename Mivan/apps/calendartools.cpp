@@ -1,5 +1,6 @@
 #include "apps/calendartools.h"
 
+#include "app/daytime.h"
 #include "agent/engines/toolhost.h"
 #include "agent/tools/toolarguments.h"
 #include "app/calendarfolders.h"
@@ -47,7 +48,7 @@ QJsonObject typed(const char *type, const QString &description = {})
 
 QDateTime startOfDay(QDate day, const QTimeZone &zone)
 {
-    return wallClockTime(day, QTime(0, 0), zone).value_or(QDateTime(day, QTime(0, 0), zone));
+    return mivel::day::dayStart(day, zone);
 }
 
 // "Wednesday, Dec 17", "Mittwoch, 17. Dez.": in the locale's order.

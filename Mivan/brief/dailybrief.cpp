@@ -1,5 +1,6 @@
 #include "brief/dailybrief.h"
 
+#include "app/daytime.h"
 #include "app/calendarfolders.h"
 #include "app/vdircalendar.h"
 #include "app/wallclock.h"
@@ -15,7 +16,7 @@ namespace {
 
 QDateTime dayStart(QDate day, const QTimeZone &zone)
 {
-    return wallClockTime(day, QTime(0, 0), zone).value_or(QDateTime(day, QTime(0, 0), zone));
+    return mivel::day::dayStart(day, zone);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "morning/morningmoney.h"
 
+#include "app/daytime.h"
 #include "money/moneystore.h"
 #include "money/moneysummary.h"
 
@@ -21,8 +22,8 @@ MoneyPart readMoney(const MoneyReach &reach, const QDateTime &now, bool evening)
         const QTimeZone &zone = reach.zone;
         const QDate today = now.toTimeZone(zone).date();
         const QDate day = evening ? today : today.addDays(-1);
-        const QDateTime from(day, QTime(0, 0), zone);
-        const QDateTime to(day.addDays(1), QTime(0, 0), zone);
+        const QDateTime from = mivel::day::dayStart(day, zone);
+        const QDateTime to = mivel::day::dayStart(day.addDays(1), zone);
         const MoneySummary spent = money::summary(from, to, *reach.ledger, nullptr, std::nullopt, std::nullopt, now);
         if (spent.count > 0 && spent.spent > 0 && std::isfinite(spent.spent)) {
             SpentPart s;
@@ -34,7 +35,7 @@ MoneyPart readMoney(const MoneyReach &reach, const QDateTime &now, bool evening)
                 s.top = categoryTitle(spent.byCategory.first().category);
             // The month the day belongs to, from its 1st to the end of the day read (yesterday's
             // month on the 1st).
-            const QDateTime monthFrom(QDate(day.year(), day.month(), 1), QTime(0, 0), zone);
+            const QDateTime monthFrom = mivel::day::dayStart(QDate(day.year(), day.month(), 1), zone);
             const MoneySummary month = money::summary(monthFrom, to, *reach.ledger, nullptr, std::nullopt, std::nullopt, now);
             // The month in the day's currency: the month's figure only when it is kept in the same one.
             s.month = month.currency == s.currency && std::isfinite(month.spent) ? month.spent : s.amount;

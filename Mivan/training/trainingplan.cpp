@@ -1,5 +1,6 @@
 #include "training/trainingplan.h"
 
+#include "app/daytime.h"
 #include "app/statistics.h"
 #include "app/undojournal.h"
 #include "app/vdircalendar.h"
@@ -45,7 +46,7 @@ double medianOf(QList<double> values)
 
 QDateTime midnight(QDate day, const QTimeZone &zone)
 {
-    return wallClockTime(day, QTime(0, 0), zone).value_or(QDateTime(day, QTime(0, 0), zone));
+    return mivel::day::dayStart(day, zone);
 }
 
 // The sport met most often among `workouts` that pass `counted`, the workouts grouped by sport;

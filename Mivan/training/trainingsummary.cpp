@@ -1,5 +1,6 @@
 #include "training/trainingsummary.h"
 
+#include "app/daytime.h"
 #include "app/wallclock.h"
 
 #include <QHash>
@@ -31,7 +32,7 @@ double workoutMinutes(const Workout &workout)
 
 QDateTime dayStart(QDate day, const QTimeZone &zone)
 {
-    return wallClockTime(day, QTime(0, 0), zone).value_or(QDateTime(day, QTime(0, 0), zone));
+    return mivel::day::dayStart(day, zone);
 }
 
 QDateTime weekStart(const QDateTime &now, const QTimeZone &zone, Qt::DayOfWeek firstDay)

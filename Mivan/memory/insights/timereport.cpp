@@ -1,5 +1,6 @@
 #include "memory/insights/timereport.h"
 
+#include "app/daytime.h"
 #include "agent/engines/toolhost.h"
 #include "agent/tools/toolarguments.h"
 #include "app/wallclock.h"
@@ -32,7 +33,7 @@ QJsonObject enumProperty(std::initializer_list<const char *> values)
 
 QDateTime midnight(QDate date, const QTimeZone &zone)
 {
-    return wallClockTime(date, QTime(0, 0), zone).value_or(QDateTime(date, QTime(0, 0), zone));
+    return mivel::day::dayStart(date, zone);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "shell/wiring/rootwiring.h"
 
+#include "app/daytime.h"
+
 namespace mivel {
 
 using namespace rootwiring;
@@ -501,8 +503,8 @@ QCoro::Task<QList<PlanClash>> calendarClashes(std::shared_ptr<const EventSource>
             return QList<PlanClash>();
         const QTimeZone zone = QTimeZone::systemTimeZone();
         const QDate today = now.toTimeZone(zone).date();
-        const QDateTime from(today, QTime(0, 0), zone);
-        const QDateTime to(today.addDays(1), QTime(0, 0), zone);
+        const QDateTime from = day::dayStart(today, zone);
+        const QDateTime to = day::dayStart(today.addDays(1), zone);
         return planClashes(calendar->events(from.addSecs(-3600), to.addSecs(3600)), now, zone);
     });
     QList<PlanClash> clashes = co_await reading;
