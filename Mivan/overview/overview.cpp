@@ -503,7 +503,7 @@ Tile foodTile(const Inputs &in)
 {
     Tile tile = start("food", Section::Health, "Food", "fork.knife", "#22C55E", "food");
     if (in.meals.isEmpty())
-        return emptyTile(tile, QStringLiteral("Nothing logged today — tell Mivel what you ate"));
+        return emptyTile(tile, QStringLiteral("Nothing logged today — a photo of your plate is enough"));
     double calories = 0;
     double protein = 0;
     for (const food::Meal &meal : in.meals) {

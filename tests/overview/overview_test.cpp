@@ -411,6 +411,7 @@ TEST(OverviewTiles, TrainingFoodAndBlood)
 
     Inputs food = base();
     EXPECT_EQ(foodTile(food).state, Tile::State::Empty);
+    EXPECT_EQ(foodTile(food).detail, "Nothing logged today — a photo of your plate is enough");
     food::Meal lunch;
     lunch.kind = food::Meal::Kind::Lunch;
     lunch.title = QStringLiteral("Pasta");
