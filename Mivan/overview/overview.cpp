@@ -479,7 +479,7 @@ Tile trainingTile(const Inputs &in)
     const Training &t = in.training;
     const bool any = std::any_of(t.weeks.begin(), t.weeks.end(), [](const TrainingWeek &w) { return w.sessions > 0; });
     if (!any)
-        return emptyTile(tile, QStringLiteral("Workouts from your wearable or Apple Health show here"));
+        return emptyTile(tile, QStringLiteral("Workouts from WHOOP, Fitbit or Apple Health show here"));
     const double minutes = t.weeks.last().minutes;
     tile.number = minutes / 60;
     tile.format = {Format::Kind::Hours, {}};
