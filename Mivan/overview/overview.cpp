@@ -479,7 +479,7 @@ Tile trainingTile(const Inputs &in)
     const Training &t = in.training;
     const bool any = std::any_of(t.weeks.begin(), t.weeks.end(), [](const TrainingWeek &w) { return w.sessions > 0; });
     if (!any)
-        return emptyTile(tile, QStringLiteral("Workouts from your wearable or Apple Health show here"));
+        return emptyTile(tile, QStringLiteral("Workouts from WHOOP, Fitbit or Apple Health show here"));
     const double minutes = t.weeks.last().minutes;
     tile.number = minutes / 60;
     tile.format = {Format::Kind::Hours, {}};
@@ -503,7 +503,7 @@ Tile foodTile(const Inputs &in)
 {
     Tile tile = start("food", Section::Health, "Food", "fork.knife", "#22C55E", "food");
     if (in.meals.isEmpty())
-        return emptyTile(tile, QStringLiteral("Nothing logged today — tell Mivel what you ate"));
+        return emptyTile(tile, QStringLiteral("Nothing logged today — a photo of your plate is enough"));
     double calories = 0;
     double protein = 0;
     for (const food::Meal &meal : in.meals) {

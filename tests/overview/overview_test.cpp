@@ -398,6 +398,7 @@ TEST(OverviewTiles, TrainingFoodAndBlood)
     in.training.weeks = QList<TrainingWeek>(8, TrainingWeek{0, 0});
     in.training.recent = {{at(2026, 3, 9), "Run"}};
     EXPECT_EQ(trainingTile(in).state, Tile::State::Empty); // workouts in `recent` don't count
+    EXPECT_EQ(trainingTile(in).detail, "Workouts from WHOOP, Fitbit or Apple Health show here");
     in.training.weeks.last() = {90, 2};
     in.training.thisWeek = 2;
     in.training.usualMinutes = 0;
@@ -411,6 +412,7 @@ TEST(OverviewTiles, TrainingFoodAndBlood)
 
     Inputs food = base();
     EXPECT_EQ(foodTile(food).state, Tile::State::Empty);
+    EXPECT_EQ(foodTile(food).detail, "Nothing logged today — a photo of your plate is enough");
     food::Meal lunch;
     lunch.kind = food::Meal::Kind::Lunch;
     lunch.title = QStringLiteral("Pasta");
