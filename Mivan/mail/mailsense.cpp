@@ -86,8 +86,9 @@ std::optional<QDateTime> parseDayTime(const std::optional<QString> &text, const 
     const QList<int> parts = integers(QStringView(*text).mid(11, 5), u':');
     if (parts.size() != 2 || parts[0] < 0 || parts[0] > 23 || parts[1] < 0 || parts[1] > 59)
         return std::nullopt;
-    const QDate date = day->toTimeZone(zone).date();
-    const QDateTime at = wallClockTime(date, QTime(parts[0], parts[1]), zoneOrLocal(zone)).value_or(QDateTime());
+    const QTimeZone placed = zoneOrLocal(zone);
+    const QDate date = day->toTimeZone(placed).date();
+    const QDateTime at = wallClockTime(date, QTime(parts[0], parts[1]), placed).value_or(QDateTime());
     if (!at.isValid())
         return std::nullopt;
     return at;

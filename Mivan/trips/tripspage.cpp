@@ -582,7 +582,7 @@ void TripsPage::tick()
     const QString emptyText = reading
         ? QStringLiteral("Flights and trains in your calendar or booking emails show here, with what to do next as the day comes.")
         : QStringLiteral("Flights and trains in your calendar show here. Booking emails are read only while "
-                         "\u201CLet your AI read everything\u201D is on, in Settings \u203A Mail.");
+                         "\u201CLet your AI read everything\u201D is on, in Settings \u203A AI.");
     if (emptyText != m_emptyText) {
         m_emptyText = emptyText;
         Q_EMIT emptyTextChanged();

@@ -332,6 +332,11 @@ TEST(GmailMessage, MailDates)
         {"2023-11-14", std::nullopt},
         {"", std::nullopt},
         {"Tue, 31 Feb 2023 09:00:00 +0000", std::nullopt},
+        // The day and month decide: a weekday that doesn't match them, or names in small
+        // letters, as careless senders write them, still give the day.
+        {"Mon, 14 Nov 2023 10:00:00 +0100", nine},
+        {"tue, 14 nov 2023 10:00:00 +0100", nine},
+        {"Xyz, 14 Nov 2023 10:00:00 +0100", std::nullopt},
     };
     for (const auto &[text, date] : cases) {
         const auto parsed = parseMailDate(text);

@@ -93,6 +93,16 @@ TEST(MailSenseDays, ReadsDayTimesWithAnySeparator)
         EXPECT_FALSE(parseDayTime(s(bad), rome)) << bad;
 }
 
+// A zone that can't place a time (a trip's unknown airport, say) reads a day with a time on the
+// computer's own clock, as a day alone does.
+TEST(MailSenseDays, AZoneThatIsNoZoneReadsOnTheComputersClock)
+{
+    const auto local = parseDayTime(s("2025-03-01T09:30"), QTimeZone::systemTimeZone());
+    ASSERT_TRUE(local);
+    EXPECT_EQ(parseDayTime(s("2025-03-01T09:30"), QTimeZone()), local);
+    EXPECT_EQ(parseDay(s("2025-03-01"), QTimeZone()), parseDay(s("2025-03-01"), QTimeZone::systemTimeZone()));
+}
+
 TEST(MailSenseDays, DaylightSavingGapsMoveForwardAndRepeatsTakeTheFirst)
 {
     // Rome: clocks go from 02:00 to 03:00 on 2025-03-30 and from 03:00 back to 02:00 on 2025-10-26.

@@ -123,7 +123,8 @@ TEST(TripsPage, TheEmptyPageSaysBookingMailsNeedTheMailReading)
     services.tripClock = TripClock{QTimeZone(QByteArrayLiteral("Europe/Rome")), QLocale(QLocale::English, QLocale::UnitedKingdom)};
     TripsPage page(std::move(services));
     page.setTrips({});
-    EXPECT_TRUE(page.emptyText().contains(QString::fromUtf8("\u201CLet your AI read everything\u201D is on")))
+    // The switch is in the AI tab's "What your AI reads"; the Mail tab holds the mail itself.
+    EXPECT_TRUE(page.emptyText().endsWith(QString::fromUtf8("\u201CLet your AI read everything\u201D is on, in Settings \u203A AI.")))
         << page.emptyText().toStdString();
     EXPECT_FALSE(page.emptyText().contains(QStringLiteral("booking emails show here")));
     QSignalSpy told(&page, &TripsPage::emptyTextChanged);

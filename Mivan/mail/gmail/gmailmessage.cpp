@@ -264,6 +264,34 @@ std::optional<QDateTime> parseMailDate(const QString &text)
         t = t.left(comment);
     if (t.isEmpty())
         return std::nullopt;
+    // The day, month and year decide: a weekday name that doesn't match them goes, and the names
+    // may be written in any case ("tue, 14 nov 2023"), as careless senders write them.
+    static const QStringList weekdays{QStringLiteral("mon"), QStringLiteral("tue"), QStringLiteral("wed"),
+                                      QStringLiteral("thu"), QStringLiteral("fri"), QStringLiteral("sat"),
+                                      QStringLiteral("sun")};
+    static const QStringList months{QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
+                                    QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"),
+                                    QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
+                                    QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+    if (t.size() > 4 && t.at(3) == u',' && weekdays.contains(t.left(3).toLower())) {
+        t.remove(0, 4);
+        while (!t.isEmpty() && (t.front() == u' ' || t.front() == u'\t'))
+            t.remove(0, 1);
+    }
+    {
+        qsizetype at = 0;
+        while (at < t.size() && t.at(at).isDigit() && t.at(at).unicode() < 128)
+            ++at;
+        qsizetype month = at;
+        while (month < t.size() && (t.at(month) == u' ' || t.at(month) == u'\t'))
+            ++month;
+        if (at > 0 && month > at && month + 3 <= t.size()
+            && (month + 3 == t.size() || t.at(month + 3) == u' ' || t.at(month + 3) == u'\t')) {
+            for (const QString &name : months)
+                if (QStringView(t).mid(month, 3).compare(name, Qt::CaseInsensitive) == 0)
+                    t.replace(month, 3, name);
+        }
+    }
     // RFC 5322 dates, with or without weekday and seconds, numeric zones and the obsolete zone
     // names (GMT, UT, EST...).
     QDateTime parsed = QDateTime::fromString(t, Qt::RFC2822Date);
