@@ -1061,6 +1061,68 @@ TEST(WorkItems, EachKindsButtonOpensItsPlace)
     ASSERT_TRUE(test::waitUntil([&] { return rig.shown == QStringList{rig.repo}; }));
 }
 
+// Done closes the item where it lives: a promise's done mark (kept with the place the promise
+// was made, as the promise card keeps it) or the mail's loose end. One that couldn't be kept
+// says why on the page and leaves the item queued and the day's done list as it was.
+TEST(WorkItems, DoneThatCouldntBeKeptSaysSoAndKeepsTheItem)
+{
+    struct Case {
+        const char *name;
+        bool promise;
+        bool keeps;
+        QString problem;
+    };
+    const Case cases[] = {
+        {"a promise kept", true, true, {}},
+        {"a promise whose mark wasn't saved", true, false, QStringLiteral("Couldn't mark it done: the disk is full")},
+        {"a mail answered", false, true, {}},
+        {"a mail whose close failed", false, false, QStringLiteral("Couldn't mark it answered: the disk is full")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        const QDateTime received = QDateTime::currentDateTime().addSecs(-3600);
+        LooseEnd person{QStringLiteral("k1"), QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("Budget"), received, {}, QStringLiteral("mail"), {}, {}};
+        brief::Promise promise;
+        promise.text = QStringLiteral("I'll send the deck");
+        promise.to = QStringLiteral("Eve");
+        promise.at = received;
+        promise.app = QStringLiteral("Chat");
+        promise.source = QStringLiteral("Chat — Eve");
+        QStringList marked;
+        WorkPage::Services services = rig.services(nullptr, nullptr);
+        services.promiseDone = [&](const QString &key, const QString &place) -> std::expected<void, QString> {
+            marked << key + QStringLiteral(" @ ") + place;
+            if (!c.keeps)
+                return std::unexpected(QStringLiteral("the disk is full"));
+            return {};
+        };
+        services.closeWaiting = [&](const QString &) -> std::expected<void, QString> {
+            if (!c.keeps)
+                return std::unexpected(QStringLiteral("the disk is full"));
+            return {};
+        };
+        if (c.promise)
+            services.promises = [&](QDateTime) -> QCoro::Task<QList<brief::Promise>> { co_return QList<brief::Promise>{promise}; };
+        else
+            services.waiting = [&] { return QList<LooseEnd>{person}; };
+        WorkPage page(std::move(services));
+        page.reload();
+        ASSERT_TRUE(test::waitUntil([&] { return page.loaded() && !page.reloading() && page.items().size() == 1; }));
+        const QString id = page.items().constFirst().id;
+        EXPECT_EQ(page.done(id), c.keeps);
+        EXPECT_EQ(page.problem(), c.problem);
+        EXPECT_EQ(page.doneToday(), c.keeps ? 1 : 0);
+        // Kept, it leaves the queue; not kept, it is still there to be done.
+        if (c.promise) {
+            EXPECT_EQ(marked, QStringList{brief::promiseKey(promise.text, promise.to) + QStringLiteral(" @ Chat|Chat — Eve")});
+            EXPECT_EQ(page.items().size(), c.keeps ? 0 : 1);
+        } else if (!c.keeps) {
+            EXPECT_EQ(page.items().size(), 1);
+        }
+    }
+}
+
 // The item menu offers what each kind can do: a person Done, the two snoozes, the pin and the
 // hand-off; a meeting with its event no Done but "Prepare with your AI"; an agent only the
 // snoozes and the pin. The hand-off asks first, with the item's title and reason as the task.
