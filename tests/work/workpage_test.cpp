@@ -1669,6 +1669,17 @@ TEST(WorkItems, TheAgentPicturesDrawTheirStates)
         EXPECT_NEAR(ring->property("glow").toDouble(), c.glow, 1e-9) << c.state;
         EXPECT_NEAR(0.55 + 0.45 * ring->property("pulse").toDouble(), 0.775, 1e-9) << c.state;
     }
+    // Once its ring has moved, an icon that stops moving (the page off screen, motion reduced)
+    // stands at the start again: the working ring at angle 0, the waiting one at mid pulse.
+    for (const char *state : {"working", "waiting"}) {
+        auto icon = make("AgentIcon", {{"kind", "Claude Code"}, {"state", state}, {"size", 28}, {"moving", true}});
+        ASSERT_TRUE(icon);
+        QQuickItem *ring = findItem(qobject_cast<QQuickItem *>(icon.get()), QStringLiteral("agentIconRing"));
+        ASSERT_TRUE(test::waitUntil([&] { return icon->property("t").toDouble() > 0.5; })) << state;
+        icon->setProperty("moving", false);
+        EXPECT_EQ(ring->rotation(), 0.0) << state;
+        EXPECT_NEAR(ring->property("pulse").toDouble(), 0.5, 1e-9) << state;
+    }
 
     auto bubble = make("AgentBubble", {{"text", "one\ntwo\nthree\nfour\nfive\nsix"}, {"width", 300}});
     ASSERT_TRUE(bubble);
