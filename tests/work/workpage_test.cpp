@@ -1688,6 +1688,22 @@ TEST(WorkItems, TheAgentPicturesDrawTheirStates)
     EXPECT_TRUE(words->property("truncated").toBool());
     EXPECT_EQ(words->property("textFormat").toInt(), int(Qt::PlainText));
 
+    // The typed line is drawn at 12.5, between the whole sizes fonts come in.
+    {
+        const QString said = QStringLiteral("Tests pass. Shall I push?");
+        auto typed = make("TypedTerminal", {{"text", said}, {"width", 400}, {"flat", true}});
+        ASSERT_TRUE(typed);
+        QQuickItem *line = findItem(qobject_cast<QQuickItem *>(typed.get()), QStringLiteral("typedText"));
+        ASSERT_TRUE(line);
+        QFont below = line->property("font").value<QFont>();
+        below.setPixelSize(12);
+        QFont above = below;
+        above.setPixelSize(13);
+        const qreal drawn = line->mapRectToScene(QRectF(0, 0, line->property("contentWidth").toReal(), 1)).width();
+        EXPECT_GT(drawn, QFontMetricsF(below).horizontalAdvance(said) + 0.3);
+        EXPECT_LT(drawn, QFontMetricsF(above).horizontalAdvance(said) - 0.3);
+    }
+
     auto terminal = make("TypedTerminal", {{"text", "abc"}, {"width", 300}});
     ASSERT_TRUE(terminal);
     // What the line draws: the typed part, then the cursor when it shows (in the tint, just
