@@ -1513,6 +1513,42 @@ TEST(WorkItems, TheSpringSettlesWithoutOvershoot)
 // Drawn by the software renderer on black: a card's edge is its top colour at the top, fading to
 // its bottom colour at the bottom, with nothing inside; its glow lies outside it only, deeper
 // below than above (it is moved down), and fades outwards.
+// Tomorrow's stretch on the dial shades from sky blue low on the dial to violet high on it: an arc
+// round the bottom (11–13) is drawn sky blue, one round the top (22–24) violet.
+TEST(WorkItems, TheStretchDialShadesFromSkyToViolet)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQmlEngine engine;
+    prepareWorkPage(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Mivel.Work\nItem { width: 300; height: 160\n"
+                      "StretchDial { objectName: \"low\"; x: 20; y: 20; start: 11; end: 13 }\n"
+                      "StretchDial { objectName: \"high\"; x: 160; y: 20; start: 22; end: 24 } }",
+                      QUrl(QStringLiteral("qrc:/dial-test.qml")));
+    std::unique_ptr<QObject> made(component.create());
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    ASSERT_TRUE(item) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    window.resize(300, 160);
+    item->setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return window.isExposed(); }));
+    // The arcs' middles: the dial's centre is 59 in, the ring 59 from it.
+    QImage shot;
+    ASSERT_TRUE(test::waitUntil([&] {
+        shot = window.grabWindow();
+        return !shot.isNull() && shot.pixelColor(20 + 59, 20 + 118).blue() > 100 && shot.pixelColor(160 + 59, 20).blue() > 100;
+    }));
+    const QColor low = shot.pixelColor(20 + 59, 20 + 118);
+    const QColor high = shot.pixelColor(160 + 59, 20);
+    const auto near = [](const QColor &seen, const QColor &want) {
+        return std::abs(seen.red() - want.red()) < 12 && std::abs(seen.green() - want.green()) < 12 && std::abs(seen.blue() - want.blue()) < 12;
+    };
+    EXPECT_TRUE(near(low, QColor(0x7D, 0xD3, 0xFC))) << low.name().toStdString();
+    EXPECT_TRUE(near(high, QColor(0xA7, 0x8B, 0xFA))) << high.name().toStdString();
+}
+
 TEST(WorkItems, TheCardEdgeAndGlowDrawWhereTheySay)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
