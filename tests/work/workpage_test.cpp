@@ -154,6 +154,35 @@ struct Rig {
     bool watching = false;
 };
 
+// What `qml` (an item `size` large, under `import QtQuick` and `import Mivel.Work`) draws in a
+// black window on the software renderer: the first frame `ready` accepts, else a null image.
+QImage drawnOnBlack(const QByteArray &qml, QSize size, const std::function<bool(const QImage &)> &ready)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQmlEngine engine;
+    prepareWorkPage(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Mivel.Work\n" + qml, QUrl(QStringLiteral("qrc:/drawn-test.qml")));
+    std::unique_ptr<QObject> made(component.create());
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    if (!item) {
+        ADD_FAILURE() << component.errorString().toStdString();
+        return {};
+    }
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    window.resize(size);
+    item->setParentItem(window.contentItem());
+    window.show();
+    QImage shot;
+    if (!test::waitUntil([&] {
+            shot = window.isExposed() ? window.grabWindow() : QImage();
+            return !shot.isNull() && ready(shot);
+        }))
+        return {};
+    return shot;
+}
+
 QVariantMap projectNamed(const WorkPage &page, const QString &name)
 {
     for (const QVariant &row : page.projectRows())
@@ -1517,29 +1546,14 @@ TEST(WorkItems, TheSpringSettlesWithoutOvershoot)
 // round the bottom (11–13) is drawn sky blue, one round the top (22–24) violet.
 TEST(WorkItems, TheStretchDialShadesFromSkyToViolet)
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QQmlEngine engine;
-    prepareWorkPage(engine);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Mivel.Work\nItem { width: 300; height: 160\n"
-                      "StretchDial { objectName: \"low\"; x: 20; y: 20; start: 11; end: 13 }\n"
-                      "StretchDial { objectName: \"high\"; x: 160; y: 20; start: 22; end: 24 } }",
-                      QUrl(QStringLiteral("qrc:/dial-test.qml")));
-    std::unique_ptr<QObject> made(component.create());
-    auto *item = qobject_cast<QQuickItem *>(made.get());
-    ASSERT_TRUE(item) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.setColor(Qt::black);
-    window.resize(300, 160);
-    item->setParentItem(window.contentItem());
-    window.show();
-    ASSERT_TRUE(test::waitUntil([&] { return window.isExposed(); }));
     // The arcs' middles: the dial's centre is 59 in, the ring 59 from it.
-    QImage shot;
-    ASSERT_TRUE(test::waitUntil([&] {
-        shot = window.grabWindow();
-        return !shot.isNull() && shot.pixelColor(20 + 59, 20 + 118).blue() > 100 && shot.pixelColor(160 + 59, 20).blue() > 100;
-    }));
+    const QImage shot = drawnOnBlack("Item { width: 300; height: 160\n"
+                                     "StretchDial { x: 20; y: 20; start: 11; end: 13 }\n"
+                                     "StretchDial { x: 160; y: 20; start: 22; end: 24 } }",
+                                     QSize(300, 160), [](const QImage &shot) {
+                                         return shot.pixelColor(20 + 59, 20 + 118).blue() > 100 && shot.pixelColor(160 + 59, 20).blue() > 100;
+                                     });
+    ASSERT_FALSE(shot.isNull());
     const QColor low = shot.pixelColor(20 + 59, 20 + 118);
     const QColor high = shot.pixelColor(160 + 59, 20);
     const auto near = [](const QColor &seen, const QColor &want) {
@@ -1551,28 +1565,12 @@ TEST(WorkItems, TheStretchDialShadesFromSkyToViolet)
 
 TEST(WorkItems, TheCardEdgeAndGlowDrawWhereTheySay)
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QQmlEngine engine;
-    prepareWorkPage(engine);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Mivel.Work\nItem { width: 200; height: 200\n"
-                      "WorkGlow { x: 50; y: 50; width: 100; height: 60; color: \"#ff0000\"; radius: 18; dropY: 8; cornerRadius: 20; strength: 0.6 }\n"
-                      "WorkEdge { x: 50; y: 50; width: 100; height: 60; radius: 20; line: 2; topColour: \"#00ff00\"; bottomColour: \"#1a00ff00\" } }",
-                      QUrl(QStringLiteral("qrc:/edge-test.qml")));
-    std::unique_ptr<QObject> made(component.create());
-    auto *item = qobject_cast<QQuickItem *>(made.get());
-    ASSERT_TRUE(item) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.setColor(Qt::black);
-    window.resize(200, 200);
-    item->setParentItem(window.contentItem());
-    window.show();
-    ASSERT_TRUE(test::waitUntil([&] { return window.isExposed(); }));
-    QImage shot;
-    ASSERT_TRUE(test::waitUntil([&] {
-        shot = window.grabWindow();
-        return !shot.isNull() && shot.pixelColor(100, 50).green() > 0;
-    }));
+    const QImage shot = drawnOnBlack(
+        "Item { width: 200; height: 200\n"
+        "WorkGlow { x: 50; y: 50; width: 100; height: 60; color: \"#ff0000\"; radius: 18; dropY: 8; cornerRadius: 20; strength: 0.6 }\n"
+        "WorkEdge { x: 50; y: 50; width: 100; height: 60; radius: 20; line: 2; topColour: \"#00ff00\"; bottomColour: \"#1a00ff00\" } }",
+        QSize(200, 200), [](const QImage &shot) { return shot.pixelColor(100, 50).green() > 0; });
+    ASSERT_FALSE(shot.isNull());
     // The edge: bright green at the top middle, faint at the bottom middle, nothing in the middle.
     EXPECT_GT(shot.pixelColor(100, 50).green(), 200);
     EXPECT_LT(shot.pixelColor(100, 109).green(), 60);
