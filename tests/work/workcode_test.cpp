@@ -258,11 +258,11 @@ TEST(WorkCode, WithoutGhTheDebianCommandAndAFailureIsTriedAgainFiveMinutesLater)
     QMetaObject::invokeMethod(copy, "clicked");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("sudo apt install gh && gh auth login"));
 
-    // A failure with nothing said: the message and the sign-in; not read again within 300 s.
+    // A failure with nothing said: the message, no command; not read again within 300 s.
     rig.result = std::unexpected(GitHubFeed::Problem{GitHubFeed::Problem::Kind::Failed, {}});
     rig.now = kNow.addSecs(400);
     page.reload();
-    ASSERT_TRUE(test::waitUntil([&] { return rig.reads == 2 && page.code().value(QStringLiteral("command")) == QStringLiteral("gh auth login"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return rig.reads == 2 && page.code().value(QStringLiteral("command")).toString().isEmpty(); }));
     EXPECT_EQ(page.code().value(QStringLiteral("message")), QStringLiteral("GitHub didn't answer just now. It'll try again in a few minutes."));
     rig.now = kNow.addSecs(699);
     page.reload();
