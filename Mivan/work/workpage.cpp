@@ -1955,9 +1955,10 @@ QVariantMap WorkPage::code() const
             message = QStringLiteral("GitHub's command-line tool is here but not signed in. Sign in once:");
             break;
         case GitHubFeed::Problem::Kind::Failed:
-            // What gh said stays in the log. The sign-in is offered all the same: a sign-in that
-            // lapsed fails this way too, with or without words.
+            // What gh said stays in the log; a sign-in is offered only when gh said something.
             message = QStringLiteral("GitHub didn't answer just now. It'll try again in a few minutes.");
+            if (problem.message.isEmpty())
+                command.clear();
             break;
         }
         card.insert(QStringLiteral("state"), QStringLiteral("setup"));

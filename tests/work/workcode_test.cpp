@@ -323,12 +323,12 @@ TEST(WorkCode, AFailedReadKeepsTheFeedOnTheCardSayingWhenAndSigningOutReplacesIt
     EXPECT_EQ(page.code().value(QStringLiteral("command")), QStringLiteral("gh auth login"));
 }
 
-// A failed first read keeps the set-up card's title and offers the sign-in, whether or not gh said
-// why it failed; what gh said stays in the log, never on the card.
+// A failed first read keeps the set-up card's title, and offers the sign-in when gh said why it
+// failed (none when it said nothing); what gh said stays in the log, never on the card.
 TEST(WorkCode, AFailedFirstReadKeepsTheSetUpCard)
 {
     const std::pair<QString, QString> cases[] = {{QStringLiteral("HTTP 502: Bad Gateway"), QStringLiteral("gh auth login")},
-                                                 {QString(), QStringLiteral("gh auth login")}};
+                                                 {QString(), QString()}};
     for (const auto &[said, command] : cases) {
         Rig rig;
         rig.result = std::unexpected(GitHubFeed::Problem{GitHubFeed::Problem::Kind::Failed, said});
