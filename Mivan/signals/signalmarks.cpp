@@ -114,9 +114,9 @@ std::expected<void, QString> SignalMarks::record(const Mark &mark)
     return m_store.save();
 }
 
-void SignalMarks::markDone(SignalKind kind, const QString &key, const QString &place)
+std::expected<void, QString> SignalMarks::markDone(SignalKind kind, const QString &key, const QString &place)
 {
-    (void)record(Mark{kind, key, now(), true, false, std::nullopt, place});
+    return record(Mark{kind, key, now(), true, false, std::nullopt, place});
 }
 
 void SignalMarks::markConfirmed(SignalKind kind, const QString &key, const QString &place)

@@ -118,8 +118,8 @@ public:
     // Returns the save's failure (the mark stays in memory, as every unsaved mark does, and
     // the next save writes it), so a caller that must not claim it was kept can take it back.
     std::expected<void, QString> record(const Mark &mark);
-    // A done mark at the current time.
-    void markDone(SignalKind kind, const QString &key, const QString &place);
+    // A done mark at the current time; the save's failure as record()'s.
+    std::expected<void, QString> markDone(SignalKind kind, const QString &key, const QString &place);
     // A confirmed mark at the current time.
     void markConfirmed(SignalKind kind, const QString &key, const QString &place);
     // Records that the signals of `kind` with `keys` were shown at `at`: only keys never shown

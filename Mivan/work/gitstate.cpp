@@ -1,5 +1,6 @@
 #include "work/gitstate.h"
 
+#include "app/graphemes.h"
 #include "monitor/devserverrows.h"
 #include "monitor/programrunner.h"
 
@@ -145,7 +146,8 @@ std::optional<Commit> parseLastCommit(const QByteArray &output)
         subject.truncate(end);
     Commit commit;
     commit.at = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
-    commit.subject = plainName(QString::fromUtf8(subject).trimmed());
+    // The tiles and the requests quote a line, not a message: its first 80 characters.
+    commit.subject = firstGraphemes(plainName(QString::fromUtf8(subject).trimmed()), 80);
     return commit;
 }
 

@@ -1322,7 +1322,12 @@ bool WorkPage::done(const QString &id)
     const QString title = found->title;
     if (found->promise && m_services.promiseDone) {
         const QString key = brief::promiseKey(found->promise->text, found->promise->to);
-        m_services.promiseDone(key);
+        const auto marked = m_services.promiseDone(key, found->promise->app + QLatin1Char('|') + found->promise->source);
+        if (!marked) {
+            // Not saved: it stays queued, and the page says why.
+            setProblem(QStringLiteral("Couldn't mark it done: ") + marked.error());
+            return false;
+        }
         m_promises.removeIf([&](const brief::Promise &p) { return brief::promiseKey(p.text, p.to) == key; });
     } else if (found->person && m_services.closeWaiting) {
         const auto closed = m_services.closeWaiting(found->person->id);

@@ -195,8 +195,9 @@ public:
         // Mails waiting for an answer, and closing one (none: none listed).
         std::function<QList<LooseEnd>()> waiting;
         std::function<std::expected<void, QString>(const QString &key)> closeWaiting;
-        // Marks a promise done (its key).
-        std::function<void(const QString &key)> promiseDone;
+        // Marks a promise done (its key, and the place it was made: "<app>|<source>"); the
+        // mark's save can fail.
+        std::function<std::expected<void, QString>(const QString &key, const QString &place)> promiseDone;
         // Raises the window of a process; false when it has none.
         std::function<bool(std::int32_t pid)> activate;
         // Shows a folder in the file manager.

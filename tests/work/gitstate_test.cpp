@@ -86,7 +86,8 @@ TEST(GitState, RealRepositories)
     const auto dirtyState = readGitState(dirty, kGit);
     ASSERT_TRUE(dirtyState);
     EXPECT_EQ(dirtyState->changed, 3);
-    EXPECT_EQ(dirtyState->subject->size(), 100);
+    // A long subject is kept to its first 80 characters.
+    EXPECT_EQ(*dirtyState->subject, QString(80, QLatin1Char('s')));
 
     const QString detached = repo(dir, "detached");
     commit(detached, "one");
@@ -190,6 +191,11 @@ TEST(GitOutput, WhatIsRead)
     const auto commit = parseLastCommit(QByteArray("1760000000\0Fix \x1b[31mred\x1b[0m\n", 28));
     ASSERT_TRUE(commit);
     EXPECT_FALSE(commit->subject.contains(QChar(0x1b)));
+    // The cut counts characters as the user sees them: an accent is never cut off its letter.
+    const QString accented = QString(79, QLatin1Char('a')) + QStringLiteral("e\u0301") + QStringLiteral("tail");
+    const auto cut = parseLastCommit(QByteArray("1760000000", 10) + '\0' + accented.toUtf8());
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->subject, QString(79, QLatin1Char('a')) + QStringLiteral("e\u0301"));
     EXPECT_FALSE(parseLastCommit("no time"));
     EXPECT_FALSE(parseLastCommit(QByteArray("-5\0x", 4)));
     EXPECT_TRUE(namesProgram(QByteArray("local\0filter.x.smudge\ncat\0", 26)));

@@ -154,6 +154,35 @@ struct Rig {
     bool watching = false;
 };
 
+// What `qml` (an item `size` large, under `import QtQuick` and `import Mivel.Work`) draws in a
+// black window on the software renderer: the first frame `ready` accepts, else a null image.
+QImage drawnOnBlack(const QByteArray &qml, QSize size, const std::function<bool(const QImage &)> &ready)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQmlEngine engine;
+    prepareWorkPage(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Mivel.Work\n" + qml, QUrl(QStringLiteral("qrc:/drawn-test.qml")));
+    std::unique_ptr<QObject> made(component.create());
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    if (!item) {
+        ADD_FAILURE() << component.errorString().toStdString();
+        return {};
+    }
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    window.resize(size);
+    item->setParentItem(window.contentItem());
+    window.show();
+    QImage shot;
+    if (!test::waitUntil([&] {
+            shot = window.isExposed() ? window.grabWindow() : QImage();
+            return !shot.isNull() && ready(shot);
+        }))
+        return {};
+    return shot;
+}
+
 QVariantMap projectNamed(const WorkPage &page, const QString &name)
 {
     for (const QVariant &row : page.projectRows())
@@ -1061,6 +1090,68 @@ TEST(WorkItems, EachKindsButtonOpensItsPlace)
     ASSERT_TRUE(test::waitUntil([&] { return rig.shown == QStringList{rig.repo}; }));
 }
 
+// Done closes the item where it lives: a promise's done mark (kept with the place the promise
+// was made, as the promise card keeps it) or the mail's loose end. One that couldn't be kept
+// says why on the page and leaves the item queued and the day's done list as it was.
+TEST(WorkItems, DoneThatCouldntBeKeptSaysSoAndKeepsTheItem)
+{
+    struct Case {
+        const char *name;
+        bool promise;
+        bool keeps;
+        QString problem;
+    };
+    const Case cases[] = {
+        {"a promise kept", true, true, {}},
+        {"a promise whose mark wasn't saved", true, false, QStringLiteral("Couldn't mark it done: the disk is full")},
+        {"a mail answered", false, true, {}},
+        {"a mail whose close failed", false, false, QStringLiteral("Couldn't mark it answered: the disk is full")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        const QDateTime received = QDateTime::currentDateTime().addSecs(-3600);
+        LooseEnd person{QStringLiteral("k1"), QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("Budget"), received, {}, QStringLiteral("mail"), {}, {}};
+        brief::Promise promise;
+        promise.text = QStringLiteral("I'll send the deck");
+        promise.to = QStringLiteral("Eve");
+        promise.at = received;
+        promise.app = QStringLiteral("Chat");
+        promise.source = QStringLiteral("Chat — Eve");
+        QStringList marked;
+        WorkPage::Services services = rig.services(nullptr, nullptr);
+        services.promiseDone = [&](const QString &key, const QString &place) -> std::expected<void, QString> {
+            marked << key + QStringLiteral(" @ ") + place;
+            if (!c.keeps)
+                return std::unexpected(QStringLiteral("the disk is full"));
+            return {};
+        };
+        services.closeWaiting = [&](const QString &) -> std::expected<void, QString> {
+            if (!c.keeps)
+                return std::unexpected(QStringLiteral("the disk is full"));
+            return {};
+        };
+        if (c.promise)
+            services.promises = [&](QDateTime) -> QCoro::Task<QList<brief::Promise>> { co_return QList<brief::Promise>{promise}; };
+        else
+            services.waiting = [&] { return QList<LooseEnd>{person}; };
+        WorkPage page(std::move(services));
+        page.reload();
+        ASSERT_TRUE(test::waitUntil([&] { return page.loaded() && !page.reloading() && page.items().size() == 1; }));
+        const QString id = page.items().constFirst().id;
+        EXPECT_EQ(page.done(id), c.keeps);
+        EXPECT_EQ(page.problem(), c.problem);
+        EXPECT_EQ(page.doneToday(), c.keeps ? 1 : 0);
+        // Kept, it leaves the queue; not kept, it is still there to be done.
+        if (c.promise) {
+            EXPECT_EQ(marked, QStringList{brief::promiseKey(promise.text, promise.to) + QStringLiteral(" @ Chat|Chat — Eve")});
+            EXPECT_EQ(page.items().size(), c.keeps ? 0 : 1);
+        } else if (!c.keeps) {
+            EXPECT_EQ(page.items().size(), 1);
+        }
+    }
+}
+
 // The item menu offers what each kind can do: a person Done, the two snoozes, the pin and the
 // hand-off; a meeting with its event no Done but "Prepare with your AI"; an agent only the
 // snoozes and the pin. The hand-off asks first, with the item's title and reason as the task.
@@ -1451,30 +1542,35 @@ TEST(WorkItems, TheSpringSettlesWithoutOvershoot)
 // Drawn by the software renderer on black: a card's edge is its top colour at the top, fading to
 // its bottom colour at the bottom, with nothing inside; its glow lies outside it only, deeper
 // below than above (it is moved down), and fades outwards.
+// Tomorrow's stretch on the dial shades from sky blue low on the dial to violet high on it: an arc
+// round the bottom (11–13) is drawn sky blue, one round the top (22–24) violet.
+TEST(WorkItems, TheStretchDialShadesFromSkyToViolet)
+{
+    // The arcs' middles: the dial's centre is 59 in, the ring 59 from it.
+    const QImage shot = drawnOnBlack("Item { width: 300; height: 160\n"
+                                     "StretchDial { x: 20; y: 20; start: 11; end: 13 }\n"
+                                     "StretchDial { x: 160; y: 20; start: 22; end: 24 } }",
+                                     QSize(300, 160), [](const QImage &shot) {
+                                         return shot.pixelColor(20 + 59, 20 + 118).blue() > 100 && shot.pixelColor(160 + 59, 20).blue() > 100;
+                                     });
+    ASSERT_FALSE(shot.isNull());
+    const QColor low = shot.pixelColor(20 + 59, 20 + 118);
+    const QColor high = shot.pixelColor(160 + 59, 20);
+    const auto near = [](const QColor &seen, const QColor &want) {
+        return std::abs(seen.red() - want.red()) < 12 && std::abs(seen.green() - want.green()) < 12 && std::abs(seen.blue() - want.blue()) < 12;
+    };
+    EXPECT_TRUE(near(low, QColor(0x7D, 0xD3, 0xFC))) << low.name().toStdString();
+    EXPECT_TRUE(near(high, QColor(0xA7, 0x8B, 0xFA))) << high.name().toStdString();
+}
+
 TEST(WorkItems, TheCardEdgeAndGlowDrawWhereTheySay)
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QQmlEngine engine;
-    prepareWorkPage(engine);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Mivel.Work\nItem { width: 200; height: 200\n"
-                      "WorkGlow { x: 50; y: 50; width: 100; height: 60; color: \"#ff0000\"; radius: 18; dropY: 8; cornerRadius: 20; strength: 0.6 }\n"
-                      "WorkEdge { x: 50; y: 50; width: 100; height: 60; radius: 20; line: 2; topColour: \"#00ff00\"; bottomColour: \"#1a00ff00\" } }",
-                      QUrl(QStringLiteral("qrc:/edge-test.qml")));
-    std::unique_ptr<QObject> made(component.create());
-    auto *item = qobject_cast<QQuickItem *>(made.get());
-    ASSERT_TRUE(item) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.setColor(Qt::black);
-    window.resize(200, 200);
-    item->setParentItem(window.contentItem());
-    window.show();
-    ASSERT_TRUE(test::waitUntil([&] { return window.isExposed(); }));
-    QImage shot;
-    ASSERT_TRUE(test::waitUntil([&] {
-        shot = window.grabWindow();
-        return !shot.isNull() && shot.pixelColor(100, 50).green() > 0;
-    }));
+    const QImage shot = drawnOnBlack(
+        "Item { width: 200; height: 200\n"
+        "WorkGlow { x: 50; y: 50; width: 100; height: 60; color: \"#ff0000\"; radius: 18; dropY: 8; cornerRadius: 20; strength: 0.6 }\n"
+        "WorkEdge { x: 50; y: 50; width: 100; height: 60; radius: 20; line: 2; topColour: \"#00ff00\"; bottomColour: \"#1a00ff00\" } }",
+        QSize(200, 200), [](const QImage &shot) { return shot.pixelColor(100, 50).green() > 0; });
+    ASSERT_FALSE(shot.isNull());
     // The edge: bright green at the top middle, faint at the bottom middle, nothing in the middle.
     EXPECT_GT(shot.pixelColor(100, 50).green(), 200);
     EXPECT_LT(shot.pixelColor(100, 109).green(), 60);
@@ -1607,6 +1703,17 @@ TEST(WorkItems, TheAgentPicturesDrawTheirStates)
         EXPECT_NEAR(ring->property("glow").toDouble(), c.glow, 1e-9) << c.state;
         EXPECT_NEAR(0.55 + 0.45 * ring->property("pulse").toDouble(), 0.775, 1e-9) << c.state;
     }
+    // Once its ring has moved, an icon that stops moving (the page off screen, motion reduced)
+    // stands at the start again: the working ring at angle 0, the waiting one at mid pulse.
+    for (const char *state : {"working", "waiting"}) {
+        auto icon = make("AgentIcon", {{"kind", "Claude Code"}, {"state", state}, {"size", 28}, {"moving", true}});
+        ASSERT_TRUE(icon);
+        QQuickItem *ring = findItem(qobject_cast<QQuickItem *>(icon.get()), QStringLiteral("agentIconRing"));
+        ASSERT_TRUE(test::waitUntil([&] { return icon->property("t").toDouble() > 0.5; })) << state;
+        icon->setProperty("moving", false);
+        EXPECT_EQ(ring->rotation(), 0.0) << state;
+        EXPECT_NEAR(ring->property("pulse").toDouble(), 0.5, 1e-9) << state;
+    }
 
     auto bubble = make("AgentBubble", {{"text", "one\ntwo\nthree\nfour\nfive\nsix"}, {"width", 300}});
     ASSERT_TRUE(bubble);
@@ -1614,6 +1721,22 @@ TEST(WorkItems, TheAgentPicturesDrawTheirStates)
     EXPECT_EQ(words->property("lineCount").toInt(), 4);
     EXPECT_TRUE(words->property("truncated").toBool());
     EXPECT_EQ(words->property("textFormat").toInt(), int(Qt::PlainText));
+
+    // The typed line is drawn at 12.5, between the whole sizes fonts come in.
+    {
+        const QString said = QStringLiteral("Tests pass. Shall I push?");
+        auto typed = make("TypedTerminal", {{"text", said}, {"width", 400}, {"flat", true}});
+        ASSERT_TRUE(typed);
+        QQuickItem *line = findItem(qobject_cast<QQuickItem *>(typed.get()), QStringLiteral("typedText"));
+        ASSERT_TRUE(line);
+        QFont below = line->property("font").value<QFont>();
+        below.setPixelSize(12);
+        QFont above = below;
+        above.setPixelSize(13);
+        const qreal drawn = line->mapRectToScene(QRectF(0, 0, line->property("contentWidth").toReal(), 1)).width();
+        EXPECT_GT(drawn, QFontMetricsF(below).horizontalAdvance(said) + 0.3);
+        EXPECT_LT(drawn, QFontMetricsF(above).horizontalAdvance(said) - 0.3);
+    }
 
     auto terminal = make("TypedTerminal", {{"text", "abc"}, {"width", 300}});
     ASSERT_TRUE(terminal);

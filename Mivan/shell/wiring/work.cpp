@@ -45,7 +45,7 @@ void RootAreas::wireWork(const RootParts &p, Building &b)
             if (auto found = std::dynamic_pointer_cast<promises::FoundPromises>(promisesArea->promiseSource()))
                 work.promises = surePromises(found);
         SignalMarks *workMarks = m_signalMarks.get();
-        work.promiseDone = [workMarks](const QString &key) { workMarks->markDone(SignalKind::Promise, key, QStringLiteral("work")); };
+        work.promiseDone = [workMarks](const QString &key, const QString &place) { return workMarks->markDone(SignalKind::Promise, key, place); };
         if (MailArea *mailArea = areaPart<MailArea>(list())) {
             LooseEndStore *ends = &mailArea->looseEnds();
             work.waiting = [ends] { return ends->open(); };

@@ -22,6 +22,8 @@ Item {
     })
     readonly property bool animates: moving && (state === "working" || state === "waiting") && !Design.still && !Appearance.reduceMotion
     property real t: 0
+    // Still, it stands at its start whatever moment the ring had reached.
+    onAnimatesChanged: if (!animates) t = 0
 
     width: size + 12
     height: size + 12

@@ -23,25 +23,6 @@ Item {
     readonly property var shares: [share(window), share(busy), share(waited)]
     readonly property real lineWidth: 15
 
-    // SVG path data of a band `width` wide along the circle of radius r about (cx, cy), clockwise
-    // from the top through `sweep` degrees, with round ends; a whole ring from 360 on.
-    function band(cx, cy, r, width, sweep) {
-        const ro = r + width / 2, ri = r - width / 2, cap = width / 2
-        const at = (radius, degrees) => {
-            const a = (degrees - 90) * Math.PI / 180
-            return (cx + radius * Math.cos(a)) + " " + (cy + radius * Math.sin(a))
-        }
-        if (sweep >= 360)
-            return "M " + at(ro, 0) + " A " + ro + " " + ro + " 0 1 1 " + at(ro, 180) + " A " + ro + " " + ro + " 0 1 1 " + at(ro, 0) + " Z"
-                + " M " + at(ri, 0) + " A " + ri + " " + ri + " 0 1 1 " + at(ri, 180) + " A " + ri + " " + ri + " 0 1 1 " + at(ri, 0) + " Z"
-        const large = sweep > 180 ? 1 : 0
-        return "M " + at(ro, 0)
-            + " A " + ro + " " + ro + " 0 " + large + " 1 " + at(ro, sweep)
-            + " A " + cap + " " + cap + " 0 0 1 " + at(ri, sweep)
-            + " A " + ri + " " + ri + " 0 " + large + " 0 " + at(ri, 0)
-            + " A " + cap + " " + cap + " 0 0 1 " + at(ro, 0) + " Z"
-    }
-
     implicitWidth: 180
     implicitHeight: 180
     Accessible.role: Accessible.Graphic
@@ -106,7 +87,7 @@ Item {
                     GradientStop { position: ring.gap; color: ring.modelData.light }
                     GradientStop { position: 1; color: ring.modelData.colour }
                 }
-                PathSvg { path: rings.band(ring.width / 2, ring.height / 2, ring.radius, rings.lineWidth, ring.sweep) }
+                PathSvg { path: WorkTheme.band(ring.width / 2, ring.height / 2, ring.radius, rings.lineWidth, 0, ring.sweep) }
             }
         }
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Shapes
 import Mivel.Ui
 import Mivel.Dashboard
+import Mivel.Work
 
 // A stretch of hours on a 24-hour dial: midnight at the top, six at the right, noon at the
 // bottom; a faint track, an hour tick each hour (longer every six), the stretch as a bright arc
@@ -38,16 +39,21 @@ Item {
             PathAngleArc { centerX: 59; centerY: 59; radiusX: 59; radiusY: 59; startAngle: root.start / 24 * 360 - 90; sweepAngle: (root.end - root.start) / 24 * 360 }
         }
     }
+    // The arc: a band 12 wide with round ends, shaded from sky blue at the dial's bottom to
+    // violet at its top.
     Shape {
         objectName: "stretchArc"
         anchors.fill: parent
         visible: root.end > root.start
         ShapePath {
-            strokeWidth: 12
-            capStyle: ShapePath.RoundCap
-            fillColor: "transparent"
-            strokeColor: Theme.skySoft
-            PathAngleArc { centerX: 59; centerY: 59; radiusX: 59; radiusY: 59; startAngle: root.start / 24 * 360 - 90; sweepAngle: (root.end - root.start) / 24 * 360 }
+            strokeColor: "transparent"
+            strokeWidth: -1
+            fillGradient: LinearGradient {
+                x1: 0; y1: 118; x2: 0; y2: 0
+                GradientStop { position: 0; color: Theme.skyLight }
+                GradientStop { position: 1; color: Graphite.accentSoft }
+            }
+            PathSvg { path: WorkTheme.band(59, 59, 59, 12, root.start / 24 * 360, (root.end - root.start) / 24 * 360) }
         }
     }
     Repeater {

@@ -34,7 +34,9 @@ Rectangle {
     readonly property string visibleText: whole ? text : characters.slice(0, shown).join("")
     readonly property string cursor: shown < characters.length && !flat ? "\u258D" : ""
 
-    implicitHeight: Math.min(line.contentHeight, 4 * metrics.height) + 20
+    // 12.5 high: fonts come in whole pixels, so the line is laid out at 13 and drawn scaled down.
+    readonly property real drawnScale: 12.5 / 13
+    implicitHeight: Math.min(line.contentHeight, 4 * metrics.height) * drawnScale + 20
     radius: 10
     color: Theme.alpha(Graphite.backdrop, 0.85)
     border.width: 1
@@ -88,38 +90,45 @@ Rectangle {
         // The typed part, plain, cut to four lines; the cursor in the tint just after its end.
         Item {
             width: parent.width - 20
-            height: Math.min(line.contentHeight, 4 * metrics.height)
-            clip: true
-            FontMetrics { id: metrics; font: line.font }
-            TextEdit {
-                id: line
-                objectName: "typedText"
-                width: parent.width
-                textFormat: TextEdit.PlainText
-                text: terminal.visibleText
-                readOnly: true
-                enabled: false
-                selectByMouse: false
-                activeFocusOnPress: false
-                wrapMode: TextEdit.Wrap
-                font.family: "monospace"
-                font.pixelSize: 13
-                color: Graphite.textSecondary
-                Accessible.ignored: true
-            }
-            Text {
-                objectName: "typedCursor"
-                readonly property rect end: line.positionToRectangle(line.length)
-                // After the last character, or at the start of the next line when it has no room.
-                readonly property bool wraps: end.x + implicitWidth > line.width
-                visible: terminal.cursor.length > 0
-                x: wraps ? 0 : end.x
-                y: wraps ? end.y + end.height : end.y
-                text: terminal.cursor
-                textFormat: Text.PlainText
-                font: line.font
-                color: terminal.tint
-                Accessible.ignored: true
+            height: typed.height * terminal.drawnScale
+            Item {
+                id: typed
+                width: parent.width / terminal.drawnScale
+                height: Math.min(line.contentHeight, 4 * metrics.height)
+                scale: terminal.drawnScale
+                transformOrigin: Item.TopLeft
+                clip: true
+                FontMetrics { id: metrics; font: line.font }
+                TextEdit {
+                    id: line
+                    objectName: "typedText"
+                    width: parent.width
+                    textFormat: TextEdit.PlainText
+                    text: terminal.visibleText
+                    readOnly: true
+                    enabled: false
+                    selectByMouse: false
+                    activeFocusOnPress: false
+                    wrapMode: TextEdit.Wrap
+                    font.family: "monospace"
+                    font.pixelSize: 13
+                    color: Graphite.textSecondary
+                    Accessible.ignored: true
+                }
+                Text {
+                    objectName: "typedCursor"
+                    readonly property rect end: line.positionToRectangle(line.length)
+                    // After the last character, or at the start of the next line when it has no room.
+                    readonly property bool wraps: end.x + implicitWidth > line.width
+                    visible: terminal.cursor.length > 0
+                    x: wraps ? 0 : end.x
+                    y: wraps ? end.y + end.height : end.y
+                    text: terminal.cursor
+                    textFormat: Text.PlainText
+                    font: line.font
+                    color: terminal.tint
+                    Accessible.ignored: true
+                }
             }
         }
     }

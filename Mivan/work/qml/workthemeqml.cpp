@@ -8,7 +8,27 @@
 
 #include <QDateTime>
 
+#include <cmath>
+
 namespace mivel::work {
+
+QString WorkThemeQml::band(double cx, double cy, double r, double width, double from, double sweep)
+{
+    const double ro = r + width / 2, ri = r - width / 2, cap = width / 2;
+    const auto at = [&](double radius, double degrees) {
+        const double a = (from + degrees - 90) * M_PI / 180;
+        return QString::number(cx + radius * std::cos(a)) + u' ' + QString::number(cy + radius * std::sin(a));
+    };
+    const auto arc = [](double radius, int large, int clockwise) {
+        return QStringLiteral(" A %1 %1 0 %2 %3 ").arg(radius).arg(large).arg(clockwise);
+    };
+    if (sweep >= 360)
+        return QStringLiteral("M ") + at(ro, 0) + arc(ro, 1, 1) + at(ro, 180) + arc(ro, 1, 1) + at(ro, 0) + QStringLiteral(" Z M ") + at(ri, 0) +
+               arc(ri, 1, 1) + at(ri, 180) + arc(ri, 1, 1) + at(ri, 0) + QStringLiteral(" Z");
+    const int large = sweep > 180 ? 1 : 0;
+    return QStringLiteral("M ") + at(ro, 0) + arc(ro, large, 1) + at(ro, sweep) + arc(cap, 0, 1) + at(ri, sweep) + arc(ri, large, 0) +
+           at(ri, 0) + arc(cap, 0, 1) + at(ro, 0) + QStringLiteral(" Z");
+}
 
 QColor WorkThemeQml::ringWindow()
 {

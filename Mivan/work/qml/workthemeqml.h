@@ -51,6 +51,10 @@ public:
     Q_INVOKABLE static QPointF constellationPoint(int i, int n, double w, double h);
     // The work loader's muncher at loop phase φ, now: {eaten, nearEnd, label}.
     Q_INVOKABLE static QVariantMap loaderMuncher(double phase);
+    // SVG path data of a band `width` wide along the circle of radius r about (cx, cy), with
+    // round ends, clockwise through `sweep` degrees from `from` degrees (0 at the top); a whole
+    // ring from 360 on. A stroke takes no gradient in a Shape, a filled band does.
+    Q_INVOKABLE static QString band(double cx, double cy, double r, double width, double from, double sweep);
 };
 
 } // namespace mivel::work
