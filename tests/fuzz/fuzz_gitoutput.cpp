@@ -1,4 +1,4 @@
-// fuzz-sources: work/gitstate.cpp monitor/devserverrows.cpp monitor/programrunner.cpp
+// fuzz-sources: work/gitstate.cpp monitor/devserverrows.cpp monitor/programrunner.cpp app/graphemes.cpp
 // fuzz-packages: Qt6Core
 // fuzz-options: -max_len=16384
 //
