@@ -546,21 +546,9 @@ private:
     {
         m_inputEnded = true;
         m_reader->setEnabled(false);
-        if (m_handing) {
+        if (m_handing || takeTheRest()) {
             m_inputEndedWhileHanding = true;
             return;
-        }
-        if (!m_closed) {
-            takeLines();
-            if (!m_closed && !m_skipping && !m_handing && !m_buffer.isEmpty()) {
-                m_scanned = 0;
-                takeLine(std::exchange(m_buffer, {}));
-                handOver();
-            }
-            if (m_handing) {
-                m_inputEndedWhileHanding = true;
-                return;
-            }
         }
         endOnceAnswered();
     }
@@ -572,6 +560,21 @@ private:
         if (m_inputEnded && !m_handing && m_inFlight == 0 && m_buffer.isEmpty() && m_fd >= 0
             && !(m_closed && m_closing))
             finish(Close::AfterPendingWrites);
+    }
+
+    // Every line still held goes to its handler, the last one too when it has no line feed;
+    // true while one of them is still being handed over.
+    bool takeTheRest()
+    {
+        if (m_closed)
+            return false;
+        takeLines();
+        if (!m_closed && !m_skipping && !m_handing && !m_buffer.isEmpty()) {
+            m_scanned = 0;
+            takeLine(std::exchange(m_buffer, {}));
+            handOver();
+        }
+        return m_handing;
     }
 
     void takeLines()
@@ -641,21 +644,9 @@ private:
         m_peerGone = true;
         m_paused = false;
         closeDescriptor();
-        if (m_handing) {
-            m_goneWhileHanding = true; // its lines are taken once the ones before are handed over
+        if (m_handing || takeTheRest()) {
+            m_goneWhileHanding = true; // the rest are taken once the ones before are handed over
             return;
-        }
-        if (!m_closed) {
-            takeLines();
-            if (!m_closed && !m_skipping && !m_handing && !m_buffer.isEmpty()) {
-                m_scanned = 0;
-                takeLine(std::exchange(m_buffer, {}));
-                handOver();
-            }
-            if (m_handing) {
-                m_goneWhileHanding = true;
-                return;
-            }
         }
         m_closed = true;
         deleteLater();
