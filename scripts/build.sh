@@ -17,10 +17,4 @@ if [ -z "$jobs" ]; then
   by_memory=$(( avail_kb / 2000000 ))
   [ "$by_memory" -ge 1 ] && [ "$by_memory" -lt "$jobs" ] && jobs=$by_memory
 fi
-# A compile the kernel stopped for want of memory fails the same way as a compile error: what is
-# left is built with half the jobs, then half again, so that only a real error stops the build.
-until cmake --build "$build" --parallel "$jobs"; do
-  [ "$jobs" -gt 1 ] || exit 1
-  jobs=$(( (jobs + 1) / 2 ))
-  echo "The build stopped; building the rest with $jobs jobs at once." >&2
-done
+build_giving_way "$jobs" "$build"

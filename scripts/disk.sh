@@ -1,4 +1,5 @@
-# Sourced by the build scripts: how much disk is free, and the compile cache left out when it is short.
+# Sourced by the build scripts: how much disk is free, the compile cache left out when it is short,
+# and a build that gives way when memory runs short.
 # free_kb DIR: the kilobytes free on DIR's file system (DIR's nearest existing parent).
 free_kb() {
   local dir="$1"
@@ -15,4 +16,16 @@ cache_off_below() {
     echo "Only $((have / 1024)) MB free: compiling without the compile cache."
     export CCACHE_DISABLE=1
   fi
+}
+# build_giving_way JOBS BUILD [ARGS...]: `cmake --build BUILD ARGS` with JOBS jobs. A compile the
+# kernel stopped for want of memory fails the same way as a compile error: what is left is built
+# with half the jobs, then half again, so that only a real error (at one job) fails it.
+build_giving_way() {
+  local jobs="$1" build="$2"
+  shift 2
+  until cmake --build "$build" --parallel "$jobs" "$@"; do
+    [ "$jobs" -gt 1 ] || return 1
+    jobs=$(( (jobs + 1) / 2 ))
+    echo "The build in $(basename "$build") stopped; building the rest with $jobs jobs at once." >&2
+  done
 }

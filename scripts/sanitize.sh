@@ -123,12 +123,7 @@ case "$kind" in
 esac
 targets=("${programs[@]}")
 [ "$all_modules" = ON ] || targets+=("${fast_modules[@]}")
-# As in build.sh: a compile stopped for want of memory is built again with half the jobs.
-until cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"; do
-  [ "$jobs" -gt 1 ] || exit 1
-  jobs=$(( (jobs + 1) / 2 ))
-  echo "The sanitizer build stopped; building the rest with $jobs jobs at once." >&2
-done
+build_giving_way "$jobs" "$build" --target "${targets[@]}"
 # MIVEL_SANITIZE_BUILD_ONLY=1: the build alone (the test command runs it beside the main tests).
 [ -n "${MIVEL_SANITIZE_BUILD_ONLY:-}" ] && exit 0
 
