@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QHostAddress>
 #include <QProcessEnvironment>
 #include <QString>
-#include <QUrl>
 
 // Addresses of outside services that no user chooses (the rates feed, the network check's
 // targets, Google's hosts, the carriers' tracking endpoints), as the environment overrides them: end-to-end runs point the app at
@@ -35,15 +33,5 @@ struct OutsideAddresses {
 
 // This process's, read from its environment once, at the first call (main makes it at start).
 [[nodiscard]] const OutsideAddresses &outsideAddresses();
-
-// A server on this computer: "localhost", or an address of the loopback (a stand-in's host).
-inline bool onThisComputer(const QUrl &url)
-{
-    const QString host = url.host();
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 } // namespace mivel

@@ -2,7 +2,7 @@
 
 #include "app/environment.h"
 #include "app/log.h"
-#include "app/outsideaddresses.h"
+#include "app/onthiscomputer.h"
 #include "app/settingsstore.h"
 #include "app/updateinstaller.h"
 #include "app/updatesignature.h"

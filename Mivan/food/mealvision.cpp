@@ -1,7 +1,7 @@
 #include "food/mealvision.h"
 
 #include "agent/engines/engineimages.h"
-#include "app/outsideaddresses.h"
+#include "app/onthiscomputer.h"
 #include "app/settingsstore.h"
 #include "app/skeletondate.h"
 

@@ -3,7 +3,7 @@
 #include "app/environment.h"
 #include "app/httpexchange.h"
 #include "app/log.h"
-#include "app/outsideaddresses.h"
+#include "app/onthiscomputer.h"
 #include "app/settingsstore.h"
 
 #include <QCoro/QCoroFuture>

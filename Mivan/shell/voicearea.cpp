@@ -2,6 +2,7 @@
 
 #include "agent/tools/toolcatalogue.h"
 #include "app/environment.h"
+#include "app/onthiscomputer.h"
 #include "app/outsideaddresses.h"
 #include "app/settingsstore.h"
 #include "coach/userprofile.h"

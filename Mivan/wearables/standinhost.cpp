@@ -1,6 +1,6 @@
 #include "wearables/standinhost.h"
 
-#include "app/outsideaddresses.h"
+#include "app/onthiscomputer.h"
 #include "app/settingsstore.h"
 
 #include <QHostAddress>

@@ -1,5 +1,5 @@
 // fuzz-sources: mail/gmail/gmailkeys.cpp
-// fuzz-packages: Qt6Core Qt6Network
+// fuzz-packages: Qt6Core
 // fuzz-options: -max_len=8192
 //
 // libFuzzer target for what Google sends back when a sign-in or a call fails: the protobuf

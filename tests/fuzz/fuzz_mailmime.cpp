@@ -1,5 +1,5 @@
 // fuzz-sources: mail/gmail/gmailmessage.cpp mail/gmail/gmailparts.cpp mail/gmail/gmailtext.cpp mail/gmail/gmailkeys.cpp mail/mailheader.cpp app/jsoncodec.cpp
-// fuzz-packages: Qt6Core Qt6Network Qt6Concurrent libxml-2.0 icu-uc gmime-3.0
+// fuzz-packages: Qt6Core Qt6Concurrent libxml-2.0 icu-uc gmime-3.0
 // fuzz-options: -max_len=65536
 //
 // libFuzzer target for a Gmail message as the API sends it: the MIME part tree (types, names,

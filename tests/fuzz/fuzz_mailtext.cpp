@@ -1,5 +1,5 @@
 // fuzz-sources: mail/gmail/gmailtext.cpp mail/gmail/gmailkeys.cpp
-// fuzz-packages: Qt6Core Qt6Network Qt6Concurrent libxml-2.0 icu-uc
+// fuzz-packages: Qt6Core Qt6Concurrent libxml-2.0 icu-uc
 // fuzz-options: -max_len=65536
 //
 // libFuzzer target for reading a mail's text: RFC 2047 encoded words in headers, body bytes in
