@@ -46,10 +46,7 @@ QJsonObject typed(const char *type, const QString &description = {})
     return property;
 }
 
-QDateTime startOfDay(QDate day, const QTimeZone &zone)
-{
-    return mivel::day::dayStart(day, zone);
-}
+using day::dayStart;
 
 // "Wednesday, Dec 17", "Mittwoch, 17. Dez.": in the locale's order.
 QString wideDay(const QDateTime &moment, const LocalClock &clock)
@@ -263,10 +260,10 @@ public:
             co_return std::unexpected(calendar.error());
         const LocalClock &clock = m_env.clock;
         const QDateTime now = clock.current();
-        const QDateTime today = startOfDay(now.toTimeZone(clock.zone).date(), clock.zone);
+        const QDateTime today = dayStart(now.toTimeZone(clock.zone).date(), clock.zone);
         const QDateTime from = parseWhen(stringArg(QStringLiteral("from"), arguments), now, clock.zone).value_or(today);
         QDateTime to = parseWhen(stringArg(QStringLiteral("to"), arguments), now, clock.zone)
-                           .value_or(startOfDay(today.toTimeZone(clock.zone).date().addDays(2), clock.zone));
+                           .value_or(dayStart(today.toTimeZone(clock.zone).date().addDays(2), clock.zone));
         if (to <= from)
             to = from.toTimeZone(clock.zone).addDays(1);
 
@@ -807,7 +804,7 @@ std::expected<std::pair<QDateTime, QDateTime>, ToolError> eventTimes(const ToolA
 
 std::pair<QDateTime, QDateTime> freeTimeSpan(const FreeTimeQuery &query, const QTimeZone &zone)
 {
-    return {startOfDay(query.firstDay.addDays(-1), zone), startOfDay(query.firstDay.addDays(query.days + 2), zone)};
+    return {dayStart(query.firstDay.addDays(-1), zone), dayStart(query.firstDay.addDays(query.days + 2), zone)};
 }
 
 QList<FreeSlot> freeSlots(const QList<CalendarEvent> &events, const FreeTimeQuery &query, const QDateTime &now,

@@ -14,10 +14,7 @@
 namespace mivel::brief {
 namespace {
 
-QDateTime dayStart(QDate day, const QTimeZone &zone)
-{
-    return mivel::day::dayStart(day, zone);
-}
+using day::dayStart;
 
 } // namespace
 

@@ -44,10 +44,7 @@ double medianOf(QList<double> values)
     return median(std::span<const double>(values.constData(), size_t(values.size())));
 }
 
-QDateTime midnight(QDate day, const QTimeZone &zone)
-{
-    return mivel::day::dayStart(day, zone);
-}
+using day::dayStart;
 
 // The sport met most often among `workouts` that pass `counted`, the workouts grouped by sport;
 // ties go to the sport met first (the grouping has no order of its own).
@@ -164,7 +161,7 @@ QList<PlanDay> week(const PlanInputs &in)
     for (int d = 1; d <= 7; ++d) {
         const QDate date = today.addDays(d);
         PlanDay day;
-        day.date = midnight(date, zone);
+        day.date = dayStart(date, zone);
         if (!trainingDays.contains(d)) {
             day.kind = DayKind::Rest;
             day.sport = QStringLiteral("Rest");

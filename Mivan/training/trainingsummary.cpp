@@ -30,10 +30,7 @@ double workoutMinutes(const Workout &workout)
     return std::max(0.0, double(workout.start.secsTo(workout.end)) / 60.0);
 }
 
-QDateTime dayStart(QDate day, const QTimeZone &zone)
-{
-    return mivel::day::dayStart(day, zone);
-}
+using day::dayStart;
 
 QDateTime weekStart(const QDateTime &now, const QTimeZone &zone, Qt::DayOfWeek firstDay)
 {

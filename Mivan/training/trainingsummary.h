@@ -63,8 +63,6 @@ struct TrainingSummary {
 // The first moment of the calendar week that holds `now` in `zone`, weeks starting on
 // `firstDay` (the locale's). A midnight the clocks skip gives the moment they change.
 [[nodiscard]] QDateTime weekStart(const QDateTime &now, const QTimeZone &zone, Qt::DayOfWeek firstDay);
-// Local midnight at the start of `day` in `zone` (the moment the clocks change when they skip it).
-[[nodiscard]] QDateTime dayStart(QDate day, const QTimeZone &zone);
 
 struct TrainingInputs {
     QList<Workout> workouts; // any order

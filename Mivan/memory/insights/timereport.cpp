@@ -31,10 +31,7 @@ QJsonObject enumProperty(std::initializer_list<const char *> values)
     return QJsonObject{{QStringLiteral("type"), QStringLiteral("string")}, {QStringLiteral("enum"), list}};
 }
 
-QDateTime midnight(QDate date, const QTimeZone &zone)
-{
-    return mivel::day::dayStart(date, zone);
-}
+using day::dayStart;
 
 } // namespace
 
@@ -58,20 +55,20 @@ TimeReport::Period TimeReport::period(const std::optional<QString> &name, const 
 {
     const QDateTime now = clock.current();
     const QDate today = now.toTimeZone(clock.zone).date();
-    const QDateTime startOfToday = midnight(today, clock.zone);
+    const QDateTime startOfToday = dayStart(today, clock.zone);
     // The week starts on the region's first weekday.
     const int back = (today.dayOfWeek() - int(clock.locale.firstDayOfWeek()) + 7) % 7;
     const QDate weekStart = today.addDays(-back);
     const QString which = name.value_or(QString());
     if (which == QLatin1String("yesterday"))
-        return {midnight(today.addDays(-1), clock.zone), startOfToday, QStringLiteral("Yesterday")};
+        return {dayStart(today.addDays(-1), clock.zone), startOfToday, QStringLiteral("Yesterday")};
     if (which == QLatin1String("this_week"))
-        return {midnight(weekStart, clock.zone), now, QStringLiteral("This week")};
+        return {dayStart(weekStart, clock.zone), now, QStringLiteral("This week")};
     if (which == QLatin1String("last_week"))
-        return {midnight(weekStart.addDays(-7), clock.zone), midnight(weekStart, clock.zone),
+        return {dayStart(weekStart.addDays(-7), clock.zone), dayStart(weekStart, clock.zone),
                 QStringLiteral("Last week")};
     if (which == QLatin1String("this_month"))
-        return {midnight(QDate(today.year(), today.month(), 1), clock.zone), now, QStringLiteral("This month")};
+        return {dayStart(QDate(today.year(), today.month(), 1), clock.zone), now, QStringLiteral("This month")};
     return {startOfToday, now, QStringLiteral("Today")};
 }
 
