@@ -40,6 +40,7 @@
 
 #include "benchmain.h"
 #include "lineio.h"
+#include "privatehome.h"
 #include "stdioserver.h"
 #include "toolsocketfixture.h"
 
@@ -108,23 +109,9 @@ void BM_ReferenceEcho(benchmark::State &state)
                      "Echo: hello", 1);
 }
 
-// A fresh folder that the environment's folders point into, for this process and the bridges it
-// starts. Made before anything else of the app's side: the app's folders are read once per process,
-// so the fact and activity files must not be opened before the environment points here.
-struct Home {
-    Home()
-    {
-        for (const char *sub : {"data", "config", "run"})
-            QDir(folder.path()).mkpath(QLatin1String(sub));
-        QFile::setPermissions(folder.filePath(QStringLiteral("run")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("HOME", folder.path().toLocal8Bit());
-        qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")).toLocal8Bit());
-        qputenv("XDG_RUNTIME_DIR", folder.filePath(QStringLiteral("run")).toLocal8Bit());
-    }
-    QTemporaryDir folder;
-};
+// A fresh home for this process and the bridges it starts: the fact and activity files must not
+// be opened before the environment points there.
+using Home = bench::FreshHome;
 
 // The app's tool socket where `mivel --mcp` looks for it.
 struct App : Home {

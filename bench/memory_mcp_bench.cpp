@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "benchmain.h"
+#include "privatehome.h"
 #include "memoryyear.h"
 #include "stdioserver.h"
 #include "toolsocketfixture.h"
@@ -50,23 +51,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kTargetP95Ms = 15;
 
-// A fresh folder that the environment's folders point into, for this process and the `mivel
-// --mcp` it starts; set before anything of the app's side reads them. Times are UTC, as the
-// year's are.
-struct Home {
-    Home()
-    {
-        for (const char *sub : {"data", "config", "run"})
-            QDir(folder.path()).mkpath(QLatin1String(sub));
-        QFile::setPermissions(folder.filePath(QStringLiteral("run")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("HOME", folder.path().toLocal8Bit());
-        qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")).toLocal8Bit());
-        qputenv("XDG_RUNTIME_DIR", folder.filePath(QStringLiteral("run")).toLocal8Bit());
-        qputenv("TZ", "UTC");
-    }
-    QTemporaryDir folder;
+// A fresh home for this process and the `mivel --mcp` it starts. Times are UTC, as the year's are.
+struct Home : bench::FreshHome {
+    Home() { qputenv("TZ", "UTC"); }
 };
 
 // The app's tool socket where `mivel --mcp` looks for it, with memory_search over the year, and

@@ -31,4 +31,22 @@ inline QString usePrivateHome(const char *name)
     return root.path();
 }
 
+// A fresh folder that the environment's folders point into (HOME the folder itself, the XDG data,
+// config and runtime folders inside it), for this process and the programs it starts. Made before
+// anything of the app's side: the app reads its folders once per process.
+struct FreshHome {
+    FreshHome()
+    {
+        for (const char *sub : {"data", "config", "run"})
+            QDir(folder.path()).mkpath(QLatin1String(sub));
+        QFile::setPermissions(folder.filePath(QStringLiteral("run")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("HOME", folder.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")).toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", folder.filePath(QStringLiteral("run")).toLocal8Bit());
+    }
+    QTemporaryDir folder;
+};
+
 } // namespace mivel::bench
