@@ -95,7 +95,9 @@ export TSAN_OPTIONS="suppressions=$supp/tsan.supp:ignore_noninstrumented_modules
 
 "$top/scripts/setup-deps.sh"
 . "$top/scripts/disk.sh"
-cache_off_below 8000000 "$build"
+# The instrumented objects take about 4 GB and their cached copies as much again: with less room
+# than twice that and a margin for the tests' own files, the cache is left out.
+cache_off_below 16000000 "$build"
 # Every module for every test program; the fast set and the threaded stores build the few they load.
 all_modules=ON
 [ "$kind" = asan-all ] || all_modules=OFF
