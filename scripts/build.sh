@@ -7,7 +7,11 @@ build="${MIVEL_BUILD_DIR:-$top/build}"
 . "$top/scripts/disk.sh"
 # The build folder takes about 9 GB and the cache about as much again.
 cache_off_below 20000000 "$build"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MIVEL_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+# Line tables only (-g1): a backtrace, perf and the sanitizers still name each frame's function, file
+# and line, and a build takes about a third less time and half the disk of full debug information.
+# MIVEL_BUILD_TYPE=Debug builds with all of it, for a debugger's view of variables.
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MIVEL_BUILD_TYPE:-RelWithDebInfo}" \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" >/dev/null
 # One compile job per core, but no more than the memory holds (about 2 GB per job, some of the
 # shell's files near 3 GB); MIVEL_JOBS overrides.
 jobs="${MIVEL_JOBS:-}"
