@@ -30,15 +30,6 @@ Q_SIGNALS:
 
 namespace {
 
-std::vector<BillExpense> ledgerPayments(const MoneyStore &ledger)
-{
-    std::vector<BillExpense> payments;
-    for (const Expense &e : ledger.all())
-        if (e.amount < 0)
-            payments.push_back(BillExpense{e.id, e.amount, e.currency, e.date, e.merchant, e.ref});
-    return payments;
-}
-
 // What the sweep compares before and after its steps.
 struct Snapshot {
     QList<Expense> ledger;
@@ -184,7 +175,7 @@ QCoro::Task<LifeSweepResult> LifeSweep::pass()
     QFuture<Settled> settling = QtConcurrent::run([ledger, bills, home, settle] {
         Settled done;
         done.merged = bills->list().mergeDuplicateBills();
-        done.payments = ledgerPayments(*ledger);
+        done.payments = ledger->payments();
         if (settle)
             done.settled = bills->settleFromSpending(done.payments, home);
         return done;

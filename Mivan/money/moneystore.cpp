@@ -290,6 +290,15 @@ QList<Expense> MoneyStore::all() const
     return list;
 }
 
+std::vector<BillExpense> MoneyStore::payments() const
+{
+    std::vector<BillExpense> payments;
+    for (const Expense &e : all())
+        if (e.amount < 0)
+            payments.push_back(BillExpense{e.id, e.amount, e.currency, e.date, e.merchant, e.ref});
+    return payments;
+}
+
 QList<Expense> MoneyStore::expenses(const QDateTime &from, const QDateTime &to) const
 {
     const qint64 start = from.toMSecsSinceEpoch(), end = to.toMSecsSinceEpoch();

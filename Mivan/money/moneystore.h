@@ -6,6 +6,7 @@
 // saved after the lock is released.
 
 #include "app/privatestore.h"
+#include "money/billexpense.h"
 #include "money/expense.h"
 #include "money/moneytext.h"
 
@@ -22,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace mivel {
 
@@ -57,6 +59,8 @@ public:
     // "other" whose merchant names a tracked subscription (the lookups' subscriptionNames) reads
     // as "subscriptions", however long before the subscription was tracked it was stored.
     [[nodiscard]] QList<Expense> all() const;
+    // The money that went out (negative amounts), newest first, as bills are settled and told by.
+    [[nodiscard]] std::vector<BillExpense> payments() const;
     // The records with from <= date < to, newest first, read as all() reads them.
     [[nodiscard]] QList<Expense> expenses(const QDateTime &from, const QDateTime &to) const;
     // The stored list in its stored order.

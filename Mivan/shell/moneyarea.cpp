@@ -128,16 +128,6 @@ QCoro::Task<std::map<QString, std::map<QString, QString>>> readMerchants(QPointe
     co_return answers;
 }
 
-// The ledger's payments, newest first, for settling bills by what was spent.
-std::vector<BillExpense> ledgerPayments(const MoneyStore &ledger)
-{
-    std::vector<BillExpense> payments;
-    for (const Expense &e : ledger.all())
-        if (e.amount < 0)
-            payments.push_back(BillExpense{e.id, e.amount, e.currency, e.date, e.merchant, e.ref});
-    return payments;
-}
-
 // The ledger's records that came from `file`.
 QList<Expense> recordsOf(const MoneyStore &ledger, const QString &file)
 {
@@ -512,7 +502,7 @@ void MoneyArea::settleAfterChange()
     Bills *bills = m_bills.get();
     MoneyStore *ledger = m_ledger.get();
     const QString home = BillToolServices{}.currency();
-    m_settling = QtConcurrent::run([bills, ledger, home] { return bills->settleFromSpending(ledgerPayments(*ledger), home); });
+    m_settling = QtConcurrent::run([bills, ledger, home] { return bills->settleFromSpending(ledger->payments(), home); });
     whenFinished(m_context.get(), m_settling, [this](int) {
         if (!m_readMerchants) {
             passDone();
@@ -559,7 +549,7 @@ void MoneyArea::addTools(ToolCatalogue &catalogue)
         BillToolServices bills;
         bills.changed = told;
         bills.bills = m_bills.get();
-        bills.expenses = [ledger = m_ledger.get()] { return ledgerPayments(*ledger); };
+        bills.expenses = [ledger = m_ledger.get()] { return ledger->payments(); };
         bills.unreadMail = [this]() -> std::optional<QString> {
             return m_mailReadings ? m_mailReadings->unreadMail() : std::nullopt;
         };

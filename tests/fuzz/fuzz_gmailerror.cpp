@@ -1,5 +1,5 @@
-// fuzz-sources: mail/gmail/gmailkeys.cpp
-// fuzz-packages: Qt6Core
+// fuzz-sources: mail/gmail/gmailkeys.cpp mail/gmail/gmailtext.cpp
+// fuzz-packages: Qt6Core Qt6Concurrent libxml-2.0 icu-uc
 // fuzz-options: -max_len=8192
 //
 // libFuzzer target for what Google sends back when a sign-in or a call fails: the protobuf

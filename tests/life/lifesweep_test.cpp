@@ -161,6 +161,7 @@ TEST_F(LifeSweepTest, BillsAreSettledFromTheLedger)
 TEST_F(LifeSweepTest, WhatABillSaysDependsOnItsPaymentItsDayAndTheBillsFeature)
 {
     mail.clear();
+    using K = BillDueState::Kind;
     struct Case {
         const char *what;
         bool directDebit;
@@ -168,16 +169,19 @@ TEST_F(LifeSweepTest, WhatABillSaysDependsOnItsPaymentItsDayAndTheBillsFeature)
         bool paidInLedger;
         bool featureOn;
         bool paidAfter;
-        const char *notice; // the kind of notice told; empty: none
+        BillDueState::Kind state; // where the bill stands after the pass
+        const char *notice;       // the kind of notice told; empty: none
     } cases[] = {
-        {"paid in the ledger", false, -5, true, true, true, ""},
-        {"past due, no payment", false, -5, false, true, false, "bill.late|"},
-        {"direct debit past its day", true, -5, false, true, false, ""},
-        {"direct debit still to come", true, 1, false, true, false, ""},
-        {"due tomorrow", false, 1, false, true, false, "bill.1|"},
-        {"feature off, paid in the ledger", false, -5, true, false, false, ""},
-        {"feature off, past due", false, -5, false, false, false, ""},
-        {"feature off, due tomorrow", false, 1, false, false, false, ""},
+        {"paid in the ledger", false, -5, true, true, true, K::Paid, ""},
+        {"past due, no payment", false, -5, false, true, false, K::Overdue, "bill.late|"},
+        {"direct debit past its day", true, -5, false, true, false, K::Paid, ""},
+        {"direct debit past its day, paid in the ledger", true, -5, true, true, true, K::Paid, ""},
+        {"direct debit still to come", true, 1, false, true, false, K::DirectDebit, ""},
+        {"due tomorrow", false, 1, false, true, false, K::DueIn, "bill.1|"},
+        {"feature off, paid in the ledger", false, -5, true, false, false, K::Overdue, ""},
+        {"feature off, past due", false, -5, false, false, false, K::Overdue, ""},
+        {"feature off, direct debit past its day", true, -5, false, false, false, K::Paid, ""},
+        {"feature off, due tomorrow", false, 1, false, false, false, K::DueIn, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,7 +217,9 @@ TEST_F(LifeSweepTest, WhatABillSaysDependsOnItsPaymentItsDayAndTheBillsFeature)
         });
         runOnce();
         ASSERT_EQ(stores.bills.listed().size(), 1u);
-        EXPECT_EQ(stores.bills.listed().front().isPaid(), c.paidAfter);
+        const Bill after = stores.bills.listed().front();
+        EXPECT_EQ(after.isPaid(), c.paidAfter);
+        EXPECT_EQ(after.dueState(stores.now, stores.ledger.payments()).kind, c.state);
         EXPECT_EQ(told, *c.notice ? QStringList{QString::fromLatin1(c.notice)} : QStringList{});
     }
 }

@@ -159,6 +159,10 @@ TEST(GmailKeys, ApiProblemTexts)
         EXPECT_TRUE(apiProblem(c.status, c.reason, c.message).message.startsWith(QString::fromUtf8(c.starts)))
             << c.status << " " << c.reason << ": " << apiProblem(c.status, c.reason, c.message).message.toStdString();
     EXPECT_EQ(apiProblem(500, "", QString(300, u'y')).message, "Gmail said (500): " + QString(200, u'y'));
+    // The 200th character is an emoji of two UTF-16 units: it is kept whole.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    EXPECT_EQ(apiProblem(500, "", QString(199, u'y') + emoji + QStringLiteral("zz")).message,
+              "Gmail said (500): " + QString(199, u'y') + emoji);
 }
 
 TEST(GmailKeys, AuthErrorFields)

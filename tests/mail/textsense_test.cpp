@@ -283,18 +283,20 @@ TEST(TextSenseAnswers, MessyAnswersKeepWhatFits)
         {"tracking", Kind::Tracking,
          QStringLiteral("{\"1\":{\"status\":\"IN_TRANSIT\",\"english\":\"  Arrived in Milan\\n\"},\"2\":{\"status\":\"problem\",\"english\":\"ok\"},\"7\":{\"status\":\"shipped\",\"english\":\"Picked up\\n1. x\"},"
                         "\"3\":{\"status\":\"lost\"},\"4\":{\"english\":\"Delivered today\"},\"5\":\"delivered\","
-                        "\"6\":{\"status\":\"Delivered\",\"english\":42}}"),
-         7, {{1, tracked("in_transit", "Arrived in Milan")}, {2, status("problem")}, {6, status("delivered")},
-             {7, tracked("shipped", "Picked up 1. x")}}},
+                        "\"6\":{\"status\":\"Delivered\",\"english\":42},"
+                        "\"8\":{\"status\":\"delivered\",\"english\":\"\\u0007Left at the door\\u0001\"}}"),
+         8, {{1, tracked("in_transit", "Arrived in Milan")}, {2, status("problem")}, {6, status("delivered")},
+             {7, tracked("shipped", "Picked up 1. x")}, {8, tracked("delivered", "Left at the door")}}},
         {"shops", Kind::Shop,
          QStringLiteral("{\"1\":\"12345\",\"2\":\"BP\",\"3\":\" Conad \\n\",\"4\":\"X\",\"5\":\"%1\",\"6\":\"%2\",\"7\":7,"
-                        "\"8\":\"Conad\\nCity\\u2028\\t\"}")
+                        "\"8\":\"Conad\\nCity\\u2028\\t\",\"9\":\"\\u0001Lidl\\u0007\"}")
              .arg(QString(41, QLatin1Char('a')), QString(40, QLatin1Char('b'))),
-         8,
+         9,
          {{2, shop(QStringLiteral("BP"))},
           {3, shop(QStringLiteral("Conad"))},
           {6, shop(QString(40, QLatin1Char('b')))},
-          {8, shop(QStringLiteral("Conad City"))}}},
+          {8, shop(QStringLiteral("Conad City"))},
+          {9, shop(QStringLiteral("Lidl"))}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 #include "mail/gmail/gmailkeys.h"
+#include "mail/gmail/gmailtext.h"
 
 #include "app/settingsstore.h"
 
@@ -190,7 +191,8 @@ Failure apiProblem(int status, const QString &reason, const QString &message)
         return Failure::problem(QStringLiteral("Google didn't accept the Gmail sign-in. Connect Gmail again in Settings → Mail."), status);
     if (reason.toLower().contains(u"ratelimit"))
         return Failure::problem(slowDown, status);
-    const QString detail = message.isEmpty() ? QStringLiteral("no details") : message.left(200);
+    // Cut between characters: half of an emoji's pair would show as a broken sign.
+    const QString detail = message.isEmpty() ? QStringLiteral("no details") : leadingCharacters(message, 200);
     return Failure::problem(QStringLiteral("Gmail said (%1): ").arg(status) + detail, status);
 }
 

@@ -237,8 +237,9 @@ std::optional<TextSense::Fields> shopFields(const QJsonValue &v)
 {
     if (!v.isString())
         return std::nullopt;
-    // One line: a name the AI was talked into breaking can't start lines where it is shown.
-    const QString name = onOneLine(trimmedOfBlanksAndBreaks(v.toString()));
+    // One line: a name the AI was talked into breaking can't start lines where it is shown. The
+    // control characters become blanks first, so none is left at either end.
+    const QString name = trimmedOfBlanksAndBreaks(onOneLine(v.toString()));
     const qsizetype length = characterCount(name);
     if (length < 2 || length > 40 || !hasLetter(name))
         return std::nullopt;
@@ -259,7 +260,7 @@ std::optional<TextSense::Fields> trackingFields(const QJsonValue &v)
     TextSense::Fields fields{{QStringLiteral("status"), word}};
     const QJsonValue english = object.value(QLatin1String("english"));
     if (english.isString()) {
-        const QString line = onOneLine(trimmedOfBlanksAndBreaks(english.toString()));
+        const QString line = trimmedOfBlanksAndBreaks(onOneLine(english.toString()));
         const qsizetype length = characterCount(line);
         if (length >= 3 && length <= 120)
             fields.emplace(QStringLiteral("english"), line);

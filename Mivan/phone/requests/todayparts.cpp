@@ -132,15 +132,6 @@ QList<Trip> sureTrips(const QList<Trip> &trips)
     return out;
 }
 
-std::vector<BillExpense> ledgerPayments(const MoneyStore &ledger)
-{
-    std::vector<BillExpense> payments;
-    for (const Expense &e : ledger.all())
-        if (e.amount < 0)
-            payments.push_back(BillExpense{e.id, e.amount, e.currency, e.date, e.merchant, e.ref});
-    return payments;
-}
-
 } // namespace
 
 TodaySnapshot::Line parcelLine(const Order &order, const QDateTime &now)
@@ -193,7 +184,7 @@ QList<TodaySnapshot::Line> looseEndLines(const TodaySources &sources, const QDat
     if (sources.life.isOn(LifeFeature::Bills)) {
         const std::vector<Bill> due = sources.bills.dueSoon(kBillDays, now);
         if (!due.empty()) {
-            const std::vector<BillExpense> expenses = ledgerPayments(sources.ledger);
+            const std::vector<BillExpense> expenses = sources.ledger.payments();
             for (const Bill &b : due)
                 lines << billLine(b, now, expenses, sources.home);
         }

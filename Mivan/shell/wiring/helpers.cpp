@@ -511,16 +511,6 @@ QCoro::Task<QList<PlanClash>> calendarClashes(std::shared_ptr<const EventSource>
     co_return clashes;
 }
 
-// The ledger's payments, for the bills' due states.
-std::vector<BillExpense> billExpensesOf(const MoneyStore &ledger)
-{
-    std::vector<BillExpense> payments;
-    for (const Expense &e : ledger.all())
-        if (e.amount < 0)
-            payments.push_back(BillExpense{e.id, e.amount, e.currency, e.date, e.merchant, e.ref});
-    return payments;
-}
-
 // Opens a bill's stored copy in its application: only a regular file inside the data folder
 // (a path read from mail could name a script or a launcher elsewhere).
 void openDataFile(const QString &path)

@@ -63,7 +63,7 @@ void RootAreas::wireMoney(const RootParts &p, Building &b)
             if (MoneyArea *money = areaPart<MoneyArea>(list())) {
                 BillsSectionModel::Services bills;
                 bills.bills = &money->bills();
-                bills.expenses = [ledger = &money->ledger()] { return billExpensesOf(*ledger); };
+                bills.expenses = [ledger = &money->ledger()] { return ledger->payments(); };
                 bills.homeCurrency = [s = &p.settings] { return homeRegion(*s).homeCurrency(); };
                 bills.openFile = [](const QString &path) { openDataFile(path); };
                 // Subscriptions that look like bills: the spending guess reads the AI's cached

@@ -326,9 +326,6 @@ QCoro::Task<std::optional<QList<HabitUse>>> habitUses(MemoryArea *memory, QDateT
 // Today's planned blocks that clash, read from the calendar off the main thread.
 QCoro::Task<QList<PlanClash>> calendarClashes(std::shared_ptr<const EventSource> calendar, QDateTime now);
 
-// The ledger's payments, for the bills' due states.
-std::vector<BillExpense> billExpensesOf(const MoneyStore &ledger);
-
 // Opens a bill's stored copy in its application: only a regular file inside the data folder
 // (a path read from mail could name a script or a launcher elsewhere).
 void openDataFile(const QString &path);
