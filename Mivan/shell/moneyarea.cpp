@@ -357,7 +357,9 @@ void MoneyArea::useMail(std::function<bool()> understandingOn, money::MerchantRe
 
 QList<AreaStep> MoneyArea::steps()
 {
-    return {AreaStep{QStringLiteral("subscription use"), AreaStep::When::Services, [this] { refreshUsage(); }}};
+    // Once the use is in, the open life page reloads: its subscription cards say what went unused.
+    return {AreaStep{QStringLiteral("subscription use"), AreaStep::When::Services,
+                     [this] { refreshUsage([this] { m_toolChanges.changed(); }); }}};
 }
 
 std::optional<UsageMap> MoneyArea::lastUsage() const
