@@ -92,7 +92,7 @@ bool sameList(const T &a, const T &b)
 
 // Which fields differ between two loads.
 struct Changes {
-    bool recent, sources, upcoming, subscriptions, maybes, locked, perMonth, perMonthCurrency, bills, billMaybes,
+    bool recent, sources, upcoming, subscriptions, maybes, unused, locked, perMonth, perMonthCurrency, bills, billMaybes,
         outgoing, balance, flags;
 };
 
@@ -116,6 +116,8 @@ LifeData LifeData::load(const LifeSources &sources, const QDateTime &now)
     data.subscriptions = sources.subscriptions.current();
     data.locked = sources.locked.items();
     data.maybes = sources.subscriptions.currentMaybes();
+    if (sources.unusedDays)
+        data.unused = sources.unusedDays(data.subscriptions, now);
     // The currency with the largest monthly cost; a later one replaces it only when larger.
     const QMap<QString, MonthlyTotal> totals = Subscriptions::monthlyTotals(data.subscriptions);
     bool any = false;
@@ -236,6 +238,7 @@ void LifeModel::apply(const LifeData &data)
         !sameList(m_data.upcoming, data.upcoming),
         !sameList(m_data.subscriptions, data.subscriptions),
         !sameList(m_data.maybes, data.maybes),
+        m_data.unused != data.unused,
         !sameList(m_data.locked, data.locked),
         !samePerMonth(m_data.perMonth, data.perMonth),
         m_data.perMonthCurrency != data.perMonthCurrency,
@@ -260,6 +263,8 @@ void LifeModel::apply(const LifeData &data)
         Q_EMIT lockedChanged();
     if (changed.maybes)
         Q_EMIT maybesChanged();
+    if (changed.unused)
+        Q_EMIT unusedDaysChanged();
     if (changed.perMonth)
         Q_EMIT perMonthChanged();
     if (changed.perMonthCurrency)
@@ -445,6 +450,14 @@ QVariantList LifeModel::subscriptionsValue() const
 QVariantList LifeModel::maybesValue() const
 {
     return listValue(m_data.maybes, subscriptionValue);
+}
+
+QVariantMap LifeModel::unusedDaysValue() const
+{
+    QVariantMap days;
+    for (auto it = m_data.unused.cbegin(); it != m_data.unused.cend(); ++it)
+        days.insert(it.key().toString(QUuid::WithoutBraces).toUpper(), it.value()); // as the subscription's "id"
+    return days;
 }
 
 QVariantList LifeModel::lockedValue() const

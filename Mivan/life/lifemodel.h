@@ -28,6 +28,9 @@
 #include "money/moneywatch.h"
 #include "money/subscription.h"
 
+#include <QHash>
+#include <QUuid>
+
 #include <QDateTime>
 #include <QFuture>
 #include <QList>
@@ -68,6 +71,9 @@ struct LifeSources {
     std::function<QDateTime()> now;
     // The orders the money flags compare refunds with; empty until the app keeps orders.
     std::function<QList<MoneyWatch::OrderState>()> orders;
+    // The days each of the given subscriptions has gone unused, by id, for the long-unused ones
+    // only (the screen memory's use); none: no card says a service is unused.
+    std::function<QHash<QUuid, int>(const std::vector<Subscription> &subscriptions, const QDateTime &now)> unusedDays;
 };
 
 // Everything a reload reads, as plain values.
@@ -78,6 +84,7 @@ struct LifeData {
     std::vector<Subscription> upcoming;    // next charge within 30 days
     std::vector<Subscription> subscriptions; // current, rolled forward
     std::vector<Subscription> maybes;      // found, not confirmed
+    QHash<QUuid, int> unused;              // subscription id → days unused, long-unused ones only
     std::vector<LockedFileItem> locked;    // waiting for their password
     double perMonth = 0;                   // the monthly cost in perMonthCurrency
     QString perMonthCurrency = QStringLiteral("€");
@@ -106,6 +113,8 @@ class LifeModel : public QObject
     Q_PROPERTY(QVariantList upcoming READ upcomingValue NOTIFY upcomingChanged)
     Q_PROPERTY(QVariantList subscriptions READ subscriptionsValue NOTIFY subscriptionsChanged)
     Q_PROPERTY(QVariantList maybes READ maybesValue NOTIFY maybesChanged)
+    // Subscription id (as its "id") → whole days its service has gone unused, for the long-unused.
+    Q_PROPERTY(QVariantMap unusedDays READ unusedDaysValue NOTIFY unusedDaysChanged)
     Q_PROPERTY(QVariantList locked READ lockedValue NOTIFY lockedChanged)
     Q_PROPERTY(double perMonth READ perMonth NOTIFY perMonthChanged)
     Q_PROPERTY(QString perMonthCurrency READ perMonthCurrency NOTIFY perMonthCurrencyChanged)
@@ -188,6 +197,7 @@ public:
     [[nodiscard]] QVariantList upcomingValue() const;
     [[nodiscard]] QVariantList subscriptionsValue() const;
     [[nodiscard]] QVariantList maybesValue() const;
+    [[nodiscard]] QVariantMap unusedDaysValue() const;
     [[nodiscard]] QVariantList lockedValue() const;
     [[nodiscard]] double perMonth() const { return m_data.perMonth; }
     [[nodiscard]] QString perMonthCurrency() const { return m_data.perMonthCurrency; }
@@ -231,6 +241,7 @@ Q_SIGNALS:
     void upcomingChanged();
     void subscriptionsChanged();
     void maybesChanged();
+    void unusedDaysChanged();
     void lockedChanged();
     void perMonthChanged();
     void perMonthCurrencyChanged();

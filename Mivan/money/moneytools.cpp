@@ -43,12 +43,6 @@ bool recognisable(const QString &extension)
     return list.contains(extension);
 }
 
-ToolTraits traitsOf(const char *name)
-{
-    const QString n = QString::fromLatin1(name);
-    return ToolCatalogue::traits(n).value_or(ToolTraits{n, QString(), Risk::Safe, false});
-}
-
 QJsonObject stringSchema(const QString &description = {})
 {
     QJsonObject o{{"type", "string"}};
@@ -128,7 +122,7 @@ class MoneyTool : public MivanTool
 {
 public:
     MoneyTool(const char *name, const MoneyToolEnv &env)
-        : MivanTool(traitsOf(name))
+        : MivanTool(money::cataloguedTraits(name))
         , m_env(env)
         , m_home(env.home.isEmpty() ? QDir::homePath() : env.home)
     {
@@ -477,6 +471,15 @@ QList<ToolPtr> moneyTools(const MoneyToolEnv &env)
 }
 
 namespace money {
+
+ToolTraits cataloguedTraits(const char *name)
+{
+    const QString n = QString::fromLatin1(name);
+    if (auto traits = ToolCatalogue::traits(n))
+        return *traits;
+    const auto entry = ToolCatalogue::entry(n);
+    return ToolTraits{n, QString(), entry ? entry->risk : Risk::Safe, entry && entry->readOnly};
+}
 
 std::optional<MailSense::Reading> statedBalanceReading(const QString &text, const QList<Expense> &records)
 {

@@ -57,6 +57,9 @@ struct MoneyToolEnv {
 
 namespace money {
 
+// The name, description, risk and read-only flag the tool catalogue sets for a money tool.
+[[nodiscard]] ToolTraits cataloguedTraits(const char *name);
+
 // The spending card of a summary: title " · " total, the change against the period before, up
 // to eight categories with money out.
 [[nodiscard]] Card spendingCard(const MoneySummary &summary, const QString &title);

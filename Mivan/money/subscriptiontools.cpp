@@ -1,6 +1,7 @@
 #include "money/subscriptiontools.h"
 
 #include "money/moneytext.h"
+#include "money/moneytools.h"
 #include "money/moneywatch.h"
 
 #include "agent/engines/toolhost.h"
@@ -36,11 +37,6 @@ QString amountText(const Subscription &s, const QLocale &locale)
 QJsonObject typed(const char *type)
 {
     return QJsonObject{{QStringLiteral("type"), QLatin1String(type)}};
-}
-
-QJsonObject noInputSchema()
-{
-    return QJsonObject{{QStringLiteral("type"), QStringLiteral("object")}, {QStringLiteral("properties"), QJsonObject{}}};
 }
 
 bool usableKind(Brand::Kind kind)
@@ -127,13 +123,7 @@ std::optional<int> unusedDays(const Subscription &s, const std::optional<UsageMa
 }
 
 AddSubscription::AddSubscription(SubscriptionToolServices services)
-    : MivanTool(ToolTraits{QStringLiteral("add_subscription"),
-                           QStringLiteral("Remember a subscription or recurring bill (Netflix, Spotify, iCloud, rent, gym, "
-                                          "phone, insurance…) with its amount and next payment date, so it shows in the "
-                                          "day summary before it's due. To look for them, use find_subscriptions first; "
-                                          "add one here when the user names it or confirms one. Adding one with an "
-                                          "existing name updates it."),
-                           Risk::Safe, false})
+    : MivanTool(money::cataloguedTraits("add_subscription"))
     , m_services(std::move(services))
 {
 }
@@ -228,9 +218,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> AddSubscription::run(ToolArgume
 }
 
 ListSubscriptions::ListSubscriptions(SubscriptionToolServices services)
-    : MivanTool(ToolTraits{QStringLiteral("subscriptions"),
-                           QStringLiteral("The user's subscriptions and bills, with what's due soon. Shown as a card."),
-                           Risk::Safe, true})
+    : MivanTool(money::cataloguedTraits("subscriptions"))
     , m_services(std::move(services))
 {
 }
@@ -295,9 +283,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ListSubscriptions::run(ToolArgu
 }
 
 RemoveSubscription::RemoveSubscription(SubscriptionToolServices services)
-    : MivanTool(ToolTraits{QStringLiteral("remove_subscription"),
-                           QStringLiteral("Stop tracking a subscription (after the user cancelled it, say)."), Risk::Safe,
-                           false})
+    : MivanTool(money::cataloguedTraits("remove_subscription"))
     , m_services(std::move(services))
 {
 }
@@ -361,12 +347,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> RemoveSubscription::run(ToolArg
 }
 
 FindSubscriptions::FindSubscriptions(SubscriptionToolServices services)
-    : MivanTool(ToolTraits{QStringLiteral("find_subscriptions"),
-                           QStringLiteral("Look for the user's subscriptions now: steady charges in their statements, and "
-                                          "receipts, renewal and trial notices in their mail. Sure ones are added to the "
-                                          "list; unsure ones are listed for the user to confirm. Use for \"find my "
-                                          "subscriptions\", \"what am I subscribed to\"."),
-                           Risk::Safe, false})
+    : MivanTool(money::cataloguedTraits("find_subscriptions"))
     , m_services(std::move(services))
 {
 }

@@ -63,7 +63,8 @@ LifeArea::LifeArea(SettingsStore &settings, UndoJournal &journal, MoneyParts mon
                                                       [this] {
                                                           return m_orderStates ? m_orderStates()
                                                                                : QList<MoneyWatch::OrderState>{};
-                                                      }});
+                                                      },
+                                                      money.unusedDays});
     m_model->setShowPage([this](const QString &focus) { showLife(focus); });
     LifeSweepSteps steps;
     steps.homeCurrency = [s = &settings] { return LifePageParts::homeCurrency(*s); };

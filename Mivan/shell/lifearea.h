@@ -68,6 +68,9 @@ public:
         // Registers a listener for the changes the money tools make (bills, subscriptions, an
         // import): the page reloads. None: nothing is heard.
         std::function<void(std::function<void()> listener)> listenToTools;
+        // The days each subscription has gone unused, for the subscription cards; none: no card
+        // says a service is unused.
+        std::function<QHash<QUuid, int>(const std::vector<Subscription> &subscriptions, const QDateTime &now)> unusedDays;
     };
 
     LifeArea(SettingsStore &settings, UndoJournal &journal, MoneyParts money);

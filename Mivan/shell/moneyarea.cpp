@@ -347,7 +347,15 @@ void MoneyArea::useMail(std::function<bool()> understandingOn, money::MerchantRe
 
 QList<AreaStep> MoneyArea::steps()
 {
-    return {AreaStep{QStringLiteral("subscription use"), AreaStep::When::Services, [this] { refreshUsage(); }}};
+    // Once the use is in, the open life page reloads: its subscription cards say what went unused.
+    return {AreaStep{QStringLiteral("subscription use"), AreaStep::When::Services,
+                     [this] { refreshUsage([this] { m_toolChanges.changed(); }); }}};
+}
+
+std::optional<UsageMap> MoneyArea::lastUsage() const
+{
+    const QMutexLocker locked(&m_usageLock);
+    return m_usage;
 }
 
 void MoneyArea::refreshUsage(std::function<void()> done)
@@ -360,6 +368,7 @@ void MoneyArea::refreshUsage(std::function<void()> done)
         // No reading (the memory isn't open yet, or couldn't be read): the last one stays and
         // the next ask tries again rather than an hour later.
         if (usage) {
+            const QMutexLocker locked(&m_usageLock);
             m_usage = std::move(usage);
             m_usageRead = now;
         }
@@ -571,9 +580,14 @@ void MoneyArea::addTools(ToolCatalogue &catalogue)
         subscriptions.mailRead = [this] { return m_understandingOn && m_understandingOn(); };
         // The last use read of the screen memory; a newer one is asked for once it is an hour old.
         subscriptions.usage = [this] {
-            if (!m_usageRead.isValid() || m_usageRead.secsTo(QDateTime::currentDateTimeUtc()) > 3600)
+            bool stale = false;
+            {
+                const QMutexLocker locked(&m_usageLock);
+                stale = !m_usageRead.isValid() || m_usageRead.secsTo(QDateTime::currentDateTimeUtc()) > 3600;
+            }
+            if (stale)
                 refreshUsage();
-            return m_usage;
+            return lastUsage();
         };
         subscriptions.homeCurrency = [] { return homeRegion(settingsDefaults()).homeCurrency(); };
         tools += subscriptionTools(subscriptions);

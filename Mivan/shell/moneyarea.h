@@ -27,6 +27,7 @@
 #include <QCoro/QCoroTask>
 
 #include <QFuture>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 
@@ -80,6 +81,8 @@ public:
     void useScreenUsage(ReadUsage read) { m_readUsage = std::move(read); }
     // Reads the use anew (one read at a time); `done` (optional) once it is in.
     void refreshUsage(std::function<void()> done = {});
+    // The last use read; none before the first. Any thread.
+    [[nodiscard]] std::optional<UsageMap> lastUsage() const;
 
     // The one ledger, for the parts of the app that read or feed it (the mail passes).
     [[nodiscard]] MoneyStore &ledger() { return *m_ledger; }
@@ -167,6 +170,7 @@ private:
     std::shared_ptr<std::function<QList<LedgerOrder>()>> m_ledgerOrders =
         std::make_shared<std::function<QList<LedgerOrder>()>>();
     ReadUsage m_readUsage;
+    mutable QMutex m_usageLock;      // guards m_usage and m_usageRead: read off the main thread
     std::optional<UsageMap> m_usage; // the last use read
     QDateTime m_usageRead;           // when it was read; invalid before the first
     bool m_readingUsage = false;

@@ -136,6 +136,7 @@ TEST(ToolCatalogue, MustAskReasons)
     } cases[] = {
         {"forget_memory", {}, "forgotten memories can't be brought back"},
         {"start_meeting_notes", {}, "it records the microphone"},
+        {"remove_subscription", {{"name", "Netflix"}}, "it stops tracking a subscription you pay for"},
         {"ui_click", {}, "it acts inside another app, which can run anything"},
         {"ui_type", {{"text", "rm -rf ~"}}, "it acts inside another app, which can run anything"},
         {"ui_key", {}, "it acts inside another app, which can run anything"},

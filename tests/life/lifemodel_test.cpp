@@ -160,6 +160,34 @@ TEST_F(LifeModelTest, TheSubscriptionListsReachTheViewsInTheirStoredForm)
     EXPECT_EQ(model->subscriptionsValue().front().toMap().value("amountText").toString().isEmpty(), false);
 }
 
+// The days a service went unused reach the subscription cards keyed by the "id" each card's
+// subscription carries, so the card of that subscription, and only it, says so.
+TEST_F(LifeModelTest, UnusedDaysAreKeyedAsTheCardsSubscriptions)
+{
+    LifeSources sources = stores.sources();
+    sources.unusedDays = [](const std::vector<Subscription> &kept, const QDateTime &) {
+        QHash<QUuid, int> days;
+        for (const Subscription &s : kept)
+            if (s.name == QLatin1String("Stream"))
+                days.insert(s.id, 75);
+        return days;
+    };
+    model = std::make_unique<LifeModel>(sources);
+    ASSERT_TRUE(stores.subscriptions.upsert(subscription("Stream", 9.99, "EUR")).has_value());
+    ASSERT_TRUE(stores.subscriptions.upsert(subscription("Music", 4.99, "EUR")).has_value());
+
+    reloadAndWait();
+    const QVariantMap unused = model->unusedDaysValue();
+    QMap<QString, QVariant> byName;
+    for (const QVariant &v : model->subscriptionsValue()) {
+        const QVariantMap sub = v.toMap();
+        byName.insert(sub.value("name").toString(), unused.value(sub.value("id").toString()));
+    }
+    EXPECT_EQ(byName.value("Stream"), QVariant(75));
+    EXPECT_FALSE(byName.value("Music").isValid());
+    EXPECT_EQ(unused.size(), 1);
+}
+
 TEST_F(LifeModelTest, RecentPaymentsAreNewestFirstAndStable)
 {
     // Payments of the same moment keep the ledger's order; a payment without a source sorts by

@@ -54,7 +54,7 @@ struct LifeStores {
                        nullptr, {}};
     [[nodiscard]] LifeSources sources()
     {
-        return LifeSources{ledger, bills, watch, subscriptions, locked, life, nullptr, [this] { return now; }, {}};
+        return LifeSources{ledger, bills, watch, subscriptions, locked, life, nullptr, [this] { return now; }, {}, {}};
     }
 };
 

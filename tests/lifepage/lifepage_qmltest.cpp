@@ -68,6 +68,7 @@ public:
         m_ledger.reset();
         m_settings.reset();
         m_dir = std::make_unique<QTemporaryDir>();
+        m_unused = std::make_shared<QHash<QString, int>>();
         m_settings = std::make_unique<SettingsStore>(m_dir->path(), QStringLiteral("test"));
         m_ledger = std::make_unique<MoneyStore>(m_dir->filePath("money.json"));
         m_bills = std::make_unique<Bills>(m_dir->filePath("bills"));
@@ -79,7 +80,14 @@ public:
         m_home = std::make_unique<HomeAddressStore>(homeFolder());
         m_life->useHomeAddress(m_home.get());
         m_model = std::make_unique<LifeModel>(
-            LifeSources{*m_ledger, *m_bills, *m_watch, *m_subscriptions, *m_locked, *m_life, nullptr, {}, {}});
+            LifeSources{*m_ledger, *m_bills, *m_watch, *m_subscriptions, *m_locked, *m_life, nullptr, {}, {},
+                        [unused = m_unused](const std::vector<Subscription> &kept, const QDateTime &) {
+                            QHash<QUuid, int> days;
+                            for (const Subscription &s : kept)
+                                if (unused->contains(s.name))
+                                    days.insert(s.id, unused->value(s.name));
+                            return days;
+                        }});
         m_bento = std::make_unique<LifeBento>(*m_ledger, *m_settings);
         m_actions = std::make_unique<MoneyWatchActions>(*m_watch, [] { return HomeRegion{"IT", QStringLiteral("EUR")}; });
         m_house = std::make_unique<HouseBillsModel>([this] { return m_houseBills; }, *m_settings);
@@ -113,6 +121,21 @@ public:
         if (!source.isEmpty())
             e.source = source;
         return m_ledger->add({e}).has_value();
+    }
+    // A tracked monthly subscription whose service the screen memory hasn't seen in `days` days
+    // (0: seen lately).
+    Q_INVOKABLE bool subscribeUnused(const QString &name, int days)
+    {
+        Subscription s;
+        s.name = name;
+        s.amount = 9.99;
+        s.currency = QStringLiteral("€");
+        s.next = QDateTime::currentDateTime().addDays(10);
+        s.period = Subscription::Period::Monthly;
+        s.source = Subscription::Source::Statement;
+        if (days > 0)
+            m_unused->insert(name, days);
+        return m_subscriptions->upsert(s).has_value();
     }
     Q_INVOKABLE int ledgerCount() const { return int(m_ledger->sources().size()); }
     Q_INVOKABLE int sourceCount(const QString &source) const
@@ -203,6 +226,7 @@ private:
     QString homeFolder() const { return m_dir->filePath(QStringLiteral("data")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<QHash<QString, int>> m_unused; // subscription name → days unused
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<MoneyStore> m_ledger;
     std::unique_ptr<Bills> m_bills;

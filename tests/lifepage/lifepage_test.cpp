@@ -70,7 +70,7 @@ struct Page {
     Subscriptions subscriptions{folder.filePath("subscriptions.json")};
     LockedFiles locked{folder.filePath("locked-files.json"), folder.filePath("unlocked"), nullptr, {}};
     LifeSettings life{settings};
-    LifeModel model{LifeSources{ledger, bills, watch, subscriptions, locked, life, nullptr, {}, {}}};
+    LifeModel model{LifeSources{ledger, bills, watch, subscriptions, locked, life, nullptr, {}, {}, {}}};
     QStringList ran; // "import_statement <path>"
     std::unique_ptr<LifeDrops> drops;
     FakeFilePicker picker;

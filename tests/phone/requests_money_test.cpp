@@ -126,7 +126,7 @@ TEST(PhoneMoney, TheMonthIsTheLifePagesMonth)
     // The life page's own month over the same stores.
     MoneyWatch::Stores watch{QString()};
     LockedFiles locked{std::nullopt, f.dir.filePath(QStringLiteral("unlocked")), nullptr, LockedFiles::Router{}};
-    const LifeData life = LifeData::load(LifeSources{f.ledger, f.bills, watch, f.subscriptions, locked, f.life, &rates, {}, {}}, now);
+    const LifeData life = LifeData::load(LifeSources{f.ledger, f.bills, watch, f.subscriptions, locked, f.life, &rates, {}, {}, {}}, now);
     EXPECT_DOUBLE_EQ(snapshot.spent, life.month.spent);
     EXPECT_DOUBLE_EQ(snapshot.previous, life.month.previous);
     // 30 + 12.5 + 7.5 + $10 at 1.25 a euro; transfers and money in are not spending.

@@ -7,6 +7,8 @@
 #include "mcp/toolsocket.h"
 #include "memory/memorystore.h"
 #include "memory/tools/memorytools.h"
+#include "money/moneytools.h"
+#include "money/subscriptiontools.h"
 #include "support/testenv.h"
 
 #include <QJsonDocument>
@@ -45,7 +47,8 @@ TEST(LinuxWords, ToolDescriptionsAndServerInstructionsNameNoOtherPlatform)
     }
     EXPECT_GT(described, 0);
 
-    // the tools as built: the catalogue's own, the memory's and the facts', with their schemas
+    // the tools as built: the catalogue's own, the memory's, the facts' and the money area's, with
+    // their schemas
     ToolCatalogue catalogue;
     QList<ToolPtr> tools = catalogue.build().tools();
     test::TempFolder folder;
@@ -53,6 +56,9 @@ TEST(LinuxWords, ToolDescriptionsAndServerInstructionsNameNoOtherPlatform)
     tools += memoryTools(appMemoryToolEnv(memory));
     Facts facts(folder.file("facts.json"));
     tools += factTools(facts);
+    // the money and subscription tools, built by the money area
+    tools += moneyTools(MoneyToolEnv{});
+    tools += subscriptionTools(SubscriptionToolServices{});
     ASSERT_FALSE(tools.isEmpty());
     for (const ToolPtr &tool : tools) {
         expectLinuxWords(tool->name(), tool->description());

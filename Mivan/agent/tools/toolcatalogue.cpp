@@ -211,7 +211,7 @@ constexpr Text kTexts[] = {
         {"add_subscription", u"Remember a subscription or recurring bill (Netflix, Spotify, cloud storage, rent, gym, phone, insurance…) with its amount and next payment date, so it shows in the day summary before it's due. To look for them, use find_subscriptions first; add one here when the user names it or confirms one. Adding one with an existing name updates it."},
         {"subscriptions", u"The user's subscriptions and bills, with what's due soon. Shown as a card."},
         {"remove_subscription", u"Stop tracking a subscription (after the user cancelled it, say)."},
-        {"find_subscriptions", u"Look for the user's subscriptions now: steady charges in their statements and Apple Pay payments, and receipts, renewal and trial notices in Mail (when Mail is open). Sure ones are added to the list; unsure ones are listed for the user to confirm. Use for \"find my subscriptions\", \"what am I subscribed to\"."},
+        {"find_subscriptions", u"Look for the user's subscriptions now: steady charges in their statements, and receipts, renewal and trial notices in their mail. Sure ones are added to the list; unsure ones are listed for the user to confirm. Use for \"find my subscriptions\", \"what am I subscribed to\"."},
         {"import_statement", u"Add a bank or card statement (CSV, PDF or a scan) or a receipt photo to the user's spending, read on this computer. If it can't be read automatically you get its text: then call save_expenses with what's in it."},
         {"save_expenses", u"Save transactions read from a statement or receipt the app couldn't read itself. Amounts are negative for money out."},
         {"spending", u"Where the user's money went: totals by category and top merchants for a period, against the period before. Filter by category or merchant."},
@@ -319,7 +319,7 @@ std::optional<QString> ToolCatalogue::mustAskReason(const QString &name, const T
         || name == QLatin1String("ui_menu"))
         return QStringLiteral("it acts inside another app, which can run anything");
     if (name == QLatin1String("remove_subscription"))
-        return QStringLiteral("a subscription stopped here can't be brought back");
+        return QStringLiteral("it stops tracking a subscription you pay for");
     // A stop or a cleared goal changes what the health record says; they can be undone, but
     // text the model read elsewhere must not do them without the user.
     if (name == QLatin1String("add_supplement") && arguments.value(QLatin1String("stopped")).toBool(false)

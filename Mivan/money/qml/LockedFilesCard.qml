@@ -61,14 +61,18 @@ Item {
         width: parent.width - 28
         spacing: 12
 
-        Row {
+        RowLayout {
+            Layout.fillWidth: true
             spacing: 6
-            Symbol { name: "lock.doc"; size: 13; color: root.secondary }
-            Text {
+            Symbol { name: "lock.doc"; size: 12.5; color: root.secondary; Layout.alignment: Qt.AlignTop }
+            SizedText {
+                objectName: "title"
                 text: "Locked files — unlock once, Mivel remembers the password for that sender"
-                font.pixelSize: 13
+                size: 12.5
                 font.weight: Font.DemiBold
                 color: root.secondary
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
             }
         }
 
@@ -99,15 +103,14 @@ Item {
                         Layout.fillWidth: true
                         CutTip {}
                     }
-                    Text {
-                        textFormat: Text.PlainText
+                    SizedText {
                         objectName: "detail"
                         text: root.wrong[row.rowId] ? root.wrong[row.rowId] : "From " + row.modelData.from + " · " + row.modelData.added
                         color: root.wrong[row.rowId] ? root.pal.orange : root.secondary
-                        font.pixelSize: 12
+                        size: 11.5
                         elide: Text.ElideRight
+                        maximumLineCount: 1
                         Layout.fillWidth: true
-                        CutTip {}
                     }
                 }
                 TextField {

@@ -148,7 +148,7 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             spacing: 6
-            Symbol { name: "arrow.triangle.2.circlepath"; size: 11; font.bold: true; color: root.secondary }
+            Symbol { name: "arrow.triangle.2.circlepath"; size: 10.5; font.bold: true; color: root.secondary }
             Text {
                 textFormat: Text.PlainText
                 id: nextText
@@ -184,16 +184,16 @@ Item {
             spacing: 5
             Layout.fillWidth: true
             Symbol { name: root.view.originSymbol || "envelope"; size: 11.5; color: root.tertiary }
-            Text {
-                textFormat: Text.PlainText
+            SizedText {
                 id: originText
                 objectName: "originText"
                 text: root.view.origin || ""
-                font.pixelSize: 12
+                size: 11.5
                 font.weight: Font.Medium
                 color: root.tertiary
                 elide: Text.ElideRight
                 maximumLineCount: 1
+                tipWhenCut: false // the card's own tooltip names it
                 Layout.fillWidth: true
             }
         }

@@ -28,7 +28,15 @@ void RootAreas::wireMoney(const RootParts &p, Building &b)
             p.settings, p.journal,
             LifeArea::MoneyParts{money->ledger(), money->bills(), money->watch(), money->subscriptions(),
                                  money->lockedFiles(), &money->rates(),
-                                 [money](std::function<void()> listener) { money->toolChanges().listen(std::move(listener)); }});
+                                 [money](std::function<void()> listener) { money->toolChanges().listen(std::move(listener)); },
+                                 [money](const std::vector<Subscription> &subscriptions, const QDateTime &now) {
+                                     const std::optional<UsageMap> usage = money->lastUsage();
+                                     QHash<QUuid, int> days;
+                                     for (const Subscription &s : subscriptions)
+                                         if (const std::optional<int> d = unusedDays(s, usage, now))
+                                             days.insert(s.id, *d);
+                                     return days;
+                                 }});
         // "Add statement" asks the desktop's own file chooser.
         life->useFilePicker(std::make_shared<PortalFilePicker>(QDBusConnection::sessionBus()));
         measured(std::move(life));

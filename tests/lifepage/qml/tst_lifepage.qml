@@ -127,6 +127,17 @@ Item {
 
         // A part picked in the bar, then one chosen by a link or a focus key: the bar shows the
         // later one as selected (a click must not cut the bar off from the page's part).
+        // The subscription cards say which services have gone unused, as the screen memory tells.
+        function test_aLongUnusedSubscriptionSaysSoOnItsCard() {
+            verify(fixture.subscribeUnused("Netflix", 75))
+            verify(fixture.subscribeUnused("Gym Roma", 0))
+            reloaded()
+            fixture.life.part = "subscriptions"
+            tryVerify(() => visibleNamed(page, "card").length === 2, 5000)
+            tryVerify(() => visibleNamed(page, "badge").length === 1, 5000)
+            compare(visibleNamed(page, "badge")[0].text, "Not used in 75 days")
+        }
+
         function test_thePartBarFollowsThePartAfterAClick() {
             const bar = findChild(page, "partBar")
             const tabs = []

@@ -44,6 +44,18 @@ Rectangle {
             return null
         }
 
+        // A narrow card (as narrow as its password rows allow) wraps its long title inside itself
+        // instead of drawing it past its edge.
+        function test_aNarrowCardKeepsItsTitleInside() {
+            card.width = 450
+            const title = findChild(card, "title")
+            tryVerify(function() { return title.width > 0 && title.lineCount > 1 }, 1000,
+                      "title " + title.width + " wide, " + title.lineCount + " lines")
+            const right = title.mapToItem(card, title.width, 0).x
+            verify(right <= card.width - 14 + 0.5, "the title ends at " + right + " in a card " + card.width + " wide")
+            card.width = 676
+        }
+
         function test_aFileMovedAwaySaysSo() {
             const row = rowNamed("moved-away.pdf")
             verify(row)

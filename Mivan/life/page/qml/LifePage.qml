@@ -389,6 +389,7 @@ Item {
                         dark: true
                         subscriptions: root.life ? root.life.subscriptions : []
                         maybes: root.life ? root.life.maybes : []
+                        unusedDays: root.life ? root.life.unusedDays : ({})
                         changed: root.reload
                     }
                 }
