@@ -97,9 +97,9 @@ MoneyLookups ledgerLookups(std::shared_ptr<LedgerFeeds> feeds)
 // The locked files' router: an unlocked statement goes into the ledger like an imported one.
 QCoro::Task<std::optional<QString>> importUnlocked(QString path, MoneyStore *ledger, std::shared_ptr<TextRecognizer> recognizer)
 {
-    const std::expected<int, QString> added = co_await money::importFile(path, ledger, recognizer);
+    const std::expected<int, money::ImportFailure> added = co_await money::importFile(path, ledger, recognizer);
     if (!added) {
-        logLine(QStringLiteral("An unlocked statement wasn't added to the spending: %1").arg(added.error()));
+        logLine(QStringLiteral("An unlocked statement wasn't added to the spending: %1").arg(added.error().why));
         co_return std::nullopt;
     }
     co_return QStringLiteral("statement");
@@ -149,7 +149,8 @@ QList<Expense> recordsOf(const MoneyStore &ledger, const QString &file)
 }
 
 // A statement's file (kept from a mail, or read as one) goes into the ledger like an imported
-// one, and its closing balance reaches the money watch. Nothing when no payment could be read.
+// one, and its closing balance reaches the money watch. Nothing when no payment could be read;
+// Unsaved when the payments were read but the ledger couldn't be saved (the file is read again).
 // A CSV file that arrives, or a PDF whose text holds a statement, is tried first with the app's
 // own statement reader, before the AI reads it: read so, it goes into the ledger without the AI,
 // and an undo entry takes its new payments out again.
@@ -168,13 +169,12 @@ public:
     QCoro::Task<std::optional<FileRouteOutcome>> route(FileReading reading) override
     {
         auto importing = import(reading.file);
-        std::optional<FileOutcome::Statement> read = co_await std::move(importing);
-        if (!read)
-            co_return std::nullopt;
+        std::optional<FileRouteOutcome> outcome = co_await std::move(importing);
+        if (!outcome || !std::holds_alternative<FileOutcome::Statement>(*outcome))
+            co_return outcome;
         const QList<Expense> records = recordsOf(m_ledger, reading.file);
         if (const auto kept = m_watch.takeStatementBalance(reading.reading, records); !kept)
             logLine(QStringLiteral("A statement's balance wasn't kept: %1").arg(kept.error()));
-        std::optional<FileRouteOutcome> outcome = FileRouteOutcome{*read};
         co_return outcome;
     }
 
@@ -190,29 +190,32 @@ public:
             co_return std::nullopt;
         std::optional<MailSense::Reading> balance;
         auto importing = import(reading.file, false, pdf ? 3 : 1, &balance);
-        std::optional<FileOutcome::Statement> read = co_await std::move(importing);
-        if (!read)
-            co_return std::nullopt;
+        std::optional<FileRouteOutcome> outcome = co_await std::move(importing);
+        if (!outcome || !std::holds_alternative<FileOutcome::Statement>(*outcome))
+            co_return outcome;
         if (balance)
             if (const auto kept = m_watch.takeStatementBalance(*balance, recordsOf(m_ledger, reading.file)); !kept)
                 logLine(QStringLiteral("A statement's balance wasn't kept: %1").arg(kept.error()));
-        std::optional<FileRouteOutcome> outcome = FileRouteOutcome{*read};
         co_return outcome;
     }
 
 private:
-    // Reads `file` into the ledger; what it added, with the undo entry of the new payments.
-    QCoro::Task<std::optional<FileOutcome::Statement>> import(QString file, bool logFailure = true, int fewest = 1,
-                                                              std::optional<MailSense::Reading> *balance = nullptr)
+    // Reads `file` into the ledger: a Statement outcome with what it added and the undo entry
+    // of the new payments; Unsaved when the ledger couldn't be saved; nothing when no payments
+    // were read.
+    QCoro::Task<std::optional<FileRouteOutcome>> import(QString file, bool logFailure = true, int fewest = 1,
+                                                        std::optional<MailSense::Reading> *balance = nullptr)
     {
         QSet<QUuid> before;
         for (const Expense &e : recordsOf(m_ledger, file))
             before << e.id;
         auto importing = money::importFile(file, &m_ledger, m_recognizer, fewest, balance);
-        const std::expected<int, QString> added = co_await std::move(importing);
+        const std::expected<int, money::ImportFailure> added = co_await std::move(importing);
         if (!added) {
+            if (added.error().unsaved)
+                co_return FileRouteOutcome{FileOutcome::Unsaved{added.error().why}};
             if (logFailure)
-                logLine(QStringLiteral("A statement from mail wasn't added to the spending: %1").arg(added.error()));
+                logLine(QStringLiteral("A statement from mail wasn't added to the spending: %1").arg(added.error().why));
             co_return std::nullopt;
         }
         const QList<Expense> records = recordsOf(m_ledger, file);
@@ -226,7 +229,7 @@ private:
                 (fresh.size() == 1 ? QStringLiteral("Added 1 payment") : QStringLiteral("Added %1 payments").arg(fresh.size()))
                     + QStringLiteral(" from ") + QFileInfo(file).fileName(),
                 {money::ledgerUndoRecord(file, fresh)});
-        co_return read;
+        co_return FileRouteOutcome{read};
     }
 
     MoneyStore &m_ledger;

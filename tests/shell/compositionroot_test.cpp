@@ -106,6 +106,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include "shell/memoryarea.h"
 #include "memory/insights/memorychatcards.h"
@@ -1573,6 +1574,129 @@ TEST(CompositionRoot, ALabReportThatNeedsTheUserIsToldWithItsRequest)
         if (held.title == QStringLiteral("A blood test report arrived"))
             prompts << held.prompt;
     EXPECT_EQ(prompts, (QList<std::optional<NoticePrompt>>{request}));
+}
+
+// A statement a mail brings whose payments the ledger can't save is told to the user as a
+// failure, its copy stays and waits to be read again; once the ledger can be saved, the next
+// reading takes its payments in.
+TEST(CompositionRoot, AStatementFromMailThatCannotBeSavedIsToldAndWaits)
+{
+    RootWithAreas root;
+    auto *mail = areaPart<MailArea>(root.areas.list());
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    auto *proactive = areaPart<ProactiveArea>(root.areas.list());
+    auto *intake = areaPart<IntakeArea>(root.areas.list());
+    ASSERT_NE(mail, nullptr);
+    ASSERT_NE(money, nullptr);
+    ASSERT_NE(proactive, nullptr);
+    ASSERT_NE(intake, nullptr);
+    ASSERT_TRUE(mail->routing().hasHandler(ReadingFeature::MailFiles));
+    (void)WaitingFiles::shared().takeAll();
+    // Where the ledger's file should be, a folder: nothing can be saved over it.
+    const QString ledger = MoneyStore::defaultFile();
+    QFile::remove(ledger);
+    ASSERT_TRUE(QDir().mkpath(ledger + "/held"));
+
+    MailItem item;
+    item.header.subject = QStringLiteral("Your March statement");
+    item.header.sender = QStringLiteral("Banca Rossi <estratti@bancarossi.example>");
+    item.header.received = QDateTime::currentDateTimeUtc();
+    item.subject = item.header.subject;
+    item.files = {MailItem::File{QStringLiteral("estratto.csv"),
+                                 QByteArray("Date;Description;Amount\n01/03/2024;CAFE ROMA;-3,50\n02/03/2024;ENEL;-84,20\n")}};
+    MailSense::Reading reading;
+    reading.kind = QStringLiteral("statement");
+    reading.summary = QStringLiteral("March statement");
+    test::await(mail->routing().routeReadings({reading}, item, false, QDateTime::currentDateTimeUtc()));
+
+    const QString title = QStringLiteral("A file's reading wasn't saved");
+    QStringList bodies;
+    for (const DesktopNotification &sent : root.notices.posted)
+        if (sent.title == title)
+            bodies << sent.body;
+    for (const Notice &held : proactive->notices().pending())
+        if (held.title == title)
+            bodies << held.body;
+    ASSERT_EQ(bodies.size(), 1);
+    EXPECT_TRUE(bodies[0].contains(QStringLiteral("from the email “Your March statement”: Couldn't save your spending")))
+        << bodies[0].toStdString();
+    const QList<WaitingFile> waiting = WaitingFiles::shared().files();
+    ASSERT_EQ(waiting.size(), 1);
+    const QString copy = waiting[0].path;
+    EXPECT_TRUE(QFileInfo(copy).isFile());
+    EXPECT_TRUE(copy.endsWith(QStringLiteral("-estratto.csv"))) << copy.toStdString();
+
+    // The ledger can be saved again: the waiting copy is read in.
+    ASSERT_TRUE(QDir(ledger).removeRecursively());
+    (void)WaitingFiles::shared().takeAll();
+    const FileRouteOutcome outcome =
+        test::await(intake->router().route(copy, std::nullopt, QDateTime::currentDateTimeUtc(), std::nullopt, false));
+    ASSERT_TRUE(std::holds_alternative<FileOutcome::Statement>(outcome)) << FileRouter::outcomeName(outcome).toStdString();
+    EXPECT_EQ(std::get<FileOutcome::Statement>(outcome).added, 2);
+    EXPECT_TRUE(WaitingFiles::shared().files().isEmpty());
+    (void)money->ledger().takeSource(copy);
+    QFile::remove(copy);
+}
+
+// A booking in a file goes to the trips read from files under where it came from and the file's
+// name; the user is told the booking's summary with the number of each leg that has one.
+TEST(CompositionRoot, ABookingFileIsKeptUnderWhereItCameFrom)
+{
+    RootWithAreas root;
+    auto *mail = areaPart<MailArea>(root.areas.list());
+    ASSERT_NE(mail, nullptr);
+    test::TempFolder dir;
+    const QString departs = QDateTime::currentDateTime().addDays(20).toString(QStringLiteral("yyyy-MM-dd'T'09:00"));
+    auto leg = [&](std::optional<QString> number, const char *to) {
+        MailSense::Leg l;
+        l.mode = QStringLiteral("flight");
+        l.number = std::move(number);
+        l.fromCode = QStringLiteral("FCO");
+        l.toCode = QString::fromLatin1(to);
+        l.departs = departs;
+        return l;
+    };
+    struct Case {
+        const char *name;
+        bool fromMail;
+        std::optional<QList<MailSense::Leg>> legs;
+        std::optional<MailSense::Leg> trip;
+        const char *file;
+        QString source;
+        QString told;
+    };
+    const QList<Case> cases{
+        {"from Downloads, two legs", false, QList<MailSense::Leg>{leg(QStringLiteral("AZ 204"), "LHR"), leg(std::nullopt, "CDG")},
+         std::nullopt, "ticket.pdf", QStringLiteral("Downloads · ticket.pdf"), QStringLiteral("Rome trip · AZ 204")},
+        {"from a mail, one leg", true, std::nullopt, leg(QStringLiteral("AZ 7504"), "MXP"), "booking.pdf",
+         QStringLiteral("Mail · booking.pdf"), QStringLiteral("Rome trip · AZ 7504")},
+        {"no numbers", false, QList<MailSense::Leg>{leg(std::nullopt, "BCN")}, std::nullopt, "bcn.pdf",
+         QStringLiteral("Downloads · bcn.pdf"), QStringLiteral("Rome trip")},
+    };
+    for (const Case &c : cases) {
+        FileReading reading;
+        reading.file = dir.write(c.file, "%PDF-1.4 booking");
+        reading.readAt = QDateTime::currentDateTimeUtc();
+        reading.fromMail = c.fromMail;
+        reading.reading.kind = QStringLiteral("booking");
+        reading.reading.summary = QStringLiteral("Rome trip");
+        reading.reading.legs = c.legs;
+        reading.reading.trip = c.trip;
+        reading.mail.header.received = reading.readAt;
+        const std::optional<FileRouteOutcome> outcome = test::await(mail->fileReader().routeReading(reading));
+        ASSERT_TRUE(outcome) << c.name;
+        EXPECT_EQ(*outcome, FileRouteOutcome(FileOutcome::Trip{c.told})) << c.name;
+    }
+    QFile kept(dataFolder() + QStringLiteral("/file-trips.json"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    QStringList sources;
+    for (const QJsonValue &trip : QJsonDocument::fromJson(kept.readAll()).array())
+        sources << trip.toObject().value(QStringLiteral("source")).toString();
+    sources.removeDuplicates();
+    std::sort(sources.begin(), sources.end());
+    EXPECT_EQ(sources, (QStringList{QStringLiteral("Downloads · bcn.pdf"), QStringLiteral("Downloads · ticket.pdf"),
+                                    QStringLiteral("Mail · booking.pdf")}));
+    QFile::remove(kept.fileName());
 }
 
 // The launch report asks the mail area's look at its store: in a home without a notmuch store,
