@@ -17,6 +17,9 @@
 #include "money/mailexpenses.h"
 #include "money/moneystore.h"
 #include "money/moneytext.h"
+#include "money/moneywatch.h"
+#include "mail/senderdomain.h"
+#include "app/skeletondate.h"
 #include "money/moneytools.h"
 #include "money/statements.h"
 #include "money/qml/lockedfilesqml.h"
@@ -238,7 +241,10 @@ private:
     std::function<UndoJournal *()> m_journal;
 };
 
-// A bill's file goes on the bills list as a bill read from mail. Nothing when it listed none.
+// A bill's file goes on the bills list with the file as its copy (source "file"). The outcome
+// describes the bill added, else the known bill it filled in, else the bill read: its payee, the
+// amount and its due day; Unsaved when the list couldn't be saved. Nothing when the reading
+// isn't a bill.
 class BillRoute final : public FileRoute
 {
 public:
@@ -250,21 +256,39 @@ public:
     QCoro::Task<std::optional<FileRouteOutcome>> route(FileReading reading) override
     {
         Bills *bills = &m_bills;
-        QFuture<std::vector<Bill>> work = QtConcurrent::run([bills, mail = reading.mail, at = reading.readAt] {
-            std::vector<Bill> added;
-            bills->fromMail(mail, at, &added);
-            return added;
+        QFuture<std::optional<FileRouteOutcome>> work = QtConcurrent::run([bills, reading = std::move(reading)]() -> std::optional<FileRouteOutcome> {
+            const MailItem &mail = reading.mail;
+            const bool forwarded = mail.forwardedFrom && !mail.forwardedFrom->isEmpty();
+            const QString sender = forwarded ? *mail.forwardedFrom : mail.header.sender;
+            const BillReading read = Bills::read(reading.reading, sender, mail.header.received);
+            const Finding<Bill> *found = read.bill();
+            if (!found)
+                return std::nullopt; // a payment, or nothing
+            Finding<Bill> finding = *found;
+            finding.item.file = reading.file;
+            finding.item.source = QStringLiteral("file");
+            // A forwarded mail's sender is text anyone can write: it never vouches for the bill.
+            if (!forwarded)
+                if (const QString domain = senderDomain(sender); !domain.isEmpty())
+                    finding.item.sender = domain;
+            const FoundList<Bill>::AddResult result = bills->addFindings({finding});
+            if (!result.saved)
+                return FileRouteOutcome{FileOutcome::Unsaved{
+                    QStringLiteral("Couldn't save your bills, so the one from %1 wasn't added: %2")
+                        .arg(finding.item.payee, result.saved.error())}};
+            const Bill &bill = !result.added.empty()     ? result.added.front()
+                               : !result.changed.empty() ? result.changed.front()
+                                                         : finding.item;
+            QStringList parts{bill.payee};
+            if (bill.amount)
+                if (const QString amount = moneyString(*bill.amount, bill.currency.value_or(regionCurrency(QString())));
+                    !amount.isEmpty())
+                    parts << amount;
+            if (bill.due)
+                parts << QStringLiteral("due ") + formattedDay(bill.due->toLocalTime().date(), DayForm::DayMonthYear);
+            return FileRouteOutcome{FileOutcome::Bill{parts.join(QStringLiteral(" · "))}};
         });
-        const std::vector<Bill> added = co_await work;
-        if (added.empty())
-            co_return std::nullopt;
-        const Bill &bill = added.front();
-        QString text = QStringLiteral("A bill from %1").arg(bill.payee);
-        if (bill.amount)
-            text += QStringLiteral(" for ") + formatMoney(*bill.amount, currencySymbol(bill.currency.value_or(QString())));
-        if (bill.due)
-            text += QStringLiteral(", due ") + bill.due->toString(QStringLiteral("yyyy-MM-dd"));
-        std::optional<FileRouteOutcome> outcome = FileRouteOutcome{FileOutcome::Bill{text}};
+        std::optional<FileRouteOutcome> outcome = co_await work;
         co_return outcome;
     }
 

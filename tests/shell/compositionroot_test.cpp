@@ -86,6 +86,7 @@
 #include "onboarding/onboardingwindow.h"
 #include "app/environment.h"
 #include "money/bills.h"
+#include "app/skeletondate.h"
 #include "money/lockedfiles.h"
 #include "money/moneystore.h"
 #include "money/ratescache.h"
@@ -1699,6 +1700,44 @@ TEST(CompositionRoot, ABookingFileIsKeptUnderWhereItCameFrom)
     QFile::remove(kept.fileName());
 }
 
+// A bill in a file goes on the bills list with the file as its copy; the same bill read again is
+// still told (the list knew it already), by its payee, amount and due day.
+TEST(CompositionRoot, ABillFileIsListedWithItsFileAndToldAgain)
+{
+    RootWithAreas root;
+    auto *mail = areaPart<MailArea>(root.areas.list());
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    ASSERT_NE(mail, nullptr);
+    ASSERT_NE(money, nullptr);
+    test::TempFolder dir;
+    const QDate due = QDate::currentDate().addDays(12);
+    FileReading reading;
+    reading.file = dir.write("bolletta.pdf", "%PDF-1.4 bill");
+    reading.readAt = QDateTime::currentDateTimeUtc();
+    reading.mail.header.sender = QStringLiteral("a file on their computer");
+    reading.mail.header.received = reading.readAt;
+    reading.reading.kind = QStringLiteral("bill");
+    reading.reading.summary = QStringLiteral("Water bill");
+    reading.reading.payee = QStringLiteral("Acquedotto Pugliese");
+    reading.reading.amount = 40.5;
+    reading.reading.currency = QStringLiteral("EUR");
+    reading.reading.due = due.toString(Qt::ISODate);
+    const QString told = QStringLiteral("Acquedotto Pugliese · €40.50 · due ") + formattedDay(due, DayForm::DayMonthYear);
+    for (const char *round : {"new", "known"}) {
+        const std::optional<FileRouteOutcome> outcome = test::await(mail->fileReader().routeReading(reading));
+        ASSERT_TRUE(outcome) << round;
+        EXPECT_EQ(*outcome, FileRouteOutcome(FileOutcome::Bill{told})) << round;
+    }
+    const std::vector<Bill> listed = money->bills().listed();
+    const auto kept = std::find_if(listed.begin(), listed.end(),
+                                   [](const Bill &b) { return b.payee == QStringLiteral("Acquedotto Pugliese"); });
+    ASSERT_NE(kept, listed.end());
+    EXPECT_EQ(kept->file, std::optional<QString>(reading.file));
+    EXPECT_EQ(kept->source, std::optional<QString>(QStringLiteral("file")));
+    (void)money->bills().list().store().modify([](FoundKept<Bill> &k) { k.list.clear(); });
+    (void)money->bills().list().store().save();
+}
+
 // The launch report asks the mail area's look at its store: in a home without a notmuch store,
 // not set up.
 TEST(CompositionRoot, TheLaunchReportAsksTheMailAreaForItsSource)
@@ -2851,10 +2890,11 @@ TEST(CompositionRootMoney, StatementAndBillFilesReachMoneyThroughTheirRoutes)
     const auto listed = test::await(mail->fileReader().routeReading(fileReading(bill, pdf)));
     ASSERT_TRUE(listed);
     ASSERT_TRUE(std::holds_alternative<FileOutcome::Bill>(*listed));
-    EXPECT_TRUE(std::get<FileOutcome::Bill>(*listed).text.startsWith("A bill from Enel Energia")) << std::get<FileOutcome::Bill>(*listed).text.toStdString();
     const std::vector<Bill> bills = money->bills().listed();
     ASSERT_EQ(bills.size(), 1u);
     EXPECT_EQ(bills.front().payee, "Enel Energia");
+    EXPECT_TRUE(std::get<FileOutcome::Bill>(*listed).text.startsWith("Enel Energia · €82.40 · due "))
+        << std::get<FileOutcome::Bill>(*listed).text.toStdString();
 
     // A statement nothing can be read from isn't placed: the file waits.
     const QString empty = root.folder.write("vuoto.csv", "nothing here\n");
