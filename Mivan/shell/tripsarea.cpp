@@ -52,8 +52,11 @@ public:
     {
         const QString source = (reading.fromMail ? QStringLiteral("Mail") : QStringLiteral("Downloads"))
                                + QStringLiteral(" · ") + QFileInfo(reading.file).fileName();
-        if (!addFromMail(reading.reading, reading.mail, reading.readAt, m_into, source))
+        QString unsaved;
+        if (!addFromMail(reading.reading, reading.mail, reading.readAt, m_into, source, &unsaved))
             co_return std::nullopt;
+        if (!unsaved.isEmpty())
+            co_return FileRouteOutcome{FileOutcome::Unsaved{QStringLiteral("Couldn't save your trips: ") + unsaved}};
         QList<MailSense::Leg> legs;
         if (reading.reading.legs)
             legs = *reading.reading.legs;

@@ -1697,7 +1697,25 @@ TEST(CompositionRoot, ABookingFileIsKeptUnderWhereItCameFrom)
     std::sort(sources.begin(), sources.end());
     EXPECT_EQ(sources, (QStringList{QStringLiteral("Downloads · bcn.pdf"), QStringLiteral("Downloads · ticket.pdf"),
                                     QStringLiteral("Mail · booking.pdf")}));
+    kept.close();
     QFile::remove(kept.fileName());
+
+    // Where the trips' file should be, a folder: a booking that can't be saved is told as not
+    // saved, and its file waits to be read again.
+    ASSERT_TRUE(QDir().mkpath(kept.fileName() + QStringLiteral("/held")));
+    (void)WaitingFiles::shared().takeAll();
+    FileReading unsaved;
+    unsaved.file = dir.write("lisbon.pdf", "%PDF-1.4 booking");
+    unsaved.readAt = QDateTime::currentDateTimeUtc();
+    unsaved.reading.kind = QStringLiteral("booking");
+    unsaved.reading.summary = QStringLiteral("Lisbon trip");
+    unsaved.reading.legs = QList<MailSense::Leg>{leg(QStringLiteral("TP 841"), "LIS")};
+    const std::optional<FileRouteOutcome> outcome = test::await(mail->fileReader().routeReading(unsaved));
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(std::holds_alternative<FileOutcome::Unsaved>(*outcome)) << outcome->index();
+    EXPECT_EQ(WaitingFiles::shared().files(), (QList<WaitingFile>{{unsaved.file, 0}}));
+    (void)WaitingFiles::shared().takeAll();
+    ASSERT_TRUE(QDir(kept.fileName()).removeRecursively());
 }
 
 // A bill in a file goes on the bills list with the file as its copy; the same bill read again is
