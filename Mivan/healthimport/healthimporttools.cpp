@@ -541,6 +541,8 @@ QCoro::Task<std::optional<FileRouteOutcome>> LabFileRoute::routeUnread(FileReadi
 {
     auto storing = storeIfReadable(m_env, reading.text, reading.file, false);
     const Stored stored = co_await std::move(storing);
+    if (!stored.error.isEmpty())
+        co_return FileRouteOutcome{FileOutcome::Unsaved{stored.error}}; // read, but not kept: it waits
     if (!stored.saved)
         co_return std::nullopt; // the AI reads it
     tellChanged(m_env);
@@ -552,7 +554,7 @@ QCoro::Task<std::optional<FileRouteOutcome>> LabFileRoute::route(FileReading rea
     auto storing = storeIfReadable(m_env, reading.text, reading.file, true);
     const Stored stored = co_await std::move(storing);
     if (!stored.error.isEmpty())
-        throw std::runtime_error(stored.error.toStdString()); // the router logs it and tries again later
+        co_return FileRouteOutcome{FileOutcome::Unsaved{stored.error}}; // the file waits to be read again
     if (!stored.saved)
         co_return FileRouteOutcome{FileOutcome::LabNeedsYou{LabReport::inboxRequest(reading.file, m_env.dataFolder, m_env.now())}};
     tellChanged(m_env);

@@ -69,7 +69,8 @@ QDateTime FileRouter::now() const
 
 QString FileRouter::outcomeName(const FileRouteOutcome &outcome)
 {
-    static const char *const names[] = {"lab", "statement", "trip", "bill", "receipt", "document", "labNeedsYou", "locked", "nothing"};
+    static const char *const names[] = {"lab", "statement", "trip", "bill", "receipt", "document", "labNeedsYou", "locked", "nothing", "unsaved"};
+    static_assert(std::size(names) == std::variant_size_v<FileRouteOutcome>);
     return QString::fromLatin1(names[outcome.index()]);
 }
 
@@ -167,7 +168,7 @@ void FileRouter::announce(const FileRouteOutcome &outcome, const QString &file, 
     QList<QUuid> undo;
     if (const auto *statement = std::get_if<FileOutcome::Statement>(&outcome); statement && statement->undo)
         undo << *statement->undo;
-    tellUser(texts->first, texts->second, file, mail, prompt, undo);
+    tellUser(texts->first, texts->second, file, mail, prompt, undo, !std::holds_alternative<FileOutcome::Unsaved>(outcome));
 }
 
 std::optional<QString> FileRouter::unreadable(const QString &file)
@@ -222,10 +223,10 @@ QString FileRouter::noticeKey(const QString &title, const QString &file)
 }
 
 void FileRouter::tellUser(const QString &title, const QString &body, const QString &file, const std::optional<FileOrigin> &mail,
-                          const std::optional<NoticePrompt> &prompt, const QList<QUuid> &undo)
+                          const std::optional<NoticePrompt> &prompt, const QList<QUuid> &undo, bool ok)
 {
     const QDateTime at = now();
-    logRouting(m_services.log, title, body, mail ? QStringLiteral("Mail") : QStringLiteral("Downloads"), true, at, undo);
+    logRouting(m_services.log, title, body, mail ? QStringLiteral("Mail") : QStringLiteral("Downloads"), ok, at, undo);
     if (m_services.tell)
         m_services.tell(FileNotice{noticeKey(title, file), title, body, prompt}, at);
 }

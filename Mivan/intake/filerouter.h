@@ -10,7 +10,8 @@
 //
 // Every part it calls is handed in (FileRouter::Services), so the router itself keeps no state
 // and can run several files at once. Routing never fails: every failure ends in an outcome,
-// usually Nothing or Locked.
+// usually Nothing or Locked; a reading whose feature couldn't save it is Unsaved, told as an
+// error.
 
 #include "agent/tools/activitylogsink.h"
 #include "intake/filetexts.h"
@@ -89,7 +90,8 @@ public:
 private:
     QCoro::Task<FileRouteOutcome> routeLocked(QString file, std::optional<FileOrigin> mail, QDateTime now, bool announce);
     void tellUser(const QString &title, const QString &body, const QString &file, const std::optional<FileOrigin> &mail,
-                  const std::optional<NoticePrompt> &prompt = std::nullopt, const QList<QUuid> &undo = {});
+                  const std::optional<NoticePrompt> &prompt = std::nullopt, const QList<QUuid> &undo = {},
+                  bool ok = true);
     [[nodiscard]] QDateTime now() const;
 
     Services m_services;

@@ -126,6 +126,10 @@ std::optional<std::pair<QString, QString>> notice(const FileRouteOutcome &outcom
                                  QFileInfo(file).fileName() + QLatin1Char(' ') + from
                                      + (o.prompt ? QStringLiteral(". Mivel couldn't read it on its own — click to add it with your AI.")
                                                  : QStringLiteral(". Mivel couldn't read it on its own — ask your AI to add it."))};
+            } else if constexpr (std::is_same_v<T, FileOutcome::Unsaved>) {
+                return std::pair{QStringLiteral("A file's reading wasn't saved"),
+                                 QFileInfo(file).fileName() + QLatin1Char(' ') + from + QStringLiteral(": ") + o.error
+                                     + QStringLiteral(". Mivel tries it again later.")};
             } else {
                 return std::nullopt; // Locked, Nothing
             }

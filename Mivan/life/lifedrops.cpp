@@ -393,6 +393,14 @@ QCoro::Task<void> LifeDrops::runRouted(DropReading reading)
         co_await std::move(landing);
         co_return;
     }
+    if (const auto *unsaved = std::get_if<FileOutcome::Unsaved>(&outcome)) {
+        // Read, but nothing of it could be kept: the page says so; the file is read again later.
+        m_model.clearReading(reading.id);
+        m_model.setMessage(unsaved->error + QStringLiteral(". Mivel tries it again later."), true);
+        m_model.reload();
+        endReading();
+        co_return;
+    }
     if (std::holds_alternative<FileOutcome::Locked>(outcome)) {
         m_model.clearReading(reading.id);
         m_model.setMessage(QStringLiteral("%1 is locked with a password: type it under Locked files on this page and "

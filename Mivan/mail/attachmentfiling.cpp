@@ -143,7 +143,7 @@ QCoro::Task<bool> AttachmentFiler::fileMailAttachment(MailSense::Reading reading
         QFile::remove(path);
         co_return false;
     }
-    if (quiet || !m_parts.tell)
+    if ((quiet && !outcome->unsaved) || !m_parts.tell)
         co_return true;
     const QString sender = mail.forwardedFrom.value_or(mail.header.sender);
     co_await m_parts.tell(*outcome, path, mail.header.subject, sender);

@@ -30,6 +30,9 @@ public:
     struct Outcome {
         bool placed = false;
         std::any detail;
+        // The route read the file but couldn't save what it read: the file stays, and the user
+        // is told even when filing is quiet.
+        bool unsaved = false;
     };
 
     struct Parts {

@@ -40,7 +40,8 @@ bool storedSomething(const FileRouteOutcome &outcome)
 {
     return !std::holds_alternative<FileOutcome::Nothing>(outcome)
            && !std::holds_alternative<FileOutcome::LabNeedsYou>(outcome)
-           && !std::holds_alternative<FileOutcome::Locked>(outcome);
+           && !std::holds_alternative<FileOutcome::Locked>(outcome)
+           && !std::holds_alternative<FileOutcome::Unsaved>(outcome);
 }
 
 } // namespace
@@ -262,6 +263,7 @@ QCoro::Task<std::optional<FileRouteOutcome>> FileReader::routeReading(FileReadin
     if (!target)
         co_return std::nullopt; // that feature hasn't landed
     reading.mail.sense = reading.reading;
+    const QString file = reading.file;
     std::optional<FileRouteOutcome> outcome;
     try {
         auto routing = target->route(std::move(reading));
@@ -275,6 +277,12 @@ QCoro::Task<std::optional<FileRouteOutcome>> FileReader::routeReading(FileReadin
     }
     if (outcome && storedSomething(*outcome))
         Q_EMIT featuresChanged();
+    if (outcome && std::holds_alternative<FileOutcome::Unsaved>(*outcome)) {
+        // Nothing of it was kept: the file is read again later rather than forgotten.
+        logLine(QStringLiteral("Reading a file: its reading wasn't saved: %1")
+                    .arg(std::get<FileOutcome::Unsaved>(*outcome).error));
+        m_waiting.add(file);
+    }
     co_return outcome;
 }
 
@@ -309,6 +317,8 @@ QCoro::Task<FileRouteOutcome> FileReader::readAsMail(QString path, QString text,
             if (outcome) {
                 if (storedSomething(*outcome))
                     Q_EMIT featuresChanged();
+                if (std::holds_alternative<FileOutcome::Unsaved>(*outcome))
+                    m_waiting.add(path); // read again later: nothing of it was kept
                 co_return *outcome;
             }
         }

@@ -87,11 +87,18 @@ struct Locked {
 struct Nothing {
     bool operator==(const Nothing &) const = default;
 };
+// The file was read, but the feature couldn't save what it read (its store's file can't be
+// written): nothing of it was kept. `error` says so in the user's words. The file waits in
+// "files-waiting.json" and is read again by the next drain.
+struct Unsaved {
+    QString error;
+    bool operator==(const Unsaved &) const = default;
+};
 } // namespace FileOutcome
 
 using FileRouteOutcome = std::variant<FileOutcome::Lab, FileOutcome::Statement, FileOutcome::Trip, FileOutcome::Bill,
                                       FileOutcome::Receipt, FileOutcome::Document, FileOutcome::LabNeedsYou,
-                                      FileOutcome::Locked, FileOutcome::Nothing>;
+                                      FileOutcome::Locked, FileOutcome::Nothing, FileOutcome::Unsaved>;
 
 // One file's reading as a route gets it.
 struct FileReading {
@@ -107,7 +114,8 @@ struct FileReading {
 enum class FileRouteKind { LabReport, Statement, Booking, Bill, Receipt, Document };
 
 // A feature that keeps files of one kind. What it stores and the outcome it gives are its own;
-// nothing: it couldn't place the reading (the next reading is tried).
+// nothing: it couldn't place the reading (the next reading is tried); Unsaved: it placed the
+// reading but its store couldn't be saved (no other reading is tried, and the file waits).
 class FileRoute
 {
 public:
@@ -192,10 +200,12 @@ public:
     // Reads a file now and routes its first reading that a feature places. The routes are asked
     // first with the file unread (FileRoute::routeUnread), in the order the kinds compare; the
     // first that places it means the AI never reads it. Never fails: a file the AI
-    // couldn't read waits in the list and gives Nothing.
+    // couldn't read waits in the list and gives Nothing; one whose reading couldn't be saved
+    // waits too and gives Unsaved.
     QCoro::Task<FileRouteOutcome> readAsMail(QString path, QString text, std::optional<FileOrigin> origin,
                                              std::optional<QDateTime> received, QDateTime readAt);
-    // Sends one reading of a file to its kind's route; nothing when no route takes it.
+    // Sends one reading of a file to its kind's route; nothing when no route takes it. A reading
+    // the route couldn't save (Unsaved) puts the file on the waiting list.
     QCoro::Task<std::optional<FileRouteOutcome>> routeReading(FileReading reading);
 
     // Empties the waiting list and hands each file that still exists (a regular file at a plain

@@ -112,12 +112,12 @@ QString symbol(const Account &account)
 {
     const QString label = provider(account);
     if (label == QLatin1String("Gmail"))
-        return QStringLiteral("mark_email_unread");
+        return QStringLiteral("envelope.badge");
     if (label == QLatin1String("Outlook"))
-        return QStringLiteral("drafts");
+        return QStringLiteral("envelope.open");
     if (label == QLatin1String("iCloud"))
-        return QStringLiteral("cloud");
-    return QStringLiteral("mail");
+        return QStringLiteral("icloud");
+    return QStringLiteral("envelope");
 }
 
 void setIncluded(SettingsStore &settings, const QString &name, bool included)

@@ -48,7 +48,8 @@ struct Account {
 
 // The provider label from the addresses ("Gmail", "Outlook", "iCloud", "Yahoo"), else the name.
 [[nodiscard]] QString provider(const Account &account);
-// The icon of the provider (a Material Icons name).
+// The symbol of the provider (the app's symbol names): "envelope.badge" for Gmail, "envelope.open"
+// for Outlook, "icloud" for iCloud, else "envelope".
 [[nodiscard]] QString symbol(const Account &account);
 // Switches an account on or off for reading: rewrites "mail.skippedAccounts".
 void setIncluded(SettingsStore &settings, const QString &name, bool included);

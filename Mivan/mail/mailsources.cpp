@@ -31,6 +31,8 @@ void initialise()
     std::call_once(once, [] { g_mime_init(); });
 }
 
+constexpr qsizetype kLongestExtension = 16;
+
 const QSet<QString> kImageKinds = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                                    QStringLiteral("heic")};
 
@@ -196,8 +198,10 @@ QString safeName(const QString &name)
     while (result.startsWith(u'.'))
         result.remove(0, 1);
     if (result.size() > 200) {
-        const QString ext = extension(result);
-        result = result.left(200 - (ext.isEmpty() ? 0 : ext.size() + 1)) + (ext.isEmpty() ? QString() : u'.' + ext);
+        // A long name keeps its extension, when it is one (a short word after the last dot): a
+        // "dot" far into the name cut before the name itself would leave a hidden ".name".
+        const qsizetype ext = extension(result).size();
+        result = ext > 0 && ext <= kLongestExtension ? result.left(200 - ext - 1) + result.right(ext + 1) : result.left(200);
     }
     return result;
 }

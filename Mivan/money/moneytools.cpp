@@ -499,8 +499,8 @@ std::optional<MailSense::Reading> statedBalanceReading(const QString &text, cons
     return reading;
 }
 
-QCoro::Task<std::expected<int, QString>> importFile(QString path, MoneyStore *ledger,
-                                                    std::shared_ptr<TextRecognizer> recognizer, int fewest,
+QCoro::Task<std::expected<int, ImportFailure>> importFile(QString path, MoneyStore *ledger,
+                                                          std::shared_ptr<TextRecognizer> recognizer, int fewest,
                                                     std::optional<MailSense::Reading> *balance)
 {
     const QString extension = QFileInfo(path).suffix().toLower();
@@ -523,19 +523,22 @@ QCoro::Task<std::expected<int, QString>> importFile(QString path, MoneyStore *le
     });
     const Read read = co_await reading;
     if (!read.unreadable.isEmpty())
-        co_return std::unexpected(read.unreadable);
+        co_return std::unexpected(ImportFailure{read.unreadable});
     const QList<Expense> &records = read.records;
     if (records.isEmpty())
-        co_return std::unexpected(QStringLiteral("No payments could be read in %1.").arg(QFileInfo(path).fileName()));
+        co_return std::unexpected(ImportFailure{QStringLiteral("No payments could be read in %1.").arg(QFileInfo(path).fileName())});
     if (records.size() < fewest)
-        co_return std::unexpected(QStringLiteral("Only %1 of %2 could be read as payments.")
-                                      .arg(records.size() == 1 ? QStringLiteral("one line") : QStringLiteral("%1 lines").arg(records.size()),
-                                           QFileInfo(path).fileName()));
+        co_return std::unexpected(ImportFailure{
+            QStringLiteral("Only %1 of %2 could be read as payments.")
+                .arg(records.size() == 1 ? QStringLiteral("one line") : QStringLiteral("%1 lines").arg(records.size()),
+                     QFileInfo(path).fileName())});
     if (balance)
         *balance = read.balance;
     const auto added = ledger->add(records);
     if (!added)
-        co_return std::unexpected(added.error());
+        co_return std::unexpected(ImportFailure{
+            QStringLiteral("Couldn't save your spending, so nothing from %1 was added: %2").arg(QFileInfo(path).fileName(), added.error()),
+            true});
     co_return *added;
 }
 

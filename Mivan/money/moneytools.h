@@ -72,11 +72,18 @@ namespace money {
 // app's own data, something that isn't a regular file, a file too large. None when it may.
 [[nodiscard]] std::optional<QString> importRefusal(const QString &path, const QString &home);
 
+// Why importFile added nothing: `why` in the user's words; `unsaved` when the payments were
+// read but the ledger couldn't be saved (nothing of them was kept).
+struct ImportFailure {
+    QString why;
+    bool unsaved = false;
+};
+
 // Reads a statement file (CSV, PDF text, a scan) and adds what it holds to the ledger, without
 // the AI fallback: the number of new records, or why nothing was added (also when it gave fewer
 // than `fewest` records). `balance`, when given, gets the closing balance the file states (as a
 // "statement" reading). File work runs off the calling thread.
-[[nodiscard]] QCoro::Task<std::expected<int, QString>> importFile(QString path, MoneyStore *ledger,
+[[nodiscard]] QCoro::Task<std::expected<int, ImportFailure>> importFile(QString path, MoneyStore *ledger,
                                                                   std::shared_ptr<TextRecognizer> recognizer,
                                                                   int fewest = 1,
                                                                   std::optional<MailSense::Reading> *balance = nullptr);

@@ -85,20 +85,24 @@ QCoro::Task<std::optional<FileRouteOutcome>> DocumentFileRoute::keep(FileReading
 {
     // The zone read, the file hashed and the list written on a worker; the store lives as long
     // as the work holds it.
-    QFuture<std::optional<LifeDocument>> work =
-        QtConcurrent::run([store = m_store, reading = std::move(reading), zoneOnly]() -> std::optional<LifeDocument> {
-            const QDateTime now = QDateTime::currentDateTimeUtc();
-            std::optional<LifeDocument> document =
-                zoneOnly ? documentFromZone(reading, now) : documentFromFileReading(reading, now);
-            if (!document)
-                return std::nullopt;
-            if (const auto saved = store->upsert(*document); !saved) {
-                logLine(QStringLiteral("Documents: a document read from a file wasn't kept: %1").arg(saved.error()));
-                return std::nullopt;
-            }
-            return document;
-        });
-    const std::optional<LifeDocument> kept = co_await work;
+    using Kept = std::variant<std::monostate, LifeDocument, FileOutcome::Unsaved>;
+    QFuture<Kept> work = QtConcurrent::run([store = m_store, reading = std::move(reading), zoneOnly]() -> Kept {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        std::optional<LifeDocument> document =
+            zoneOnly ? documentFromZone(reading, now) : documentFromFileReading(reading, now);
+        if (!document)
+            return std::monostate{};
+        if (const auto saved = store->upsert(*document); !saved) {
+            logLine(QStringLiteral("Documents: a document read from a file wasn't kept: %1").arg(saved.error()));
+            return FileOutcome::Unsaved{QStringLiteral("Couldn't save your documents, so %1 wasn't kept: %2")
+                                            .arg(document->title, saved.error())};
+        }
+        return *document;
+    });
+    const Kept result = co_await work;
+    if (const auto *unsaved = std::get_if<FileOutcome::Unsaved>(&result))
+        co_return FileRouteOutcome{*unsaved}; // read, but not kept: the file waits to be read again
+    const LifeDocument *kept = std::get_if<LifeDocument>(&result);
     if (!kept)
         co_return std::nullopt;
     if (m_landed)

@@ -1,6 +1,8 @@
 #include "paperwork/vaultmail.h"
 
 #include "money/billkeys.h"
+#include "money/moneytext.h"
+#include "money/moneywatch.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -92,7 +94,7 @@ VaultFileRoute::VaultFileRoute(Vault &vault, std::function<void()> changed, std:
 QCoro::Task<std::optional<FileRouteOutcome>> VaultFileRoute::route(FileReading reading)
 {
     Vault *vault = &m_vault;
-    QFuture<std::optional<QString>> work = QtConcurrent::run([vault, keep = m_keep, reading = std::move(reading)]() -> std::optional<QString> {
+    QFuture<std::optional<FileRouteOutcome>> work = QtConcurrent::run([vault, keep = m_keep, reading = std::move(reading)]() -> std::optional<FileRouteOutcome> {
         const MailItem &mail = reading.mail;
         const QString sender = mail.forwardedFrom && !mail.forwardedFrom->isEmpty() ? *mail.forwardedFrom : mail.header.sender;
         std::optional<Finding<VaultEntry>> finding =
@@ -121,22 +123,26 @@ QCoro::Task<std::optional<FileRouteOutcome>> VaultFileRoute::route(FileReading r
             QFile::remove(*stored);
         if (!inList && !asked)
             return std::nullopt; // not taken: the next reading is tried
-        QString text = QStringLiteral("A receipt from %1").arg(finding->item.merchant);
-        if (finding->item.amount)
-            text += QStringLiteral(" for ") + QString::number(*finding->item.amount, 'f', 2)
-                    + (finding->item.currency ? u' ' + *finding->item.currency : QString());
         if (!result.saved)
-            return text + QStringLiteral(": it couldn't be kept in the vault (") + result.saved.error() + u')';
+            return FileRouteOutcome{FileOutcome::Unsaved{
+                QStringLiteral("Couldn't save your receipts, so the one from %1 wasn't kept: %2")
+                    .arg(finding->item.merchant, result.saved.error())}};
+        // The merchant and the amount in its currency (the region's when the paper names none).
+        QStringList parts{finding->item.merchant};
+        if (finding->item.amount)
+            if (const QString amount = moneyString(*finding->item.amount,
+                                                   finding->item.currency.value_or(regionCurrency(QString())));
+                !amount.isEmpty())
+                parts << amount;
         if (asked)
-            return text + QStringLiteral(", maybe: say whether to keep it in Life \u203A Documents \u203A Receipts & warranties");
-        return text + QStringLiteral(", kept in the vault");
+            parts << QStringLiteral("maybe: say whether to keep it in Life \u203A Documents \u203A Receipts & warranties");
+        return FileRouteOutcome{FileOutcome::Receipt{parts.join(QStringLiteral(" · "))}};
     });
-    const std::optional<QString> text = co_await work;
-    if (!text)
+    std::optional<FileRouteOutcome> outcome = co_await work;
+    if (!outcome)
         co_return std::nullopt;
-    if (m_changed)
+    if (m_changed && std::holds_alternative<FileOutcome::Receipt>(*outcome))
         m_changed();
-    std::optional<FileRouteOutcome> outcome = FileRouteOutcome{FileOutcome::Receipt{*text}};
     co_return outcome;
 }
 

@@ -523,8 +523,12 @@ QCoro::Task<bool> photo(StatePtr state, std::shared_ptr<LinkChannel> channel, QU
             const std::optional<std::pair<QString, QString>> notice = FileRouterText::notice(*outcome, kept->path, std::nullopt);
             if (!notice || notice->first.isEmpty())
                 continue;
-            state->log(QStringLiteral("a paper filed from a photo"));
-            state->changed(QStringLiteral("paperwork"));
+            if (std::holds_alternative<FileOutcome::Unsaved>(*outcome)) {
+                state->log(QStringLiteral("a paper from a photo wasn't saved"));
+            } else {
+                state->log(QStringLiteral("a paper filed from a photo"));
+                state->changed(QStringLiteral("paperwork"));
+            }
             QCoro::Task<bool> carding =
                 reply(state, channel, event::Card{id, notice->first, notice->second, paperSymbol(reading.kind)});
             (void)co_await std::move(carding);

@@ -240,6 +240,11 @@ void MailArea::makeUnderstanding(BackgroundAITurns &turns, EngineSettings &engin
     filing.routeReading = attachmentRoute(*m_fileReader);
     // A file no route took waits with the files the AI couldn't read yet.
     filing.wait = [](QString file) { WaitingFiles::shared().add(file); };
+    filing.tell = [this](AttachmentFiler::Outcome outcome, QString file, QString subject, QString sender) -> QCoro::Task<void> {
+        if (const auto *told = std::any_cast<FileRouteOutcome>(&outcome.detail); told && m_fileTell)
+            m_fileTell(*told, file, FileOrigin{subject, sender});
+        co_return;
+    };
     filing.tag = &fileTag;
     m_filer = std::make_unique<AttachmentFiler>(std::move(filing));
 

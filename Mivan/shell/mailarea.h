@@ -139,6 +139,10 @@ public:
     {
         m_tell = std::move(tell);
     }
+    // Where what became of a mail's attachment is told (the file router's report: its notice and
+    // activity entry), with the attachment's file and the mail it came with; until then it isn't told.
+    using FileTell = std::function<void(const FileRouteOutcome &outcome, const QString &file, const FileOrigin &mail)>;
+    void useFileNotices(FileTell tell) { m_fileTell = std::move(tell); }
     // The calendar the reader's pass reads bookings from (the apps area's); none: no calendar step.
     void useCalendar(std::shared_ptr<const EventSource> calendar);
     // The readable text of a document or picture file (PDF text, the text recognised in a
@@ -196,6 +200,7 @@ private:
     std::unique_ptr<TextSense> m_textSense;
     ReadingPasses *m_passes = nullptr;
     std::function<void(const QString &key, const QString &title, const QString &body)> m_tell;
+    FileTell m_fileTell;
     std::unique_ptr<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_window;
     QPointer<ConsentView> m_view;

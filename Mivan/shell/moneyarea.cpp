@@ -17,6 +17,9 @@
 #include "money/mailexpenses.h"
 #include "money/moneystore.h"
 #include "money/moneytext.h"
+#include "money/moneywatch.h"
+#include "mail/senderdomain.h"
+#include "app/skeletondate.h"
 #include "money/moneytools.h"
 #include "money/statements.h"
 #include "money/qml/lockedfilesqml.h"
@@ -97,9 +100,9 @@ MoneyLookups ledgerLookups(std::shared_ptr<LedgerFeeds> feeds)
 // The locked files' router: an unlocked statement goes into the ledger like an imported one.
 QCoro::Task<std::optional<QString>> importUnlocked(QString path, MoneyStore *ledger, std::shared_ptr<TextRecognizer> recognizer)
 {
-    const std::expected<int, QString> added = co_await money::importFile(path, ledger, recognizer);
+    const std::expected<int, money::ImportFailure> added = co_await money::importFile(path, ledger, recognizer);
     if (!added) {
-        logLine(QStringLiteral("An unlocked statement wasn't added to the spending: %1").arg(added.error()));
+        logLine(QStringLiteral("An unlocked statement wasn't added to the spending: %1").arg(added.error().why));
         co_return std::nullopt;
     }
     co_return QStringLiteral("statement");
@@ -139,7 +142,8 @@ QList<Expense> recordsOf(const MoneyStore &ledger, const QString &file)
 }
 
 // A statement's file (kept from a mail, or read as one) goes into the ledger like an imported
-// one, and its closing balance reaches the money watch. Nothing when no payment could be read.
+// one, and its closing balance reaches the money watch. Nothing when no payment could be read;
+// Unsaved when the payments were read but the ledger couldn't be saved (the file is read again).
 // A CSV file that arrives, or a PDF whose text holds a statement, is tried first with the app's
 // own statement reader, before the AI reads it: read so, it goes into the ledger without the AI,
 // and an undo entry takes its new payments out again.
@@ -158,13 +162,12 @@ public:
     QCoro::Task<std::optional<FileRouteOutcome>> route(FileReading reading) override
     {
         auto importing = import(reading.file);
-        std::optional<FileOutcome::Statement> read = co_await std::move(importing);
-        if (!read)
-            co_return std::nullopt;
+        std::optional<FileRouteOutcome> outcome = co_await std::move(importing);
+        if (!outcome || !std::holds_alternative<FileOutcome::Statement>(*outcome))
+            co_return outcome;
         const QList<Expense> records = recordsOf(m_ledger, reading.file);
         if (const auto kept = m_watch.takeStatementBalance(reading.reading, records); !kept)
             logLine(QStringLiteral("A statement's balance wasn't kept: %1").arg(kept.error()));
-        std::optional<FileRouteOutcome> outcome = FileRouteOutcome{*read};
         co_return outcome;
     }
 
@@ -180,29 +183,32 @@ public:
             co_return std::nullopt;
         std::optional<MailSense::Reading> balance;
         auto importing = import(reading.file, false, pdf ? 3 : 1, &balance);
-        std::optional<FileOutcome::Statement> read = co_await std::move(importing);
-        if (!read)
-            co_return std::nullopt;
+        std::optional<FileRouteOutcome> outcome = co_await std::move(importing);
+        if (!outcome || !std::holds_alternative<FileOutcome::Statement>(*outcome))
+            co_return outcome;
         if (balance)
             if (const auto kept = m_watch.takeStatementBalance(*balance, recordsOf(m_ledger, reading.file)); !kept)
                 logLine(QStringLiteral("A statement's balance wasn't kept: %1").arg(kept.error()));
-        std::optional<FileRouteOutcome> outcome = FileRouteOutcome{*read};
         co_return outcome;
     }
 
 private:
-    // Reads `file` into the ledger; what it added, with the undo entry of the new payments.
-    QCoro::Task<std::optional<FileOutcome::Statement>> import(QString file, bool logFailure = true, int fewest = 1,
-                                                              std::optional<MailSense::Reading> *balance = nullptr)
+    // Reads `file` into the ledger: a Statement outcome with what it added and the undo entry
+    // of the new payments; Unsaved when the ledger couldn't be saved; nothing when no payments
+    // were read.
+    QCoro::Task<std::optional<FileRouteOutcome>> import(QString file, bool logFailure = true, int fewest = 1,
+                                                        std::optional<MailSense::Reading> *balance = nullptr)
     {
         QSet<QUuid> before;
         for (const Expense &e : recordsOf(m_ledger, file))
             before << e.id;
         auto importing = money::importFile(file, &m_ledger, m_recognizer, fewest, balance);
-        const std::expected<int, QString> added = co_await std::move(importing);
+        const std::expected<int, money::ImportFailure> added = co_await std::move(importing);
         if (!added) {
+            if (added.error().unsaved)
+                co_return FileRouteOutcome{FileOutcome::Unsaved{added.error().why}};
             if (logFailure)
-                logLine(QStringLiteral("A statement from mail wasn't added to the spending: %1").arg(added.error()));
+                logLine(QStringLiteral("A statement from mail wasn't added to the spending: %1").arg(added.error().why));
             co_return std::nullopt;
         }
         const QList<Expense> records = recordsOf(m_ledger, file);
@@ -216,7 +222,7 @@ private:
                 (fresh.size() == 1 ? QStringLiteral("Added 1 payment") : QStringLiteral("Added %1 payments").arg(fresh.size()))
                     + QStringLiteral(" from ") + QFileInfo(file).fileName(),
                 {money::ledgerUndoRecord(file, fresh)});
-        co_return read;
+        co_return FileRouteOutcome{read};
     }
 
     MoneyStore &m_ledger;
@@ -225,7 +231,10 @@ private:
     std::function<UndoJournal *()> m_journal;
 };
 
-// A bill's file goes on the bills list as a bill read from mail. Nothing when it listed none.
+// A bill's file goes on the bills list with the file as its copy (source "file"). The outcome
+// describes the bill added, else the known bill it filled in, else the bill read: its payee, the
+// amount and its due day; Unsaved when the list couldn't be saved. Nothing when the reading
+// isn't a bill.
 class BillRoute final : public FileRoute
 {
 public:
@@ -237,21 +246,39 @@ public:
     QCoro::Task<std::optional<FileRouteOutcome>> route(FileReading reading) override
     {
         Bills *bills = &m_bills;
-        QFuture<std::vector<Bill>> work = QtConcurrent::run([bills, mail = reading.mail, at = reading.readAt] {
-            std::vector<Bill> added;
-            bills->fromMail(mail, at, &added);
-            return added;
+        QFuture<std::optional<FileRouteOutcome>> work = QtConcurrent::run([bills, reading = std::move(reading)]() -> std::optional<FileRouteOutcome> {
+            const MailItem &mail = reading.mail;
+            const bool forwarded = mail.forwardedFrom && !mail.forwardedFrom->isEmpty();
+            const QString sender = forwarded ? *mail.forwardedFrom : mail.header.sender;
+            const BillReading read = Bills::read(reading.reading, sender, mail.header.received);
+            const Finding<Bill> *found = read.bill();
+            if (!found)
+                return std::nullopt; // a payment, or nothing
+            Finding<Bill> finding = *found;
+            finding.item.file = reading.file;
+            finding.item.source = QStringLiteral("file");
+            // A forwarded mail's sender is text anyone can write: it never vouches for the bill.
+            if (!forwarded)
+                if (const QString domain = senderDomain(sender); !domain.isEmpty())
+                    finding.item.sender = domain;
+            const FoundList<Bill>::AddResult result = bills->addFindings({finding});
+            if (!result.saved)
+                return FileRouteOutcome{FileOutcome::Unsaved{
+                    QStringLiteral("Couldn't save your bills, so the one from %1 wasn't added: %2")
+                        .arg(finding.item.payee, result.saved.error())}};
+            const Bill &bill = !result.added.empty()     ? result.added.front()
+                               : !result.changed.empty() ? result.changed.front()
+                                                         : finding.item;
+            QStringList parts{bill.payee};
+            if (bill.amount)
+                if (const QString amount = moneyString(*bill.amount, bill.currency.value_or(regionCurrency(QString())));
+                    !amount.isEmpty())
+                    parts << amount;
+            if (bill.due)
+                parts << QStringLiteral("due ") + formattedDay(bill.due->toLocalTime().date(), DayForm::DayMonthYear);
+            return FileRouteOutcome{FileOutcome::Bill{parts.join(QStringLiteral(" · "))}};
         });
-        const std::vector<Bill> added = co_await work;
-        if (added.empty())
-            co_return std::nullopt;
-        const Bill &bill = added.front();
-        QString text = QStringLiteral("A bill from %1").arg(bill.payee);
-        if (bill.amount)
-            text += QStringLiteral(" for ") + formatMoney(*bill.amount, currencySymbol(bill.currency.value_or(QString())));
-        if (bill.due)
-            text += QStringLiteral(", due ") + bill.due->toString(QStringLiteral("yyyy-MM-dd"));
-        std::optional<FileRouteOutcome> outcome = FileRouteOutcome{FileOutcome::Bill{text}};
+        std::optional<FileRouteOutcome> outcome = co_await work;
         co_return outcome;
     }
 

@@ -38,7 +38,8 @@ namespace mivel {
 namespace {
 
 // A booking read from a file: its legs go into the files' trip store ("file-trips.json"), under
-// the source "File · <the file's name>". The outcome names the first leg that came in.
+// the source "Mail · <the file's name>" for a mail's attachment, else "Downloads · <name>". The
+// outcome is the reading's summary with the number of each leg that has one.
 class TripFileRoute final : public FileRoute
 {
 public:
@@ -49,21 +50,24 @@ public:
 
     QCoro::Task<std::optional<FileRouteOutcome>> route(FileReading reading) override
     {
-        const QString label = QStringLiteral("File · ") + QFileInfo(reading.file).completeBaseName().left(60);
-        if (!addFromMail(reading.reading, reading.mail, reading.readAt, m_into, label))
+        const QString source = (reading.fromMail ? QStringLiteral("Mail") : QStringLiteral("Downloads"))
+                               + QStringLiteral(" · ") + QFileInfo(reading.file).fileName();
+        QString unsaved;
+        if (!addFromMail(reading.reading, reading.mail, reading.readAt, m_into, source, &unsaved))
             co_return std::nullopt;
-        const QList<Trip> trips = m_into.trips->store.value();
-        for (const Trip &trip : trips) {
-            if (!trip.source.contains(label))
-                continue;
-            QStringList parts{trip.title()};
-            parts << formattedDay(trip.departs.toLocalTime().date(), DayForm::DayMonthYear);
-            if (!trip.confirmation.isEmpty())
-                parts << trip.confirmation;
-            std::optional<FileRouteOutcome> outcome = FileRouteOutcome{FileOutcome::Trip{parts.join(QStringLiteral(" · "))}};
-            co_return outcome;
-        }
-        co_return std::nullopt;
+        if (!unsaved.isEmpty())
+            co_return FileRouteOutcome{FileOutcome::Unsaved{QStringLiteral("Couldn't save your trips: ") + unsaved}};
+        QList<MailSense::Leg> legs;
+        if (reading.reading.legs)
+            legs = *reading.reading.legs;
+        else if (reading.reading.trip)
+            legs << *reading.reading.trip;
+        QStringList parts{reading.reading.summary};
+        for (const MailSense::Leg &leg : std::as_const(legs))
+            if (leg.number && !leg.number->isEmpty())
+                parts << *leg.number;
+        std::optional<FileRouteOutcome> outcome = FileRouteOutcome{FileOutcome::Trip{parts.join(QStringLiteral(" · "))}};
+        co_return outcome;
     }
 
 private:

@@ -183,8 +183,12 @@ std::optional<Trip> tripOfLeg(const MailSense::Leg &leg, const MailSense::Readin
 }
 
 bool addFromMail(const MailSense::Reading &reading, const MailItem &mail, const QDateTime &now,
-                 const TripsFromMail &into, const QString &label)
+                 const TripsFromMail &into, const QString &label, QString *unsaved)
 {
+    const auto noteSaved = [unsaved](const auto &saved) {
+        if (!saved && unsaved && unsaved->isEmpty())
+            *unsaved = saved.error();
+    };
     if (reading.kind != QLatin1String("booking") || !into.trips)
         return false;
     if (reading.certainty == QLatin1String("no") || reading.owner == QLatin1String("other")
@@ -211,7 +215,7 @@ bool addFromMail(const MailSense::Reading &reading, const MailItem &mail, const 
         });
         if (!removed)
             return false;
-        trips.store.save();
+        noteSaved(trips.store.save());
         if (into.emptyCache)
             into.emptyCache();
         return true;
@@ -220,7 +224,7 @@ bool addFromMail(const MailSense::Reading &reading, const MailItem &mail, const 
     bool changed = false;
     if (reading.stay && into.stays && parseDay(reading.stay->checkIn, into.userZone())) {
         into.stays->store.modify([&](QList<MailSense::Stay> &stays) { Stays::add(stays, *reading.stay, now, into.userZone()); });
-        into.stays->store.save();
+        noteSaved(into.stays->store.save());
         changed = true;
     }
     QList<MailSense::Leg> legs;
@@ -246,7 +250,7 @@ bool addFromMail(const MailSense::Reading &reading, const MailItem &mail, const 
         QStringList movedFrom;
         const bool stored = trips.store.modify([&](QList<Trip> &list) { return TripStore::add(list, trip, now, &movedFrom); });
         if (stored) {
-            trips.store.save();
+            noteSaved(trips.store.save());
             changed = true;
             if (into.moved)
                 for (const QString &from : std::as_const(movedFrom))

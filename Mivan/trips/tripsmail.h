@@ -54,9 +54,10 @@ struct TripsFromMail {
 };
 
 // Takes one reading of `mail` at `now`; `label` is the source the trips get (mailSourceLabel of
-// the subject for a mail). Whether anything changed. The caller holds no store lock.
+// the subject for a mail). Whether anything changed. `unsaved`, when given, gets why a store
+// couldn't be saved (the change then lives in memory only). The caller holds no store lock.
 bool addFromMail(const MailSense::Reading &reading, const MailItem &mail, const QDateTime &now,
-                 const TripsFromMail &into, const QString &label);
+                 const TripsFromMail &into, const QString &label, QString *unsaved = nullptr);
 // "Mail · " and the first 60 characters of the subject without its reply and forward prefixes.
 [[nodiscard]] QString mailSourceLabel(const QString &subject);
 

@@ -692,6 +692,29 @@ TEST_F(HealthImportTools, AnExportLeavesRecoveryEstimatesForItsDays)
     EXPECT_EQ(estimatedDays(), (QList<int>{8, 9, 10}));
 }
 
+// A report read but not stored (the health file can't be written) is told as not saved, and the
+// file waits to be read again.
+TEST_F(HealthImportTools, ALabReportThatCannotBeSavedWaits)
+{
+    SettingsStore settings(folder.file("config"), QStringLiteral("test"));
+    WaitingFiles waiting(folder.file("data/files-waiting.json"));
+    MailSense::Reading lab;
+    lab.kind = QStringLiteral("lab_report");
+    lab.summary = QStringLiteral("Blood test");
+    FileReader reader([&](MailItem, QDateTime) -> QCoro::Task<std::optional<QList<MailSense::Reading>>> {
+        co_return QList<MailSense::Reading>{lab};
+    }, waiting, settings);
+    reader.setRoute(FileRouteKind::LabReport, std::make_shared<LabFileRoute>(env));
+    // Where the health file should be, a folder: nothing can be saved over it.
+    store = std::make_unique<HealthStore>(folder.file("blocked/health.json"), nullptr, kZone);
+    ASSERT_TRUE(QDir().mkpath(folder.file("blocked/health.json/held")));
+    const QString file = folder.write("home/Downloads/referto.pdf", "%PDF");
+    const FileRouteOutcome outcome =
+        test::await(reader.readAsMail(file, QString::fromUtf8(kItalianReport), std::nullopt, std::nullopt, env.now()));
+    EXPECT_TRUE(std::holds_alternative<FileOutcome::Unsaved>(outcome)) << outcome.index();
+    EXPECT_EQ(waiting.files(), (QList<WaitingFile>{{file, 0}}));
+}
+
 TEST_F(HealthImportTools, ALabReportFileIsStoredBeforeTheAiReadsIt)
 {
     SettingsStore settings(folder.file("config"), QStringLiteral("test"));

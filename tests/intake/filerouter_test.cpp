@@ -167,6 +167,11 @@ TEST(FileRouterTexts, EveryOutcomeIsToldInItsOwnWords)
         // no link could be made: nothing to click, so the notice doesn't promise it
         {FileOutcome::LabNeedsYou{}, std::nullopt, "A blood test report arrived",
          "report.pdf from Downloads. Mivel couldn't read it on its own — ask your AI to add it."},
+        {FileOutcome::Unsaved{QStringLiteral("Couldn't save your spending, so nothing from report.pdf was added: "
+                                             "Couldn't save money.json: No space left on device")},
+         kBankMail, "A file's reading wasn't saved",
+         "report.pdf from the email “Your March statement”: Couldn't save your spending, so nothing from report.pdf "
+         "was added: Couldn't save money.json: No space left on device. Mivel tries it again later."},
     };
     for (const Case &c : cases) {
         const auto told = FileRouterText::notice(c.outcome, file, c.mail);
@@ -338,6 +343,17 @@ TEST(FileRouterRouting, KindsTextsAndWhatIsTold)
     d.route(d.dir.write("umsatz.csv", QByteArray("Buchungstag;Betrag\n01.03.2025;-4,20\n")));
     ASSERT_EQ(d.logged.size(), 3);
     EXPECT_EQ(d.logged[2].undoIDs, QList<QUuid>{undo});
+    EXPECT_TRUE(d.logged[2].ok);
+
+    // A reading that couldn't be saved is told, and logged as a failure.
+    d.answer = FileOutcome::Unsaved{QStringLiteral("Couldn't save your spending")};
+    const QString unsaved = d.dir.write("estratto.csv", QByteArray("Data;Importo\n01/03;-4,20\n"));
+    d.route(unsaved);
+    ASSERT_EQ(d.logged.size(), 4);
+    EXPECT_FALSE(d.logged[3].ok);
+    EXPECT_EQ(d.logged[3].title, QStringLiteral("A file's reading wasn't saved"));
+    ASSERT_EQ(d.told.size(), 4);
+    EXPECT_EQ(d.told[3].title, QStringLiteral("A file's reading wasn't saved"));
 }
 
 // A blood test report the mail reader couldn't store on its own is told with the request its

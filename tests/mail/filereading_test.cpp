@@ -50,8 +50,15 @@ class Route : public FileRoute
 {
 public:
     std::optional<FileRouteOutcome> answer = FileRouteOutcome{FileOutcome::Bill{s("Water · £40.00")}};
+    std::optional<FileRouteOutcome> unreadAnswer; // the file before the AI reads it
     bool throws = false;
     QList<FileReading> got;
+
+    QCoro::Task<std::optional<FileRouteOutcome>> routeUnread(FileReading) override
+    {
+        std::optional<FileRouteOutcome> result = unreadAnswer;
+        co_return result;
+    }
 
     QCoro::Task<std::optional<FileRouteOutcome>> route(FileReading reading) override
     {
@@ -273,6 +280,40 @@ TEST_F(FileReadingTest, AFailingRouteGivesNoOutcome)
     EXPECT_EQ(test::await(reader->readAsMail(path, {}, std::nullopt, std::nullopt, kNow)),
               FileRouteOutcome(FileOutcome::Nothing{}));
     EXPECT_EQ(changed.count(), 0);
+}
+
+// A reading its feature couldn't save keeps nothing: it is told as such (no other reading takes
+// its place), and the file waits to be read again, with one more try at each drain.
+TEST_F(FileReadingTest, AReadingThatCouldNotBeSavedWaitsToBeReadAgain)
+{
+    const FileRouteOutcome unsaved{FileOutcome::Unsaved{s("Couldn't save your spending")}};
+    struct Case {
+        const char *name;
+        bool readUnread; // placed before the AI reads it
+    };
+    for (const Case c : {Case{"read by the AI", false}, Case{"read on this computer", true}}) {
+        (void)waiting->takeAll();
+        const QString path = makeFile("statement.csv");
+        auto statements = routeFor(FileRouteKind::Statement);
+        auto bills = routeFor(FileRouteKind::Bill);
+        if (c.readUnread)
+            statements->unreadAnswer = unsaved;
+        else
+            statements->answer = unsaved;
+        answers = QList<MailSense::Reading>{reading("statement"), reading("bill")};
+        QSignalSpy changed(reader.get(), &FileReader::featuresChanged);
+        auto readAgain = [&](QString file) -> QCoro::Task<void> {
+            auto reading = reader->readAsMail(file, s("Date,Amount"), std::nullopt, std::nullopt, kNow);
+            const FileRouteOutcome outcome = co_await std::move(reading);
+            EXPECT_EQ(outcome, unsaved) << c.name;
+        };
+        test::await(readAgain(path));
+        EXPECT_TRUE(bills->got.isEmpty()) << c.name;
+        EXPECT_EQ(changed.count(), 0) << c.name;
+        EXPECT_EQ(waiting->files(), (QList<WaitingFile>{{path, 0}})) << c.name;
+        test::await(FileReader::rereadWaitingFiles(*waiting, readAgain));
+        EXPECT_EQ(waiting->files(), (QList<WaitingFile>{{path, 1}})) << c.name;
+    }
 }
 
 TEST_F(FileReadingTest, TheListHoldsPlainAbsolutePathsOnceAndAtMostAHundred)

@@ -179,6 +179,14 @@ TEST(AttachmentFiler, WhatLeavesNoFileAndWhatKeepsOneWaiting)
     EXPECT_TRUE(await(filer.fileMailAttachment(labReport(), mailWith(pdf), true, kNow)));
     EXPECT_EQ(QDir(quiet.folder()).entryList(QDir::Files).size(), 1);
     EXPECT_TRUE(quiet.told.isEmpty());
+
+    // What couldn't be saved is told even for an old mail: the file stays, to be read again.
+    Filing unsaved;
+    unsaved.outcome = AttachmentFiler::Outcome{true, QStringLiteral("bill"), true};
+    auto again = unsaved.filer();
+    EXPECT_TRUE(await(again.fileMailAttachment(labReport(), mailWith(pdf), true, kNow)));
+    EXPECT_EQ(QDir(unsaved.folder()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(unsaved.told.size(), 1);
 }
 
 TEST(AttachmentFiler, NeverWritesOverAFileOrThroughALink)

@@ -167,7 +167,16 @@ TEST(MailAccounts, ProviderSymbolAndSummary)
     const Account apple{QStringLiteral("Home"), {QStringLiteral("me@me.com")}};
     EXPECT_EQ(MailAccounts::provider(both), QStringLiteral("Gmail"));
     EXPECT_EQ(MailAccounts::provider(company), QStringLiteral("Work"));
-    EXPECT_EQ(MailAccounts::symbol(company), QStringLiteral("mail"));
+    // Each provider's symbol (the app's symbol names); Yahoo and plain accounts share the plain one.
+    const std::pair<Account, const char *> symbols[] = {
+        {both, "envelope.badge"},
+        {Account{QStringLiteral("O"), {QStringLiteral("me@outlook.com")}}, "envelope.open"},
+        {apple, "icloud"},
+        {Account{QStringLiteral("Y"), {QStringLiteral("a@yahoo.co.uk")}}, "envelope"},
+        {company, "envelope"},
+    };
+    for (const auto &[account, symbol] : symbols)
+        EXPECT_EQ(MailAccounts::symbol(account), QString::fromLatin1(symbol)) << account.name.toStdString();
     EXPECT_EQ(MailAccounts::provider(apple), QStringLiteral("iCloud"));
     EXPECT_EQ(MailAccounts::provider(Account{QStringLiteral("Y"), {QStringLiteral("a@yahoo.co.uk")}}),
               QStringLiteral("Yahoo"));

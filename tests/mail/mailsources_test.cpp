@@ -145,6 +145,19 @@ TEST(MailSources, WantedAttachmentFromAService)
         {"logo.gif", "image/gif", "GIF89a", nullptr},
         {"a/../b.csv", "text/csv", "x", "a_.._b.csv"},
     };
+    // A name past 200 characters is cut to 200, keeping its extension; a "dot" far into it is no
+    // extension, and never leaves a hidden name.
+    const QString longName = QString(250, u'a') + QStringLiteral(".PDF");
+    const QString longDotted = QStringLiteral("x.") + QString(250, u'b');
+    struct Long {
+        QString name;
+        QString kept;
+    };
+    for (const Long &c : {Long{longName, QString(196, u'a') + QStringLiteral(".PDF")},
+                          Long{longDotted, (QStringLiteral("x.") + QString(198, u'b')) + QStringLiteral(".csv")}}) {
+        const auto kept = wantedAttachment(c.name, QStringLiteral("text/csv"), "x", kWanted);
+        EXPECT_EQ(kept ? kept->name : QStringLiteral("(none)"), c.kept) << c.name.left(4).toStdString();
+    }
     for (const Case &c : cases) {
         const auto kept = wantedAttachment(QString::fromUtf8(c.name), QString::fromUtf8(c.type), c.data, kWanted);
         if (!c.kept)

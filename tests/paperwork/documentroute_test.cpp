@@ -61,6 +61,24 @@ const QDateTime kReadAt(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
 
 } // namespace
 
+// A document the list can't be saved with is told as not kept, never as kept.
+TEST(DocumentFileRoute, ADocumentThatCannotBeSavedIsToldAsNotKept)
+{
+    Shelf shelf;
+    const QString file = shelf.dir.write("passport.pdf", QByteArray("%PDF-1.4 passport"));
+    // Where the list's file should be, a folder: nothing can be saved over it.
+    QFile::remove(shelf.dir.file("documents.json"));
+    ASSERT_TRUE(QDir().mkpath(shelf.dir.file("documents.json/held")));
+    const std::optional<FileRouteOutcome> outcome =
+        shelf.read(documentReading(file, QStringLiteral("Passport"), QStringLiteral("passport"), QStringLiteral("2031-03-15"), kReadAt));
+    ASSERT_TRUE(outcome);
+    ASSERT_TRUE(std::holds_alternative<FileOutcome::Unsaved>(*outcome)) << outcome->index();
+    EXPECT_TRUE(std::get<FileOutcome::Unsaved>(*outcome).error.startsWith(
+        QStringLiteral("Couldn't save your documents, so Passport wasn't kept: ")))
+        << std::get<FileOutcome::Unsaved>(*outcome).error.toStdString();
+    EXPECT_EQ(shelf.changed, 0);
+}
+
 TEST(DocumentFileRoute, KnownKindsWithADayAreKeptAndTheRestGiveNothing)
 {
     struct Case {

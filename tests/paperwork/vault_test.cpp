@@ -564,7 +564,7 @@ TEST(VaultMail, AReceiptFileReadAsMailIsKeptWithItsCopy)
     reading.reading.currency = s("EUR");
     const std::optional<FileRouteOutcome> outcome = test::await(route.route(reading));
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(std::get<FileOutcome::Receipt>(*outcome).text, s("A receipt from Farmacia Verdi for 18.50 EUR, kept in the vault"));
+    EXPECT_EQ(std::get<FileOutcome::Receipt>(*outcome).text, s("Farmacia Verdi · €18.50"));
     ASSERT_EQ(vault.kept().size(), 1u);
     EXPECT_EQ(vault.kept().front().source, s("file"));
     EXPECT_EQ(readAll(*vault.kept().front().file), "%PDF-1.4 pharmacy");

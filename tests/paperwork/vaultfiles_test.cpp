@@ -182,6 +182,28 @@ TEST(VaultFiles, RemoveKeepsEntryAndCopyWhenTheListCantBeWritten)
     EXPECT_EQ(section.rows().size(), 2);
 }
 
+// A receipt the vault can't save is no receipt kept: the route says it wasn't saved, and the
+// vault's file holds nothing of it.
+TEST(VaultFiles, AReceiptThatCannotBeSavedIsToldAsNotKept)
+{
+    QTemporaryDir dir;
+    Vault vault(dir.path());
+    VaultFileRoute route(vault, [] {});
+    FileReading reading = unsureReceipt(write(dir, "scontrino.pdf", "%PDF-1.4 hardware"));
+    reading.reading.certainty.reset();
+    std::optional<FileRouteOutcome> outcome;
+    {
+        test::FileSizeLimit full(64);
+        outcome = test::await(route.route(reading));
+    }
+    ASSERT_TRUE(outcome);
+    ASSERT_TRUE(std::holds_alternative<FileOutcome::Unsaved>(*outcome)) << outcome->index();
+    EXPECT_TRUE(std::get<FileOutcome::Unsaved>(*outcome).error.startsWith(
+        QStringLiteral("Couldn't save your receipts, so the one from Ferramenta Rossi wasn't kept: ")))
+        << qPrintable(std::get<FileOutcome::Unsaved>(*outcome).error);
+    EXPECT_TRUE(Vault(dir.path()).kept().empty());
+}
+
 TEST(VaultFiles, AnUnsureReceiptAsksInTheSectionAndIsNeverToldKept)
 {
     QTemporaryDir dir;

@@ -86,6 +86,7 @@
 #include "onboarding/onboardingwindow.h"
 #include "app/environment.h"
 #include "money/bills.h"
+#include "app/skeletondate.h"
 #include "money/lockedfiles.h"
 #include "money/moneystore.h"
 #include "money/ratescache.h"
@@ -106,6 +107,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include "shell/memoryarea.h"
 #include "memory/insights/memorychatcards.h"
@@ -1575,6 +1577,185 @@ TEST(CompositionRoot, ALabReportThatNeedsTheUserIsToldWithItsRequest)
     EXPECT_EQ(prompts, (QList<std::optional<NoticePrompt>>{request}));
 }
 
+// A statement a mail brings whose payments the ledger can't save is told to the user as a
+// failure, its copy stays and waits to be read again; once the ledger can be saved, the next
+// reading takes its payments in.
+TEST(CompositionRoot, AStatementFromMailThatCannotBeSavedIsToldAndWaits)
+{
+    RootWithAreas root;
+    auto *mail = areaPart<MailArea>(root.areas.list());
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    auto *proactive = areaPart<ProactiveArea>(root.areas.list());
+    auto *intake = areaPart<IntakeArea>(root.areas.list());
+    ASSERT_NE(mail, nullptr);
+    ASSERT_NE(money, nullptr);
+    ASSERT_NE(proactive, nullptr);
+    ASSERT_NE(intake, nullptr);
+    ASSERT_TRUE(mail->routing().hasHandler(ReadingFeature::MailFiles));
+    (void)WaitingFiles::shared().takeAll();
+    // Where the ledger's file should be, a folder: nothing can be saved over it.
+    const QString ledger = MoneyStore::defaultFile();
+    QFile::remove(ledger);
+    ASSERT_TRUE(QDir().mkpath(ledger + "/held"));
+
+    MailItem item;
+    item.header.subject = QStringLiteral("Your March statement");
+    item.header.sender = QStringLiteral("Banca Rossi <estratti@bancarossi.example>");
+    item.header.received = QDateTime::currentDateTimeUtc();
+    item.subject = item.header.subject;
+    item.files = {MailItem::File{QStringLiteral("estratto.csv"),
+                                 QByteArray("Date;Description;Amount\n01/03/2024;CAFE ROMA;-3,50\n02/03/2024;ENEL;-84,20\n")}};
+    MailSense::Reading reading;
+    reading.kind = QStringLiteral("statement");
+    reading.summary = QStringLiteral("March statement");
+    test::await(mail->routing().routeReadings({reading}, item, false, QDateTime::currentDateTimeUtc()));
+
+    const QString title = QStringLiteral("A file's reading wasn't saved");
+    QStringList bodies;
+    for (const DesktopNotification &sent : root.notices.posted)
+        if (sent.title == title)
+            bodies << sent.body;
+    for (const Notice &held : proactive->notices().pending())
+        if (held.title == title)
+            bodies << held.body;
+    ASSERT_EQ(bodies.size(), 1);
+    EXPECT_TRUE(bodies[0].contains(QStringLiteral("from the email “Your March statement”: Couldn't save your spending")))
+        << bodies[0].toStdString();
+    const QList<WaitingFile> waiting = WaitingFiles::shared().files();
+    ASSERT_EQ(waiting.size(), 1);
+    const QString copy = waiting[0].path;
+    EXPECT_TRUE(QFileInfo(copy).isFile());
+    EXPECT_TRUE(copy.endsWith(QStringLiteral("-estratto.csv"))) << copy.toStdString();
+
+    // The ledger can be saved again: the waiting copy is read in.
+    ASSERT_TRUE(QDir(ledger).removeRecursively());
+    (void)WaitingFiles::shared().takeAll();
+    const FileRouteOutcome outcome =
+        test::await(intake->router().route(copy, std::nullopt, QDateTime::currentDateTimeUtc(), std::nullopt, false));
+    ASSERT_TRUE(std::holds_alternative<FileOutcome::Statement>(outcome)) << FileRouter::outcomeName(outcome).toStdString();
+    EXPECT_EQ(std::get<FileOutcome::Statement>(outcome).added, 2);
+    EXPECT_TRUE(WaitingFiles::shared().files().isEmpty());
+    (void)money->ledger().takeSource(copy);
+    QFile::remove(copy);
+}
+
+// A booking in a file goes to the trips read from files under where it came from and the file's
+// name; the user is told the booking's summary with the number of each leg that has one.
+TEST(CompositionRoot, ABookingFileIsKeptUnderWhereItCameFrom)
+{
+    RootWithAreas root;
+    auto *mail = areaPart<MailArea>(root.areas.list());
+    ASSERT_NE(mail, nullptr);
+    test::TempFolder dir;
+    const QString departs = QDateTime::currentDateTime().addDays(20).toString(QStringLiteral("yyyy-MM-dd'T'09:00"));
+    auto leg = [&](std::optional<QString> number, const char *to) {
+        MailSense::Leg l;
+        l.mode = QStringLiteral("flight");
+        l.number = std::move(number);
+        l.fromCode = QStringLiteral("FCO");
+        l.toCode = QString::fromLatin1(to);
+        l.departs = departs;
+        return l;
+    };
+    struct Case {
+        const char *name;
+        bool fromMail;
+        std::optional<QList<MailSense::Leg>> legs;
+        std::optional<MailSense::Leg> trip;
+        const char *file;
+        QString source;
+        QString told;
+    };
+    const QList<Case> cases{
+        {"from Downloads, two legs", false, QList<MailSense::Leg>{leg(QStringLiteral("AZ 204"), "LHR"), leg(std::nullopt, "CDG")},
+         std::nullopt, "ticket.pdf", QStringLiteral("Downloads · ticket.pdf"), QStringLiteral("Rome trip · AZ 204")},
+        {"from a mail, one leg", true, std::nullopt, leg(QStringLiteral("AZ 7504"), "MXP"), "booking.pdf",
+         QStringLiteral("Mail · booking.pdf"), QStringLiteral("Rome trip · AZ 7504")},
+        {"no numbers", false, QList<MailSense::Leg>{leg(std::nullopt, "BCN")}, std::nullopt, "bcn.pdf",
+         QStringLiteral("Downloads · bcn.pdf"), QStringLiteral("Rome trip")},
+    };
+    for (const Case &c : cases) {
+        FileReading reading;
+        reading.file = dir.write(c.file, "%PDF-1.4 booking");
+        reading.readAt = QDateTime::currentDateTimeUtc();
+        reading.fromMail = c.fromMail;
+        reading.reading.kind = QStringLiteral("booking");
+        reading.reading.summary = QStringLiteral("Rome trip");
+        reading.reading.legs = c.legs;
+        reading.reading.trip = c.trip;
+        reading.mail.header.received = reading.readAt;
+        const std::optional<FileRouteOutcome> outcome = test::await(mail->fileReader().routeReading(reading));
+        ASSERT_TRUE(outcome) << c.name;
+        EXPECT_EQ(*outcome, FileRouteOutcome(FileOutcome::Trip{c.told})) << c.name;
+    }
+    QFile kept(dataFolder() + QStringLiteral("/file-trips.json"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    QStringList sources;
+    for (const QJsonValue &trip : QJsonDocument::fromJson(kept.readAll()).array())
+        sources << trip.toObject().value(QStringLiteral("source")).toString();
+    sources.removeDuplicates();
+    std::sort(sources.begin(), sources.end());
+    EXPECT_EQ(sources, (QStringList{QStringLiteral("Downloads · bcn.pdf"), QStringLiteral("Downloads · ticket.pdf"),
+                                    QStringLiteral("Mail · booking.pdf")}));
+    kept.close();
+    QFile::remove(kept.fileName());
+
+    // Where the trips' file should be, a folder: a booking that can't be saved is told as not
+    // saved, and its file waits to be read again.
+    ASSERT_TRUE(QDir().mkpath(kept.fileName() + QStringLiteral("/held")));
+    (void)WaitingFiles::shared().takeAll();
+    FileReading unsaved;
+    unsaved.file = dir.write("lisbon.pdf", "%PDF-1.4 booking");
+    unsaved.readAt = QDateTime::currentDateTimeUtc();
+    unsaved.reading.kind = QStringLiteral("booking");
+    unsaved.reading.summary = QStringLiteral("Lisbon trip");
+    unsaved.reading.legs = QList<MailSense::Leg>{leg(QStringLiteral("TP 841"), "LIS")};
+    const std::optional<FileRouteOutcome> outcome = test::await(mail->fileReader().routeReading(unsaved));
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(std::holds_alternative<FileOutcome::Unsaved>(*outcome)) << outcome->index();
+    EXPECT_EQ(WaitingFiles::shared().files(), (QList<WaitingFile>{{unsaved.file, 0}}));
+    (void)WaitingFiles::shared().takeAll();
+    ASSERT_TRUE(QDir(kept.fileName()).removeRecursively());
+}
+
+// A bill in a file goes on the bills list with the file as its copy; the same bill read again is
+// still told (the list knew it already), by its payee, amount and due day.
+TEST(CompositionRoot, ABillFileIsListedWithItsFileAndToldAgain)
+{
+    RootWithAreas root;
+    auto *mail = areaPart<MailArea>(root.areas.list());
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    ASSERT_NE(mail, nullptr);
+    ASSERT_NE(money, nullptr);
+    test::TempFolder dir;
+    const QDate due = QDate::currentDate().addDays(12);
+    FileReading reading;
+    reading.file = dir.write("bolletta.pdf", "%PDF-1.4 bill");
+    reading.readAt = QDateTime::currentDateTimeUtc();
+    reading.mail.header.sender = QStringLiteral("a file on their computer");
+    reading.mail.header.received = reading.readAt;
+    reading.reading.kind = QStringLiteral("bill");
+    reading.reading.summary = QStringLiteral("Water bill");
+    reading.reading.payee = QStringLiteral("Acquedotto Pugliese");
+    reading.reading.amount = 40.5;
+    reading.reading.currency = QStringLiteral("EUR");
+    reading.reading.due = due.toString(Qt::ISODate);
+    const QString told = QStringLiteral("Acquedotto Pugliese · €40.50 · due ") + formattedDay(due, DayForm::DayMonthYear);
+    for (const char *round : {"new", "known"}) {
+        const std::optional<FileRouteOutcome> outcome = test::await(mail->fileReader().routeReading(reading));
+        ASSERT_TRUE(outcome) << round;
+        EXPECT_EQ(*outcome, FileRouteOutcome(FileOutcome::Bill{told})) << round;
+    }
+    const std::vector<Bill> listed = money->bills().listed();
+    const auto kept = std::find_if(listed.begin(), listed.end(),
+                                   [](const Bill &b) { return b.payee == QStringLiteral("Acquedotto Pugliese"); });
+    ASSERT_NE(kept, listed.end());
+    EXPECT_EQ(kept->file, std::optional<QString>(reading.file));
+    EXPECT_EQ(kept->source, std::optional<QString>(QStringLiteral("file")));
+    (void)money->bills().list().store().modify([](FoundKept<Bill> &k) { k.list.clear(); });
+    (void)money->bills().list().store().save();
+}
+
 // The launch report asks the mail area's look at its store: in a home without a notmuch store,
 // not set up.
 TEST(CompositionRoot, TheLaunchReportAsksTheMailAreaForItsSource)
@@ -2727,10 +2908,11 @@ TEST(CompositionRootMoney, StatementAndBillFilesReachMoneyThroughTheirRoutes)
     const auto listed = test::await(mail->fileReader().routeReading(fileReading(bill, pdf)));
     ASSERT_TRUE(listed);
     ASSERT_TRUE(std::holds_alternative<FileOutcome::Bill>(*listed));
-    EXPECT_TRUE(std::get<FileOutcome::Bill>(*listed).text.startsWith("A bill from Enel Energia")) << std::get<FileOutcome::Bill>(*listed).text.toStdString();
     const std::vector<Bill> bills = money->bills().listed();
     ASSERT_EQ(bills.size(), 1u);
     EXPECT_EQ(bills.front().payee, "Enel Energia");
+    EXPECT_TRUE(std::get<FileOutcome::Bill>(*listed).text.startsWith("Enel Energia · €82.40 · due "))
+        << std::get<FileOutcome::Bill>(*listed).text.toStdString();
 
     // A statement nothing can be read from isn't placed: the file waits.
     const QString empty = root.folder.write("vuoto.csv", "nothing here\n");

@@ -89,6 +89,7 @@ QCoro::Task<std::optional<AttachmentFiler::Outcome>> routeAttachment(FileReader 
         co_return std::nullopt;
     AttachmentFiler::Outcome result;
     result.placed = !std::holds_alternative<FileOutcome::Nothing>(*outcome);
+    result.unsaved = std::holds_alternative<FileOutcome::Unsaved>(*outcome);
     result.detail = *outcome;
     co_return result;
 }

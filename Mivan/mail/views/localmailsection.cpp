@@ -84,14 +84,7 @@ QString LocalMailSection::title(const MailAccounts::Account &account)
 
 QString LocalMailSection::symbol(const MailAccounts::Account &account)
 {
-    const QString provider = MailAccounts::provider(account);
-    if (provider == QLatin1String("Gmail"))
-        return QStringLiteral("envelope.badge");
-    if (provider == QLatin1String("iCloud"))
-        return QStringLiteral("cloud.fill");
-    if (provider == QLatin1String("Outlook") || provider == QLatin1String("Yahoo"))
-        return QStringLiteral("envelope.fill");
-    return QStringLiteral("envelope");
+    return MailAccounts::symbol(account);
 }
 
 QVariantList LocalMailSection::accounts() const

@@ -45,6 +45,11 @@ void RootAreas::wireIntake(const RootParts &p, Building &b)
                 };
             auto area = std::make_unique<IntakeArea>(std::move(intake));
             routeUnlockedCopies(*locked, area->router());
+            // What became of a new mail's attachment is told like a download's.
+            mailArea->useFileNotices([router = &area->router()](const FileRouteOutcome &outcome, const QString &file,
+                                                                const FileOrigin &mail) {
+                router->announce(outcome, file, mail);
+            });
             // Files dropped on the life page are read by the same router; its card tells the result.
             if (LifeArea *life = areaPart<LifeArea>(list()))
                 life->useFileRouter([router = &area->router()](QString path) {
