@@ -151,15 +151,8 @@ QString MoveSuggestion::timeLine() const
     // A session found in the calendar has no window of its own.
     if (m_plan->booked)
         return times;
-    // Away from work the windows are parts of the day, not of the working one.
-    QString when = UserProfile::title(m_plan->window).toLower();
-    if (m_services.settings && !health::isWorkday(UserProfile::load(*m_services.settings), coachClock())) {
-        if (m_plan->window == MoveWindow::AfterWork)
-            when = QStringLiteral("this afternoon");
-        else if (m_plan->window == MoveWindow::BeforeWork)
-            when = QStringLiteral("this morning");
-    }
-    return times + QStringLiteral(" \u00B7 ") + when;
+    const bool workday = !m_services.settings || health::isWorkday(UserProfile::load(*m_services.settings), coachClock());
+    return times + QStringLiteral(" \u00B7 ") + health::windowWords(m_plan->window, workday);
 }
 
 QString MoveSuggestion::symbol() const

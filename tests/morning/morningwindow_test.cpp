@@ -112,6 +112,7 @@ protected:
         s.tasksApp = tasksApp;
         s.speaker = speakerUsed;
         s.openTasks = openTasks;
+        s.openCalendar = openCalendar;
         s.activity = &activity;
         return s;
     }
@@ -173,6 +174,7 @@ protected:
     Speaker *speakerUsed = nullptr;
     std::function<bool()> tasksApp;
     std::function<void()> openTasks;
+    std::function<bool()> openCalendar;
 };
 
 QCoro::Task<void> waitForRelease(bool *release)
@@ -338,6 +340,60 @@ TEST_F(MorningWindowTest, ARowFoldsOutItsDetailsAndCompleteTicksIt)
     EXPECT_TRUE(test::waitUntil([&] { return shown.isNull(); }, std::chrono::milliseconds(2000))) << "the card closes";
 }
 
+// A double click on an event brings up the calendar app, the card closing so it is in front; a
+// single click does nothing, and with no calendar app to start the card stays.
+TEST_F(MorningWindowTest, ADoubleClickOnAnEventOpensTheCalendarApp)
+{
+    struct Case {
+        const char *name;
+        bool started; // the calendar app could be started
+        bool twice;   // a double click, not a single one
+        int opened;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"double click", true, true, 1, true},
+        {"single click", true, false, 0, false},
+        {"no calendar app", false, true, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int opened = 0;
+        openCalendar = [&] {
+            ++opened;
+            return c.started;
+        };
+        MorningBrief day = dayWithTodos();
+        brief::Event standup;
+        standup.id = QStringLiteral("standup");
+        standup.title = QStringLiteral("Standup");
+        standup.start = at(9, 30);
+        standup.end = at(9, 45);
+        standup.join = QStringLiteral("https://meet.google.com/abc-defg-hij");
+        day.brief.events << standup;
+        window->show(day, false);
+        QPointer<QQuickWindow> shown = window->window();
+        QQuickItem *row = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (row = shownItem("timelineEvent")) != nullptr && row->opacity() > 0.99; }));
+        QTest::qWait(600); // the entrance
+        // Its Join is the green prominent button.
+        QQuickItem *join = shownItem("joinButton");
+        ASSERT_NE(join, nullptr);
+        EXPECT_TRUE(join->property("tinted").toBool());
+        const QColor green = join->property("tint").value<QColor>();
+        EXPECT_TRUE(green.green() > green.red() && green.green() > green.blue()) << green.name().toStdString();
+        const QPoint centre = row->mapToScene(QPointF(row->width() / 3, row->height() / 2)).toPoint();
+        if (c.twice)
+            QTest::mouseDClick(shown.data(), Qt::LeftButton, {}, centre);
+        else
+            QTest::mouseClick(shown.data(), Qt::LeftButton, {}, centre);
+        QTest::qWait(400);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(shown.isNull() || !window->isOpen(), c.closes);
+        openCalendar = {};
+    }
+}
+
 TEST_F(MorningWindowTest, ReadingAloudWithoutSoundSaysWhyInTheCard)
 {
     // The voice and its speaker outlive the window (the fixture's, gone after it).
@@ -443,7 +499,7 @@ TEST_F(MorningWindowTest, TheActionRowNamesEachButtonAndItsHelpInTheMorningAndTh
     evening.brief.greeting = QStringLiteral("Good evening");
     evening.brief.evening = brief::Evening{at(23, 0), at(7, 0).addDays(1), 8, QStringLiteral("your 8:15 meeting"), {}};
     const QString windDownHelp =
-        QStringLiteral("Dark style on, the volume down, the music paused — one Undo puts it back");
+        QStringLiteral("Dark mode on, the volume down, the music paused — one Undo puts it back");
 
     struct Row {
         const char *name;
@@ -486,6 +542,11 @@ TEST_F(MorningWindowTest, TheActionRowNamesEachButtonAndItsHelpInTheMorningAndTh
         QObject *tip = test::findIn(button, QStringLiteral("windDownTip"));
         EXPECT_EQ(tip ? tip->property("text").toString() : QString(), row.help);
         EXPECT_TRUE(button->property("prominent").toBool());
+        // The plan in the app's violet, Wind down in indigo.
+        const bool windDown = QByteArray(row.button) == "windDownButton";
+        EXPECT_EQ(button->property("tinted").toBool(), windDown);
+        if (windDown)
+            EXPECT_EQ(button->property("tint").value<QColor>(), QColor(QStringLiteral("#6366F1")));
         EXPECT_FALSE(test::find(window->window(), QStringLiteral("readButton"))->property("prominent").toBool());
         EXPECT_FALSE(visible(row.absent));
         EXPECT_EQ(visible("escHint"), row.closable);
@@ -989,6 +1050,82 @@ TEST_F(MorningWindowTest, TheEveningPutsATravelWarningAsideUntilUndone)
 }
 
 } // namespace
+
+// The side column's sections in their order and with the stage each comes in at: the morning's
+// movement before work and food, the evening's last, after the day's food.
+TEST_F(MorningWindowTest, TheSideColumnKeepsItsOrderAndStagesInTheMorningAndTheEvening)
+{
+    MorningBrief morning = dayWithTodos();
+    morning.readiness = health::Readiness{};
+    morning.readiness->tier = health::Readiness::Tier::Push;
+    morning.readiness->score = 70;
+    morning.steps = 4200;
+    day::DayStats stats;
+    stats.active = 3 * 3600;
+    stats.focus = 3600;
+    morning.work = stats;
+    morning.food = FoodPart{QStringLiteral("Yesterday"), {}, 2, {}, false};
+    MorningBrief evening = morning;
+    evening.readiness.reset();
+    evening.brief.greeting = QStringLiteral("Good evening");
+    evening.brief.evening = brief::Evening{at(23, 0), at(7, 0).addDays(1), 8, QStringLiteral("your 8:15 meeting"), {}};
+    evening.food->label = QStringLiteral("Today");
+
+    struct Case {
+        const char *name;
+        const MorningBrief &day;
+        QStringList sections; // "title@stage", top to bottom
+    };
+    const Case cases[] = {
+        {"morning", morning,
+         {"Last night@3", "Movement today@4", "Work & focus@5", "Food yesterday@5"}},
+        {"evening", evening, {"Tonight@3", "Your day@4", "Food today@4", "Movement today@5"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->show(c.day, false);
+        ASSERT_TRUE(test::waitUntil([&] { return visible("sideColumn"); }));
+        auto *column = qobject_cast<QQuickItem *>(test::find(window->window(), QStringLiteral("sideColumn")));
+        ASSERT_TRUE(column);
+        QStringList shown;
+        for (QQuickItem *item : column->childItems())
+            if (item->isVisible() && item->property("stage").isValid())
+                shown << item->property("title").toString() + u'@' + QString::number(item->property("stage").toInt());
+        EXPECT_EQ(shown, c.sections) << shown.join(u'|').toStdString();
+    }
+}
+
+// The health note: its symbol on a 32-point tile of its tint at 15 %, the title and the detail
+// beside it, under "Noticed" in the morning and "Tomorrow" in the evening.
+TEST_F(MorningWindowTest, TheHealthNoteSitsOnItsTintedTile)
+{
+    MorningBrief morning = dayWithTodos();
+    morning.brief.health = brief::HealthNote{QStringLiteral("Resting heart rate is up"), QStringLiteral("6 above your usual."),
+                                             QStringLiteral("heart.fill"), QStringLiteral("#EF4444")};
+    MorningBrief evening = morning;
+    evening.brief.greeting = QStringLiteral("Good evening");
+    evening.brief.evening = brief::Evening{at(23, 0), at(7, 0).addDays(1), 8, QStringLiteral("your 8:15 meeting"), {}};
+    struct Case {
+        const char *name;
+        const MorningBrief &day;
+        QString title;
+    };
+    const Case cases[] = {{"morning", morning, QStringLiteral("Noticed")}, {"evening", evening, QStringLiteral("Tomorrow")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->show(c.day, false);
+        ASSERT_TRUE(test::waitUntil([&] { return visible("healthSection"); }));
+        EXPECT_EQ(test::find(window->window(), QStringLiteral("healthSection"))->property("title").toString(), c.title);
+        QQuickItem *tile = shownItem("healthNoteTile");
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->width(), 32);
+        EXPECT_EQ(tile->height(), 32);
+        const QColor fill = tile->property("color").value<QColor>();
+        EXPECT_EQ(fill.rgb(), QColor(QStringLiteral("#EF4444")).rgb());
+        EXPECT_NEAR(fill.alphaF(), 0.15, 0.01);
+        EXPECT_EQ(shownItem("healthNoteTitle")->property("text").toString(), QStringLiteral("Resting heart rate is up"));
+    }
+}
 
 TEST_F(MorningWindowTest, LastNightAndTheFoodOfTheDayBeforeShowInTheSideColumn)
 {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Mivel.Ui
 
 // The day's calendar as rows: the all-day events, then the timed ones by start with the red Now
@@ -51,6 +52,11 @@ ColumnLayout {
             Accessible.role: Accessible.ListItem
             Accessible.name: [line.time, line.title, line.detail, line.soon].filter(part => !!part).join(", ")
             HoverHandler { id: hover }
+            // A double click anywhere on the row brings up the calendar app.
+            TapHandler {
+                objectName: "eventDoubleTap"
+                onDoubleTapped: if (root.card) root.card.openCalendar()
+            }
             RowLayout {
                 id: row
                 x: 6
@@ -109,6 +115,7 @@ ColumnLayout {
                     visible: !!line.join
                     controlSize: Graphite.Small
                     prominent: true
+                    tint: Theme.green
                     symbol: "video.fill"
                     text: "Join"
                     onClicked: root.card.join(line.join)
@@ -124,12 +131,25 @@ ColumnLayout {
             readonly property var line: parent ? parent.line : ({})
             spacing: 12
             Item { Layout.preferredWidth: 68; implicitHeight: 18 }
-            Rectangle {
-                width: 4
-                height: 18
-                color: Theme.alpha(root.ink, 0)
-                border.width: 1.5
-                border.color: Theme.alpha(root.ink, 0.58)
+            // The dashed box: 2 points on, 3 off (the pattern counts in line widths).
+            Shape {
+                objectName: "freeMarker"
+                implicitWidth: 4
+                implicitHeight: 18
+                ShapePath {
+                    strokeColor: Theme.alpha(root.ink, 0.58)
+                    strokeWidth: 1.5
+                    strokeStyle: ShapePath.DashLine
+                    dashPattern: [2 / 1.5, 3 / 1.5]
+                    capStyle: ShapePath.FlatCap
+                    joinStyle: ShapePath.MiterJoin
+                    fillColor: "transparent"
+                    startX: 0; startY: 0
+                    PathLine { x: 4; y: 0 }
+                    PathLine { x: 4; y: 18 }
+                    PathLine { x: 0; y: 18 }
+                    PathLine { x: 0; y: 0 }
+                }
             }
             Text {
                 objectName: "freeText"
