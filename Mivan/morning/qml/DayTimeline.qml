@@ -101,13 +101,12 @@ ColumnLayout {
                         color: Theme.alpha(root.ink, 0.78)
                     }
                 }
-                Text {
+                SizedText {
                     objectName: "countdown"
                     visible: !!line.soon
                     text: line.soon || ""
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    font.bold: true
+                    size: 11.5
+                    weight: Font.Bold
                     color: Graphite.accent
                 }
                 GraphiteButton {

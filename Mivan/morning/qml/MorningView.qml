@@ -172,12 +172,11 @@ Item {
                         font.bold: true
                         color: root.ink
                     }
-                    Text {
+                    SizedText {
                         objectName: "weatherLine"
                         text: parent.parent.visible ? root.card.weather.line : ""
-                        textFormat: Text.PlainText
-                        font.pixelSize: 12
-                        font.weight: Font.Medium
+                        size: 11.5
+                        weight: Font.Medium
                         color: Theme.alpha(root.ink, 0.78)
                     }
                     Text {
