@@ -1127,6 +1127,21 @@ TEST_F(MorningWindowTest, TheHealthNoteSitsOnItsTintedTile)
     }
 }
 
+// A day without events but with a note: the note stands in for the calendar, in the faint
+// medium line of the card's notes.
+TEST_F(MorningWindowTest, ANoteWithoutEventsTakesTheDaysPlace)
+{
+    MorningBrief day = dayWithTodos();
+    day.brief.notes = {QStringLiteral("Your calendars are quiet <b>today</b>.")};
+    window->show(day, false);
+    ASSERT_TRUE(test::waitUntil([&] { return shownItem("note") != nullptr; }));
+    EXPECT_FALSE(visible("daySection"));
+    QQuickItem *note = shownItem("note");
+    EXPECT_EQ(note->property("text").toString(), QStringLiteral("Your calendars are quiet <b>today</b>."));
+    EXPECT_NEAR(note->property("color").value<QColor>().alphaF(), 0.58, 0.01);
+    EXPECT_EQ(note->property("font").value<QFont>().weight(), QFont::Medium);
+}
+
 TEST_F(MorningWindowTest, LastNightAndTheFoodOfTheDayBeforeShowInTheSideColumn)
 {
     MorningBrief day = dayWithTodos();

@@ -779,7 +779,7 @@ Item {
                         required property string modelData
                         Layout.fillWidth: true
                         spacing: 8
-                        Symbol { name: "info.circle"; size: 13; color: Theme.alpha(root.ink, 0.58) }
+                        Symbol { name: "info.circle"; size: 12; color: Theme.alpha(root.ink, 0.58) }
                         Text {
                             objectName: "note"
                             Layout.fillWidth: true
@@ -787,7 +787,8 @@ Item {
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             font.pixelSize: 12
-                            color: Theme.alpha(root.ink, 0.78)
+                            font.weight: Font.Medium
+                            color: Theme.alpha(root.ink, 0.58)
                         }
                     }
                 }
