@@ -20,6 +20,7 @@
 #include "signals/signalmarks.h"
 #include "signals/signalviews.h"
 #include "app/settingsstore.h"
+#include "support/dashboardpage.h"
 #include "support/finditem.h"
 #include "support/qmlnetworkprobe.h"
 #include "support/wait.h"
@@ -1140,6 +1141,42 @@ TEST_F(MorningWindowTest, ANoteWithoutEventsTakesTheDaysPlace)
     EXPECT_EQ(note->property("text").toString(), QStringLiteral("Your calendars are quiet <b>today</b>."));
     EXPECT_NEAR(note->property("color").value<QColor>().alphaF(), 0.58, 0.01);
     EXPECT_EQ(note->property("font").value<QFont>().weight(), QFont::Medium);
+}
+
+// Long outside texts are cut with "…" on one line, each with its whole text in a tooltip: the
+// day's events and places, the to-dos, the plan's rows, the mail lines, the day's sessions and
+// the projects of the day's work.
+TEST_F(MorningWindowTest, EveryTextCutShortHoldsItsWholeTextInATooltip)
+{
+    now = at(9, 0);
+    const QString longWords = QStringLiteral("A title far too long for the card it is shown in, with words and more words and "
+                                             "still more words until no width could hold it on one line");
+    MorningBrief day = dayWithTodos();
+    day.brief.reminders[0].title = longWords;
+    brief::Event meeting;
+    meeting.id = QStringLiteral("long");
+    meeting.title = longWords;
+    meeting.place = longWords;
+    meeting.start = at(11, 0);
+    meeting.end = at(11, 30);
+    day.brief.events << meeting;
+    day.mail = MailPart{3, {{longWords, longWords}}};
+    brief::Event session = meeting;
+    session.id = QStringLiteral("session");
+    session.start = at(18, 0);
+    session.end = at(18, 40);
+    day.moves << session;
+    day::DayStats stats;
+    stats.active = 3 * 3600;
+    stats.projects << day::StatItem{longWords, 3600, std::nullopt};
+    day.work = stats;
+    window->show(day, false);
+    MorningModel *card = window->card();
+    card->togglePlan();
+    ASSERT_TRUE(test::waitUntil([&] { return shownItem("timelineEvent") != nullptr && shownItem("mailLine") != nullptr; }));
+    QTest::qWait(900); // the entrance and the plan's rows
+    const QStringList cut = test::cutTextsWithoutTip(window->window()->contentItem());
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
 }
 
 TEST_F(MorningWindowTest, LastNightAndTheFoodOfTheDayBeforeShowInTheSideColumn)

@@ -87,6 +87,7 @@ ColumnLayout {
                         text: line.title || ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
+                        CutTip {}
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
                         color: root.ink
@@ -96,6 +97,7 @@ ColumnLayout {
                         text: line.detail || ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
+                        CutTip {}
                         font.pixelSize: 12
                         font.weight: Font.Medium
                         color: Theme.alpha(root.ink, 0.78)

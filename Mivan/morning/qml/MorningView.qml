@@ -628,6 +628,7 @@ Item {
                                                 text: entryRow.modelData.title
                                                 textFormat: Text.PlainText
                                                 elide: Text.ElideRight
+                                                CutTip {}
                                                 font.pixelSize: 14
                                                 font.weight: Font.DemiBold
                                                 color: Theme.primary

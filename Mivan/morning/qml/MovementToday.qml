@@ -33,6 +33,7 @@ ColumnLayout {
                     text: modelData.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
+                    CutTip {}
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                     color: root.ink

@@ -42,6 +42,7 @@ ColumnLayout {
                     text: modelData.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
+                    CutTip {}
                     Layout.fillWidth: true
                     font.pixelSize: 14
                     font.weight: Font.DemiBold

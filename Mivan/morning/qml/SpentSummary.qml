@@ -70,6 +70,7 @@ RowLayout {
                     text: modelData.note
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
+                    CutTip {}
                     Layout.fillWidth: true
                     font.pixelSize: 11
                     font.weight: Font.Medium

@@ -136,6 +136,7 @@ ColumnLayout {
                 text: modelData.name
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
+                CutTip {}
                 maximumLineCount: 1
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
