@@ -72,11 +72,18 @@ ColumnLayout {
                     font.weight: Font.DemiBold
                     color: Theme.alpha(root.ink, 0.78)
                 }
+                // The calendar's colour, lighter at the top as the plan's bars are.
                 Rectangle {
+                    id: colourBar
+                    objectName: "colourBar"
+                    readonly property color tint: Graphite.fromHex(line.tint || "")
                     width: 4
                     height: 34
                     radius: 2
-                    color: Graphite.fromHex(line.tint || "")
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: Qt.lighter(colourBar.tint, 1.18) }
+                        GradientStop { position: 1; color: colourBar.tint }
+                    }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
