@@ -25,6 +25,7 @@
 #include "support/qmlnetworkprobe.h"
 #include "support/wait.h"
 #include "ui/fakeappearancesettings.h"
+#include "ui/themecolours.h"
 #include "ui/uiservices.h"
 
 #include <QCoro/QCoroTimer>
@@ -1389,6 +1390,12 @@ TEST_F(MorningWindowTest, TheMoneySectionsShowWhatTheBriefHoldsAndTheFinderRunsO
     EXPECT_EQ(count("renewalRow"), 1);
     QObject *renew = test::find(window->window(), QStringLiteral("renew"));
     EXPECT_EQ(renew ? renew->property("text").toString() : QString(), QStringLiteral("Renew"));
+    // The expiry line is what makes the row due: in the desktop's orange.
+    QQuickItem *expiry = shownItem("renewalExpiry");
+    ASSERT_TRUE(expiry);
+    const QColor expiryColour = expiry->property("color").value<QColor>();
+    EXPECT_TRUE(expiryColour == ThemeColours::orange(Appearance::Light) || expiryColour == ThemeColours::orange(Appearance::Dark))
+        << expiryColour.name().toStdString();
     QObject *spentHelp = test::find(window->window(), QStringLiteral("spentHelp"));
     EXPECT_EQ(spentHelp ? spentHelp->property("text").toString() : QString(), QStringLiteral("Open Money & documents"));
     QQuickItem *total = shownItem("paymentTotalText");
