@@ -1097,6 +1097,47 @@ TEST_F(MorningWindowTest, TheSideColumnKeepsItsOrderAndStagesInTheMorningAndTheE
     }
 }
 
+// The figure tiles of the side column are one kind: the tint at 9 % (last night's stats at 8 %)
+// and a note line under the value, blank where there is no note, so a row's tiles stay as tall
+// as each other.
+TEST_F(MorningWindowTest, TheFigureTilesAreOneKind)
+{
+    MorningBrief day = dayWithTodos();
+    day.readiness = health::Readiness{};
+    day.readiness->tier = health::Readiness::Tier::Push;
+    day.readiness->score = 70;
+    day.readiness->hrv = 54.5;
+    day.steps = 4200;
+    day.strain = 8.4;
+    day::DayStats stats;
+    stats.active = 3 * 3600;
+    day.work = stats;
+    day.food = FoodPart{QStringLiteral("Yesterday"), {}, 2, {}, false};
+    window->show(day, false);
+    ASSERT_TRUE(test::waitUntil([&] { return visible("foodSection") && visible("movementTodaySection"); }));
+    struct Case {
+        const char *tile;
+        double fill;
+    };
+    const Case cases[] = {{"foodTile", 0.09}, {"workTile", 0.09}, {"moveTile", 0.09}, {"readinessStat", 0.08}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tile);
+        QList<QQuickItem *> tiles;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String(c.tile) && item->isVisible())
+                tiles << item;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(window->window()->contentItem());
+        ASSERT_FALSE(tiles.isEmpty());
+        for (QQuickItem *tile : std::as_const(tiles)) {
+            EXPECT_NEAR(tile->property("color").value<QColor>().alphaF(), c.fill, 0.005);
+            EXPECT_DOUBLE_EQ(tile->height(), tiles.first()->height()) << "a row's tiles are as tall as each other";
+        }
+    }
+}
+
 // The health note: its symbol on a 32-point tile of its tint at 15 %, the title and the detail
 // beside it, under "Noticed" in the morning and "Tomorrow" in the evening.
 TEST_F(MorningWindowTest, TheHealthNoteSitsOnItsTintedTile)
