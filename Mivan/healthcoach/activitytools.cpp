@@ -146,7 +146,8 @@ public:
         row.title = UserProfile::shownName(plan->activity) + QStringLiteral(" \u00B7 %1 min").arg(plan->minutes);
         row.subtitle = shownTime(plan->start, m_s.clock, hours) + QStringLiteral("\u2013") + shownTime(end, m_s.clock, hours)
                        + QStringLiteral(" \u00B7 ")
-                       + (plan->booked ? QStringLiteral("in your calendar") : UserProfile::title(plan->window).toLower());
+                       + (plan->booked ? QStringLiteral("in your calendar")
+                                       : windowWords(plan->window, isWorkday(read.profile, clock)));
         row.icon.value = Card::ListCard::Icon::Symbol{UserProfile::symbol(plan->activity), UserProfile::tint(plan->activity)};
         card.rows << row;
         for (const QString &note : read.readiness.notes) {

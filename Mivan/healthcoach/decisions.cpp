@@ -170,6 +170,28 @@ std::expected<void, QString> DecisionLog::record(const Decision &decision)
     return {};
 }
 
+std::expected<void, QString> DecisionLog::withdraw(const Decision &decision)
+{
+    const QMutexLocker locker(&recordLock());
+    bool unreadable = false;
+    QJsonArray array = storedArray(m_settings, &unreadable);
+    if (unreadable)
+        return {}; // nothing of it can be told apart; kept as it is
+    const QJsonObject wanted = decision.toJson();
+    for (qsizetype i = array.size() - 1; i >= 0; --i) {
+        if (array.at(i).toObject() != wanted)
+            continue;
+        array.removeAt(i);
+        m_settings.setValue(QLatin1String(kKey),
+                            QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+        m_settings.sync();
+        if (const QString failure = m_settings.writeError(); !failure.isEmpty())
+            return std::unexpected(failure);
+        return {};
+    }
+    return {};
+}
+
 bool DecisionLog::declinedOn(const CoachClock &clock) const
 {
     const QDate today = clock.now.toTimeZone(clock.zone).date();

@@ -80,6 +80,10 @@ public:
     // Appends and stores; the error says why the settings couldn't be written (the answer is then
     // still in the settings held in memory).
     [[nodiscard]] std::expected<void, QString> record(const Decision &decision);
+    // Takes back the latest stored answer equal to `decision` (an add the user undid, so it
+    // counts toward neither the week nor the offer to plan every morning); nothing when none is
+    // stored. The error says why the settings couldn't be written.
+    [[nodiscard]] std::expected<void, QString> withdraw(const Decision &decision);
     // Whether the user skipped a suggestion (not accepted, not automatic) on `clock.now`'s day.
     [[nodiscard]] bool declinedOn(const CoachClock &clock) const;
     // False once automatic planning is on or its offer was answered; else whether more than two

@@ -70,6 +70,15 @@ bool isWorkday(const UserProfile &profile, const CoachClock &clock)
                                [&](int d) { return d >= 1 && d <= 7 && UserProfile::qtDayOfWeek(d) == today; });
 }
 
+QString windowWords(MoveWindow window, bool workday)
+{
+    if (!workday && window == MoveWindow::AfterWork)
+        return QStringLiteral("this afternoon");
+    if (!workday && window == MoveWindow::BeforeWork)
+        return QStringLiteral("this morning");
+    return UserProfile::title(window).toLower();
+}
+
 
 // ---- ranking
 

@@ -62,6 +62,9 @@ namespace mivel::health {
 
 // Whether the day of the clock's now is one of the profile's workdays.
 [[nodiscard]] bool isWorkday(const UserProfile &profile, const CoachClock &clock);
+// A window named for the day, lower case: "after work" and "before work" on a workday, "this
+// afternoon" and "this morning" on a day off (their hours there are the day's, not work's).
+[[nodiscard]] QString windowWords(MoveWindow window, bool workday);
 
 struct MovePlan {
     Movement activity = Movement::Walk;

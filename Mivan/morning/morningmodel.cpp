@@ -963,6 +963,12 @@ void MorningModel::openTasks()
     m_services.openTasks();
 }
 
+void MorningModel::openCalendar()
+{
+    if (m_services.openCalendar && m_services.openCalendar())
+        close();
+}
+
 void MorningModel::renew(int index)
 {
     if (!m_services.ask || index < 0 || index >= m_day.money.renewals.size())

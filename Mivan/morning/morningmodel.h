@@ -93,6 +93,9 @@ struct MorningServices {
     // starting it. None: no such button.
     std::function<bool()> tasksApp;
     std::function<void()> openTasks;
+    // Starts the desktop's calendar app (a double click on an event); false when none could be
+    // started. None: the rows don't open it.
+    std::function<bool()> openCalendar;
     // Brings the desktop's mail client up (the mail card's click); none: the card doesn't click.
     std::function<void()> openMail;
     // Where the answers to the unsure findings are kept; none: "Mivel isn't sure" isn't shown.
@@ -314,6 +317,9 @@ public:
     Q_INVOKABLE void openMail();
     // A to-do's "Open in Tasks": the task-list app, in front (the card closes first).
     Q_INVOKABLE void openTasks();
+    // A double click on an event of the day: the calendar app, in front (the card closes once
+    // it started).
+    Q_INVOKABLE void openCalendar();
     // "Renew" on the row of `index`: the document's renewal request to the assistant.
     Q_INVOKABLE void renew(int index);
     // Stops reading aloud and the minute's tick (the window is closing).

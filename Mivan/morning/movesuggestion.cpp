@@ -151,15 +151,8 @@ QString MoveSuggestion::timeLine() const
     // A session found in the calendar has no window of its own.
     if (m_plan->booked)
         return times;
-    // Away from work the windows are parts of the day, not of the working one.
-    QString when = UserProfile::title(m_plan->window).toLower();
-    if (m_services.settings && !health::isWorkday(UserProfile::load(*m_services.settings), coachClock())) {
-        if (m_plan->window == MoveWindow::AfterWork)
-            when = QStringLiteral("this afternoon");
-        else if (m_plan->window == MoveWindow::BeforeWork)
-            when = QStringLiteral("this morning");
-    }
-    return times + QStringLiteral(" \u00B7 ") + when;
+    const bool workday = !m_services.settings || health::isWorkday(UserProfile::load(*m_services.settings), coachClock());
+    return times + QStringLiteral(" \u00B7 ") + health::windowWords(m_plan->window, workday);
 }
 
 QString MoveSuggestion::symbol() const
@@ -251,6 +244,8 @@ void MoveSuggestion::add()
         const Decision answer{now, plan.activity, plan.window, true, false};
         if (const auto kept = DecisionLog(*m_services.settings).record(answer); !kept)
             m_problem = QStringLiteral("It's in your calendar, but Mivel couldn't keep your answer: ") + kept.error();
+        else
+            m_accepted = answer;
     }
     if (m_services.activity)
         m_services.activity->add(bookingEntry(plan, health::bookingTitle(plan, shownStart), booked->undoID, now));
@@ -283,9 +278,17 @@ QCoro::Task<void> MoveSuggestion::runUndo(QPointer<MoveSuggestion> self, QUuid e
         Q_EMIT self->changed();
         co_return;
     }
-    // The accepted answer stays as written, whichever way the session was booked.
     self->m_planned.reset();
     self->m_problem.clear();
+    // An add taken back by hand counts toward neither the week's goal nor the offer to plan every
+    // morning. A session the morning brief booked on its own keeps its answer, so the brief
+    // doesn't book it again.
+    if (const std::optional<Decision> accepted = std::exchange(self->m_accepted, std::nullopt);
+        accepted && self->m_services.settings) {
+        if (const auto withdrawn = DecisionLog(*self->m_services.settings).withdraw(*accepted); !withdrawn)
+            self->m_problem = QStringLiteral("Taken out of the calendar, but Mivel still counts it as done: ")
+                              + withdrawn.error();
+    }
     Q_EMIT self->changed();
     if (self->m_services.changed)
         self->m_services.changed();

@@ -162,6 +162,8 @@ private:
 
     std::optional<health::MovePlan> m_plan;
     std::optional<PlannedMove> m_planned;
+    // The answer this card recorded for its add, taken back with the add's undo.
+    std::optional<health::Decision> m_accepted;
     std::optional<health::Readiness> m_readiness;
     QList<CalendarEvent> m_events;
     MoveServices m_services;

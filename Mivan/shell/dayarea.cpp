@@ -48,9 +48,6 @@ DayArea::~DayArea() = default;
 
 namespace {
 const QUrl kTodayPage(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml"));
-// The desktops' calendar apps, by their desktop-file ids, in the order they are tried.
-constexpr const char *kCalendarApps[] = {"org.gnome.Calendar", "gnome-calendar", "org.kde.merkuro.calendar",
-                                         "org.kde.korganizer", "korganizer", "org.gnome.Evolution", "evolution"};
 }
 
 void DayArea::usePlanning(Planning planning)

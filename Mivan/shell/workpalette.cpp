@@ -26,10 +26,8 @@ QList<PaletteAction> workPaletteCommands(const WorkPaletteParts &parts)
         const std::optional<QDateTime> start = wallClockTime(tomorrow, QTime(from, 0), zone);
         const std::optional<QDateTime> end = wallClockTime(tomorrow, QTime(to, 0), zone);
         if (start && end) {
-            const auto hour = [&](const QDateTime &at, int h) {
-                return parts.timeText ? parts.timeText(at) : QStringLiteral("%1:00").arg(h);
-            };
-            const QString span = hour(*start, from) + QStringLiteral("–") + hour(*end, to);
+            // Whole hours as plain numbers, whatever the clock's form: "9:00–11:00".
+            const QString span = QStringLiteral("%1:00–%2:00").arg(from).arg(to);
             const int minutes = (to - from) * 60;
             // The journal entry of this run, for its undo.
             auto kept = std::make_shared<std::optional<QUuid>>();

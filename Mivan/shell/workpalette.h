@@ -24,8 +24,6 @@ struct WorkPaletteParts {
     WorkArea *area = nullptr; // outlives the commands
     // Undoes a journal entry; the text is what didn't go back (none: all of it did).
     std::function<QCoro::Task<std::optional<QString>>(QUuid)> undo;
-    // Hours and minutes as the desktop's clock shows them (none: "9:00").
-    std::function<QString(const QDateTime &)> timeText;
     std::function<QDateTime()> clock; // none: the system's
 };
 

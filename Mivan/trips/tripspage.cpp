@@ -165,9 +165,11 @@ void TripsPage::answer(const QString &maybeId)
     // The row's own timer called this: it goes once the call has returned.
     row->deleteLater();
     Q_EMIT maybesChanged();
-    // The last answer takes "To check" out of the bar but leaves the page where it is: nothing is
-    // chosen and nothing shows below the bar until the user picks another part.
+    // The last answer takes "To check" out of the bar and the page back to the trips: left on
+    // the emptied part it would show nothing, with no bar to leave by when only Trips is left.
     Q_EMIT partsChanged();
+    if (m_maybes.isEmpty() && m_part == QLatin1String("unsure"))
+        setPart(QStringLiteral("trips"));
     if (m_services.answered)
         m_services.answered();
 }

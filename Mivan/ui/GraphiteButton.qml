@@ -5,11 +5,14 @@ import Mivel.Ui
 // The button of nearly every window: a graphite chip, or the violet prominent one. Its metrics
 // follow `controlSize` (Graphite.Mini ... Graphite.ExtraLarge); an optional leading `symbol`.
 // A plain `destructive` button (one that deletes) draws its symbol and label in the desktop's red.
+// A prominent button given a `tint` is filled with that colour instead of the violet.
 T.Button {
     id: control
 
     property bool prominent: false
     property bool destructive: false
+    property color tint: "transparent"
+    readonly property bool tinted: prominent && tint.a > 0
     property int controlSize: Graphite.Regular
     property string symbol
     readonly property var look: Graphite.buttonStyle(prominent, controlSize, hovered, pressed, enabled)
@@ -49,7 +52,7 @@ T.Button {
 
     background: Rectangle {
         radius: control.cornerRadius
-        color: control.look.fill
+        color: control.tinted ? Graphite.withOpacity(control.tint, control.hovered ? 0.88 : 1) : control.look.fill
         border.width: 1
         border.color: control.look.border
         Behavior on color { enabled: !control.Design.still; ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }

@@ -5,6 +5,10 @@
 
 namespace mivel {
 
+// The desktops' calendar apps, by their desktop-file ids, in the order they are tried.
+inline constexpr const char *kCalendarApps[] = {"org.gnome.Calendar", "gnome-calendar", "org.kde.merkuro.calendar",
+                                                "org.kde.korganizer", "korganizer", "org.gnome.Evolution", "evolution"};
+
 // How the views hand a checked link to the desktop. Calls return at once and never wait for
 // the opened program.
 class DesktopOpener

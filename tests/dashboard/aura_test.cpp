@@ -84,7 +84,7 @@ TEST(AuraItem, TheGrainOverlaysTheFieldAndLeavesBlackAndWhite)
     const Case cases[] = {
         {"black", 0, 0, 0},
         {"white", 255, 255, 255},
-        {"middle grey", 128, 120, 136},
+        {"middle grey", 128, 124, 132}, // 3 % of the way to black or white at most
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

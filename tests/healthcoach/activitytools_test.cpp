@@ -352,3 +352,28 @@ TEST_F(ActivityTools, WithoutCalendarAccessTheSuggestionSaysSoAndBookingAddsNoth
     EXPECT_TRUE(journal.entries().isEmpty());
     EXPECT_TRUE(DecisionLog(settings).load().isEmpty());
 }
+
+// The card names the window for the day: work's hours on a workday, the part of the day on a
+// day off, where the window's hours are the day's own.
+TEST_F(ActivityTools, TheSuggestionNamesItsWindowForTheDay)
+{
+    struct Case {
+        const char *name;
+        QDateTime now;
+        QString ending;
+    };
+    const Case cases[] = {
+        {"a Monday", kMonday, QStringLiteral(" \u00B7 after work")},
+        {"a Saturday", kMonday.addDays(5), QStringLiteral(" \u00B7 this afternoon")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        now = c.now;
+        context->shown.clear();
+        call(QStringLiteral("suggest_activity"), {});
+        ASSERT_EQ(context->shown.size(), 1);
+        const auto *card = context->shown.first().as<Card::ListCard>();
+        ASSERT_TRUE(card && !card->rows.isEmpty());
+        EXPECT_TRUE(card->rows[0].subtitle.endsWith(c.ending)) << card->rows[0].subtitle.toStdString();
+    }
+}

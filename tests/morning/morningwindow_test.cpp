@@ -20,10 +20,12 @@
 #include "signals/signalmarks.h"
 #include "signals/signalviews.h"
 #include "app/settingsstore.h"
+#include "support/dashboardpage.h"
 #include "support/finditem.h"
 #include "support/qmlnetworkprobe.h"
 #include "support/wait.h"
 #include "ui/fakeappearancesettings.h"
+#include "ui/themecolours.h"
 #include "ui/uiservices.h"
 
 #include <QCoro/QCoroTimer>
@@ -112,6 +114,7 @@ protected:
         s.tasksApp = tasksApp;
         s.speaker = speakerUsed;
         s.openTasks = openTasks;
+        s.openCalendar = openCalendar;
         s.activity = &activity;
         return s;
     }
@@ -173,6 +176,7 @@ protected:
     Speaker *speakerUsed = nullptr;
     std::function<bool()> tasksApp;
     std::function<void()> openTasks;
+    std::function<bool()> openCalendar;
 };
 
 QCoro::Task<void> waitForRelease(bool *release)
@@ -338,6 +342,60 @@ TEST_F(MorningWindowTest, ARowFoldsOutItsDetailsAndCompleteTicksIt)
     EXPECT_TRUE(test::waitUntil([&] { return shown.isNull(); }, std::chrono::milliseconds(2000))) << "the card closes";
 }
 
+// A double click on an event brings up the calendar app, the card closing so it is in front; a
+// single click does nothing, and with no calendar app to start the card stays.
+TEST_F(MorningWindowTest, ADoubleClickOnAnEventOpensTheCalendarApp)
+{
+    struct Case {
+        const char *name;
+        bool started; // the calendar app could be started
+        bool twice;   // a double click, not a single one
+        int opened;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"double click", true, true, 1, true},
+        {"single click", true, false, 0, false},
+        {"no calendar app", false, true, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int opened = 0;
+        openCalendar = [&] {
+            ++opened;
+            return c.started;
+        };
+        MorningBrief day = dayWithTodos();
+        brief::Event standup;
+        standup.id = QStringLiteral("standup");
+        standup.title = QStringLiteral("Standup");
+        standup.start = at(9, 30);
+        standup.end = at(9, 45);
+        standup.join = QStringLiteral("https://meet.google.com/abc-defg-hij");
+        day.brief.events << standup;
+        window->show(day, false);
+        QPointer<QQuickWindow> shown = window->window();
+        QQuickItem *row = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (row = shownItem("timelineEvent")) != nullptr && row->opacity() > 0.99; }));
+        QTest::qWait(600); // the entrance
+        // Its Join is the green prominent button.
+        QQuickItem *join = shownItem("joinButton");
+        ASSERT_NE(join, nullptr);
+        EXPECT_TRUE(join->property("tinted").toBool());
+        const QColor green = join->property("tint").value<QColor>();
+        EXPECT_TRUE(green.green() > green.red() && green.green() > green.blue()) << green.name().toStdString();
+        const QPoint centre = row->mapToScene(QPointF(row->width() / 3, row->height() / 2)).toPoint();
+        if (c.twice)
+            QTest::mouseDClick(shown.data(), Qt::LeftButton, {}, centre);
+        else
+            QTest::mouseClick(shown.data(), Qt::LeftButton, {}, centre);
+        QTest::qWait(400);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(shown.isNull() || !window->isOpen(), c.closes);
+        openCalendar = {};
+    }
+}
+
 TEST_F(MorningWindowTest, ReadingAloudWithoutSoundSaysWhyInTheCard)
 {
     // The voice and its speaker outlive the window (the fixture's, gone after it).
@@ -443,7 +501,7 @@ TEST_F(MorningWindowTest, TheActionRowNamesEachButtonAndItsHelpInTheMorningAndTh
     evening.brief.greeting = QStringLiteral("Good evening");
     evening.brief.evening = brief::Evening{at(23, 0), at(7, 0).addDays(1), 8, QStringLiteral("your 8:15 meeting"), {}};
     const QString windDownHelp =
-        QStringLiteral("Dark style on, the volume down, the music paused — one Undo puts it back");
+        QStringLiteral("Dark mode on, the volume down, the music paused — one Undo puts it back");
 
     struct Row {
         const char *name;
@@ -486,6 +544,11 @@ TEST_F(MorningWindowTest, TheActionRowNamesEachButtonAndItsHelpInTheMorningAndTh
         QObject *tip = test::findIn(button, QStringLiteral("windDownTip"));
         EXPECT_EQ(tip ? tip->property("text").toString() : QString(), row.help);
         EXPECT_TRUE(button->property("prominent").toBool());
+        // The plan in the app's violet, Wind down in indigo.
+        const bool windDown = QByteArray(row.button) == "windDownButton";
+        EXPECT_EQ(button->property("tinted").toBool(), windDown);
+        if (windDown)
+            EXPECT_EQ(button->property("tint").value<QColor>(), QColor(QStringLiteral("#6366F1")));
         EXPECT_FALSE(test::find(window->window(), QStringLiteral("readButton"))->property("prominent").toBool());
         EXPECT_FALSE(visible(row.absent));
         EXPECT_EQ(visible("escHint"), row.closable);
@@ -990,6 +1053,174 @@ TEST_F(MorningWindowTest, TheEveningPutsATravelWarningAsideUntilUndone)
 
 } // namespace
 
+// The side column's sections in their order and with the stage each comes in at: the morning's
+// movement before work and food, the evening's last, after the day's food.
+TEST_F(MorningWindowTest, TheSideColumnKeepsItsOrderAndStagesInTheMorningAndTheEvening)
+{
+    MorningBrief morning = dayWithTodos();
+    morning.readiness = health::Readiness{};
+    morning.readiness->tier = health::Readiness::Tier::Push;
+    morning.readiness->score = 70;
+    morning.steps = 4200;
+    day::DayStats stats;
+    stats.active = 3 * 3600;
+    stats.focus = 3600;
+    morning.work = stats;
+    morning.food = FoodPart{QStringLiteral("Yesterday"), {}, 2, {}, false};
+    MorningBrief evening = morning;
+    evening.readiness.reset();
+    evening.brief.greeting = QStringLiteral("Good evening");
+    evening.brief.evening = brief::Evening{at(23, 0), at(7, 0).addDays(1), 8, QStringLiteral("your 8:15 meeting"), {}};
+    evening.food->label = QStringLiteral("Today");
+
+    struct Case {
+        const char *name;
+        const MorningBrief &day;
+        QStringList sections; // "title@stage", top to bottom
+    };
+    const Case cases[] = {
+        {"morning", morning,
+         {"Last night@3", "Movement today@4", "Work & focus@5", "Food yesterday@5"}},
+        {"evening", evening, {"Tonight@3", "Your day@4", "Food today@4", "Movement today@5"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->show(c.day, false);
+        ASSERT_TRUE(test::waitUntil([&] { return visible("sideColumn"); }));
+        auto *column = qobject_cast<QQuickItem *>(test::find(window->window(), QStringLiteral("sideColumn")));
+        ASSERT_TRUE(column);
+        QStringList shown;
+        for (QQuickItem *item : column->childItems())
+            if (item->isVisible() && item->property("stage").isValid())
+                shown << item->property("title").toString() + u'@' + QString::number(item->property("stage").toInt());
+        EXPECT_EQ(shown, c.sections) << shown.join(u'|').toStdString();
+    }
+}
+
+// The figure tiles of the side column are one kind: the tint at 9 % (last night's stats at 8 %)
+// and a note line under the value, blank where there is no note, so a row's tiles stay as tall
+// as each other.
+TEST_F(MorningWindowTest, TheFigureTilesAreOneKind)
+{
+    MorningBrief day = dayWithTodos();
+    day.readiness = health::Readiness{};
+    day.readiness->tier = health::Readiness::Tier::Push;
+    day.readiness->score = 70;
+    day.readiness->hrv = 54.5;
+    day.steps = 4200;
+    day.strain = 8.4;
+    day::DayStats stats;
+    stats.active = 3 * 3600;
+    day.work = stats;
+    day.food = FoodPart{QStringLiteral("Yesterday"), {}, 2, {}, false};
+    window->show(day, false);
+    ASSERT_TRUE(test::waitUntil([&] { return visible("foodSection") && visible("movementTodaySection"); }));
+    struct Case {
+        const char *tile;
+        double fill;
+    };
+    const Case cases[] = {{"foodTile", 0.09}, {"workTile", 0.09}, {"moveTile", 0.09}, {"readinessStat", 0.08}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tile);
+        QList<QQuickItem *> tiles;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String(c.tile) && item->isVisible())
+                tiles << item;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(window->window()->contentItem());
+        ASSERT_FALSE(tiles.isEmpty());
+        for (QQuickItem *tile : std::as_const(tiles)) {
+            EXPECT_NEAR(tile->property("color").value<QColor>().alphaF(), c.fill, 0.005);
+            EXPECT_DOUBLE_EQ(tile->height(), tiles.first()->height()) << "a row's tiles are as tall as each other";
+        }
+    }
+}
+
+// The health note: its symbol on a 32-point tile of its tint at 15 %, the title and the detail
+// beside it, under "Noticed" in the morning and "Tomorrow" in the evening.
+TEST_F(MorningWindowTest, TheHealthNoteSitsOnItsTintedTile)
+{
+    MorningBrief morning = dayWithTodos();
+    morning.brief.health = brief::HealthNote{QStringLiteral("Resting heart rate is up"), QStringLiteral("6 above your usual."),
+                                             QStringLiteral("heart.fill"), QStringLiteral("#EF4444")};
+    MorningBrief evening = morning;
+    evening.brief.greeting = QStringLiteral("Good evening");
+    evening.brief.evening = brief::Evening{at(23, 0), at(7, 0).addDays(1), 8, QStringLiteral("your 8:15 meeting"), {}};
+    struct Case {
+        const char *name;
+        const MorningBrief &day;
+        QString title;
+    };
+    const Case cases[] = {{"morning", morning, QStringLiteral("Noticed")}, {"evening", evening, QStringLiteral("Tomorrow")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->show(c.day, false);
+        ASSERT_TRUE(test::waitUntil([&] { return visible("healthSection"); }));
+        EXPECT_EQ(test::find(window->window(), QStringLiteral("healthSection"))->property("title").toString(), c.title);
+        QQuickItem *tile = shownItem("healthNoteTile");
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->width(), 32);
+        EXPECT_EQ(tile->height(), 32);
+        const QColor fill = tile->property("color").value<QColor>();
+        EXPECT_EQ(fill.rgb(), QColor(QStringLiteral("#EF4444")).rgb());
+        EXPECT_NEAR(fill.alphaF(), 0.15, 0.01);
+        EXPECT_EQ(shownItem("healthNoteTitle")->property("text").toString(), QStringLiteral("Resting heart rate is up"));
+    }
+}
+
+// A day without events but with a note: the note stands in for the calendar, in the faint
+// medium line of the card's notes.
+TEST_F(MorningWindowTest, ANoteWithoutEventsTakesTheDaysPlace)
+{
+    MorningBrief day = dayWithTodos();
+    day.brief.notes = {QStringLiteral("Your calendars are quiet <b>today</b>.")};
+    window->show(day, false);
+    ASSERT_TRUE(test::waitUntil([&] { return shownItem("note") != nullptr; }));
+    EXPECT_FALSE(visible("daySection"));
+    QQuickItem *note = shownItem("note");
+    EXPECT_EQ(note->property("text").toString(), QStringLiteral("Your calendars are quiet <b>today</b>."));
+    EXPECT_NEAR(note->property("color").value<QColor>().alphaF(), 0.58, 0.01);
+    EXPECT_EQ(note->property("font").value<QFont>().weight(), QFont::Medium);
+}
+
+// Long outside texts are cut with "…" on one line, each with its whole text in a tooltip: the
+// day's events and places, the to-dos, the plan's rows, the mail lines, the day's sessions and
+// the projects of the day's work.
+TEST_F(MorningWindowTest, EveryTextCutShortHoldsItsWholeTextInATooltip)
+{
+    now = at(9, 0);
+    const QString longWords = QStringLiteral("A title far too long for the card it is shown in, with words and more words and "
+                                             "still more words until no width could hold it on one line");
+    MorningBrief day = dayWithTodos();
+    day.brief.reminders[0].title = longWords;
+    brief::Event meeting;
+    meeting.id = QStringLiteral("long");
+    meeting.title = longWords;
+    meeting.place = longWords;
+    meeting.start = at(11, 0);
+    meeting.end = at(11, 30);
+    day.brief.events << meeting;
+    day.mail = MailPart{3, {{longWords, longWords}}};
+    brief::Event session = meeting;
+    session.id = QStringLiteral("session");
+    session.start = at(18, 0);
+    session.end = at(18, 40);
+    day.moves << session;
+    day::DayStats stats;
+    stats.active = 3 * 3600;
+    stats.projects << day::StatItem{longWords, 3600, std::nullopt};
+    day.work = stats;
+    window->show(day, false);
+    MorningModel *card = window->card();
+    card->togglePlan();
+    ASSERT_TRUE(test::waitUntil([&] { return shownItem("timelineEvent") != nullptr && shownItem("mailLine") != nullptr; }));
+    QTest::qWait(900); // the entrance and the plan's rows
+    const QStringList cut = test::cutTextsWithoutTip(window->window()->contentItem());
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+}
+
 TEST_F(MorningWindowTest, LastNightAndTheFoodOfTheDayBeforeShowInTheSideColumn)
 {
     MorningBrief day = dayWithTodos();
@@ -1200,6 +1431,12 @@ TEST_F(MorningWindowTest, TheMoneySectionsShowWhatTheBriefHoldsAndTheFinderRunsO
     EXPECT_EQ(count("renewalRow"), 1);
     QObject *renew = test::find(window->window(), QStringLiteral("renew"));
     EXPECT_EQ(renew ? renew->property("text").toString() : QString(), QStringLiteral("Renew"));
+    // The expiry line is what makes the row due: in the desktop's orange.
+    QQuickItem *expiry = shownItem("renewalExpiry");
+    ASSERT_TRUE(expiry);
+    const QColor expiryColour = expiry->property("color").value<QColor>();
+    EXPECT_TRUE(expiryColour == ThemeColours::orange(Appearance::Light) || expiryColour == ThemeColours::orange(Appearance::Dark))
+        << expiryColour.name().toStdString();
     QObject *spentHelp = test::find(window->window(), QStringLiteral("spentHelp"));
     EXPECT_EQ(spentHelp ? spentHelp->property("text").toString() : QString(), QStringLiteral("Open Money & documents"));
     QQuickItem *total = shownItem("paymentTotalText");

@@ -238,25 +238,25 @@ TEST_F(MoveSuggestionTest, AddWritesOneSessionWithItsReminderAndUndoTakesItOut)
     ASSERT_TRUE(trigger);
     EXPECT_EQ(trigger->trimmed(), QStringLiteral("-PT10M DISPLAY"));
 
-    // Undo: the event goes; the accepted answer stays as written.
+    // Undo: the event goes, and the answer with it.
     move->undo();
     ASSERT_TRUE(waitUntil([&] { return !move->busy(); }));
     EXPECT_FALSE(move->planned());
     EXPECT_TRUE(move->problem().isEmpty()) << move->problem().toStdString();
     EXPECT_TRUE(icsFiles().isEmpty());
-    EXPECT_EQ(health::DecisionLog(settings).load(), answers);
+    EXPECT_TRUE(health::DecisionLog(settings).load().isEmpty());
     const auto after = khalMonday();
     ASSERT_TRUE(after);
     EXPECT_FALSE(after->contains(QStringLiteral("Mivel"))) << after->toStdString();
 
-    // Added again: a second event and a second answer.
+    // Added again: a new event and its answer.
     move->add();
     EXPECT_TRUE(move->planned());
     EXPECT_EQ(icsFiles().size(), 1);
-    EXPECT_EQ(health::DecisionLog(settings).load().size(), 2);
+    EXPECT_EQ(health::DecisionLog(settings).load(), answers);
 }
 
-TEST_F(MoveSuggestionTest, UndoKeepsTheAcceptedAnswerWhetherBookedByHandOrOnItsOwn)
+TEST_F(MoveSuggestionTest, UndoTakesBackAnAnswerGivenByHandAndKeepsOneBookedOnItsOwn)
 {
     for (const bool automatic : {false, true}) {
         settings.remove(QStringLiteral("coach.decisions"));
@@ -279,8 +279,31 @@ TEST_F(MoveSuggestionTest, UndoKeepsTheAcceptedAnswerWhetherBookedByHandOrOnItsO
         ASSERT_TRUE(waitUntil([&] { return !move.busy(); }));
         EXPECT_FALSE(move.planned()) << automatic;
         EXPECT_TRUE(icsFiles().isEmpty()) << automatic;
-        EXPECT_EQ(health::DecisionLog(settings).load(), booked) << automatic;
+        // Taken back by hand, the add counts no more; booked on its own, the answer stays, so the
+        // brief doesn't book it again.
+        EXPECT_EQ(health::DecisionLog(settings).load(), automatic ? booked : QList<health::Decision>()) << automatic;
+        EXPECT_TRUE(move.problem().isEmpty()) << move.problem().toStdString();
     }
+}
+
+// Adds taken back don't pile up: three adds each undone leave no answer, so the offer to plan
+// every morning doesn't come from them; a fourth add kept is one answer.
+TEST_F(MoveSuggestionTest, AddsTakenBackCountForNothing)
+{
+    MovePart part = movementPart(events, std::nullopt, settings, coachClock());
+    ASSERT_TRUE(part.plan);
+    MoveSuggestion move(part, std::nullopt, coachEvents(events), services());
+    for (int i = 0; i < 3; ++i) {
+        move.add();
+        ASSERT_TRUE(move.planned());
+        move.undo();
+        ASSERT_TRUE(waitUntil([&] { return !move.busy(); }));
+        ASSERT_FALSE(move.planned());
+    }
+    EXPECT_TRUE(health::DecisionLog(settings).load().isEmpty());
+    move.add();
+    EXPECT_FALSE(move.offerAuto()) << "one add kept is not more than two";
+    EXPECT_EQ(health::DecisionLog(settings).load().size(), 1);
 }
 
 TEST_F(MoveSuggestionTest, ATimeTakenMeanwhileOrAFailedUndoSaysSoAndKeepsTheTruth)

@@ -1031,14 +1031,11 @@ TEST(TripsPageQuestions, TheToCheckPartHoldsTheQuestionsAndGivesWayWhenAllAreAns
     const std::optional<SignalMarks::Mark> kept = marks.latestMark(SignalKind::Health, link.key);
     ASSERT_TRUE(kept);
     EXPECT_TRUE(kept->confirmed);
-    // The last answer leaves the page on its emptied part: no item of the bar is chosen and
-    // nothing shows below it until another part is picked.
-    EXPECT_EQ(page.part(), "unsure");
+    // The last answer takes To check out of the bar, which with Trips alone isn't drawn, and the
+    // page back to the trips: never an empty page with no way out.
     EXPECT_EQ(page.parts().size(), 1);
-    ASSERT_TRUE(waitUntil([&] { return !hero->isVisible() && !unsure->isVisible(); }));
-    QMetaObject::invokeMethod(bar, "activated", Q_ARG(QVariant, QVariant(QStringLiteral("trips"))));
     EXPECT_EQ(page.part(), "trips");
-    ASSERT_TRUE(waitUntil([&] { return hero->isVisible() && !unsure->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return hero->isVisible() && !unsure->isVisible() && !bar->isVisible(); }));
 }
 
 // The trips' questions don't wait for the slower search of the other kinds, and a reload keeps

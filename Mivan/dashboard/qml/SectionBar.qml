@@ -386,11 +386,19 @@ Item {
                         }
                     }
                     MouseArea {
+                        id: tabArea
                         anchors.fill: parent
                         hoverEnabled: true
                         onEntered: root.hovered = tab.index
                         onExited: if (root.hovered === tab.index) root.hovered = -1
                         onClicked: root.model.selectIndex(tab.index, true)
+                    }
+                    // "Today — Your day (Ctrl+1)": the page, what it holds and its key.
+                    PlainToolTip {
+                        objectName: "sectionTabTip_" + tab.modelData.section
+                        visible: tabArea.containsMouse
+                        delay: 700
+                        text: tab.Accessible.description
                     }
                 }
             }

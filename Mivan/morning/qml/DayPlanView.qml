@@ -181,6 +181,7 @@ ColumnLayout {
                                 text: planRow.modelData.title
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
+                                CutTip {}
                                 font.pixelSize: 14
                                 font.weight: Font.DemiBold
                                 color: root.ink
@@ -192,6 +193,7 @@ ColumnLayout {
                             text: planRow.modelData.why
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
+                            CutTip {}
                             font.pixelSize: 12
                             font.weight: Font.Medium
                             color: Theme.alpha(root.ink, 0.78)
@@ -251,6 +253,7 @@ ColumnLayout {
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
+            CutTip {}
             font.pixelSize: 12
             font.weight: Font.Medium
             color: Theme.alpha(root.ink, 0.58)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Mivel.Ui
 
 // The day's calendar as rows: the all-day events, then the timed ones by start with the red Now
@@ -51,6 +52,11 @@ ColumnLayout {
             Accessible.role: Accessible.ListItem
             Accessible.name: [line.time, line.title, line.detail, line.soon].filter(part => !!part).join(", ")
             HoverHandler { id: hover }
+            // A double click anywhere on the row brings up the calendar app.
+            TapHandler {
+                objectName: "eventDoubleTap"
+                onDoubleTapped: if (root.card) root.card.openCalendar()
+            }
             RowLayout {
                 id: row
                 x: 6
@@ -66,11 +72,18 @@ ColumnLayout {
                     font.weight: Font.DemiBold
                     color: Theme.alpha(root.ink, 0.78)
                 }
+                // The calendar's colour, lighter at the top as the plan's bars are.
                 Rectangle {
+                    id: colourBar
+                    objectName: "colourBar"
+                    readonly property color tint: Graphite.fromHex(line.tint || "")
                     width: 4
                     height: 34
                     radius: 2
-                    color: Graphite.fromHex(line.tint || "")
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: Qt.lighter(colourBar.tint, 1.18) }
+                        GradientStop { position: 1; color: colourBar.tint }
+                    }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -81,6 +94,7 @@ ColumnLayout {
                         text: line.title || ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
+                        CutTip {}
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
                         color: root.ink
@@ -90,18 +104,18 @@ ColumnLayout {
                         text: line.detail || ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
+                        CutTip {}
                         font.pixelSize: 12
                         font.weight: Font.Medium
                         color: Theme.alpha(root.ink, 0.78)
                     }
                 }
-                Text {
+                SizedText {
                     objectName: "countdown"
                     visible: !!line.soon
                     text: line.soon || ""
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    font.bold: true
+                    size: 11.5
+                    weight: Font.Bold
                     color: Graphite.accent
                 }
                 GraphiteButton {
@@ -109,6 +123,7 @@ ColumnLayout {
                     visible: !!line.join
                     controlSize: Graphite.Small
                     prominent: true
+                    tint: Theme.green
                     symbol: "video.fill"
                     text: "Join"
                     onClicked: root.card.join(line.join)
@@ -124,12 +139,25 @@ ColumnLayout {
             readonly property var line: parent ? parent.line : ({})
             spacing: 12
             Item { Layout.preferredWidth: 68; implicitHeight: 18 }
-            Rectangle {
-                width: 4
-                height: 18
-                color: Theme.alpha(root.ink, 0)
-                border.width: 1.5
-                border.color: Theme.alpha(root.ink, 0.58)
+            // The dashed box: 2 points on, 3 off (the pattern counts in line widths).
+            Shape {
+                objectName: "freeMarker"
+                implicitWidth: 4
+                implicitHeight: 18
+                ShapePath {
+                    strokeColor: Theme.alpha(root.ink, 0.58)
+                    strokeWidth: 1.5
+                    strokeStyle: ShapePath.DashLine
+                    dashPattern: [2 / 1.5, 3 / 1.5]
+                    capStyle: ShapePath.FlatCap
+                    joinStyle: ShapePath.MiterJoin
+                    fillColor: "transparent"
+                    startX: 0; startY: 0
+                    PathLine { x: 4; y: 0 }
+                    PathLine { x: 4; y: 18 }
+                    PathLine { x: 0; y: 18 }
+                    PathLine { x: 0; y: 0 }
+                }
             }
             Text {
                 objectName: "freeText"

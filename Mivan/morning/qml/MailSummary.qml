@@ -67,6 +67,7 @@ Item {
                     text: modelData
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
+                    CutTip {}
                     maximumLineCount: 1
                     font.pixelSize: 12
                     font.weight: Font.Medium

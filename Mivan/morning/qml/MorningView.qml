@@ -172,12 +172,11 @@ Item {
                         font.bold: true
                         color: root.ink
                     }
-                    Text {
+                    SizedText {
                         objectName: "weatherLine"
                         text: parent.parent.visible ? root.card.weather.line : ""
-                        textFormat: Text.PlainText
-                        font.pixelSize: 12
-                        font.weight: Font.Medium
+                        size: 11.5
+                        weight: Font.Medium
                         color: Theme.alpha(root.ink, 0.78)
                     }
                     Text {
@@ -392,21 +391,34 @@ Item {
                             symbol: root.card && root.card.evening ? "sunrise.fill" : "lightbulb"
                             stage: 3
                             shownStage: root.shown
+                            // The note's symbol on its tile in the note's tint, its title and detail
+                            // beside it, the tile staying at the top of a long detail.
                             RowLayout {
-                                spacing: 10
-                                Symbol {
-                                    name: root.card && root.card.health.symbol ? root.card.health.symbol : "lightbulb"
-                                    size: 18
-                                    color: root.card && root.card.health.tint ? Graphite.fromHex(root.card.health.tint) : Graphite.accent
+                                spacing: 12
+                                Rectangle {
+                                    objectName: "healthNoteTile"
+                                    readonly property color tint: root.card && root.card.health.tint ? Graphite.fromHex(root.card.health.tint) : Graphite.accent
+                                    Layout.alignment: Qt.AlignTop
+                                    implicitWidth: 32
+                                    implicitHeight: 32
+                                    radius: 9
+                                    color: Theme.alpha(tint, 0.15)
+                                    Symbol {
+                                        anchors.centerIn: parent
+                                        name: root.card && root.card.health.symbol ? root.card.health.symbol : "lightbulb"
+                                        size: 15
+                                        color: parent.tint
+                                    }
                                 }
                                 ColumnLayout {
                                     Layout.fillWidth: true
-                                    spacing: 2
-                                    Text {
+                                    Layout.alignment: Qt.AlignTop
+                                    spacing: 3
+                                    SizedText {
+                                        objectName: "healthNoteTitle"
                                         text: root.card && root.card.health.title ? root.card.health.title : ""
-                                        textFormat: Text.PlainText
-                                        font.pixelSize: 14
-                                        font.weight: Font.DemiBold
+                                        size: 13.5
+                                        weight: Font.DemiBold
                                         color: root.ink
                                         Layout.fillWidth: true
                                         wrapMode: Text.Wrap
@@ -447,12 +459,14 @@ Item {
                                 movement: root.card && root.card.wide ? root.card.movement : null
                             }
                         }
+                        // The morning's movement comes before work and food, the evening's
+                        // after the day's food, last.
                         MorningSection {
                             objectName: "movementTodaySection"
-                            visible: root.card && root.card.wide && root.card.movementToday.moves !== undefined
+                            visible: root.card && root.card.wide && !root.card.evening && root.card.movementToday.moves !== undefined
                             title: "Movement today"
                             symbol: "figure.run"
-                            stage: root.card && root.card.evening ? 4 : 5
+                            stage: 4
                             shownStage: root.shown
                             MovementToday {
                                 Layout.fillWidth: true
@@ -481,6 +495,18 @@ Item {
                             FoodSummary {
                                 Layout.fillWidth: true
                                 value: root.card ? root.card.food : ({})
+                            }
+                        }
+                        MorningSection {
+                            objectName: "movementEveningSection"
+                            visible: root.card && root.card.evening && root.card.movementToday.moves !== undefined
+                            title: "Movement today"
+                            symbol: "figure.run"
+                            stage: 5
+                            shownStage: root.shown
+                            MovementToday {
+                                Layout.fillWidth: true
+                                value: root.card ? root.card.movementToday : ({})
                             }
                         }
                         Item { Layout.fillHeight: true }
@@ -602,6 +628,7 @@ Item {
                                                 text: entryRow.modelData.title
                                                 textFormat: Text.PlainText
                                                 elide: Text.ElideRight
+                                                CutTip {}
                                                 font.pixelSize: 14
                                                 font.weight: Font.DemiBold
                                                 color: Theme.primary
@@ -753,7 +780,7 @@ Item {
                         required property string modelData
                         Layout.fillWidth: true
                         spacing: 8
-                        Symbol { name: "info.circle"; size: 13; color: Theme.alpha(root.ink, 0.58) }
+                        Symbol { name: "info.circle"; size: 12; color: Theme.alpha(root.ink, 0.58) }
                         Text {
                             objectName: "note"
                             Layout.fillWidth: true
@@ -761,7 +788,8 @@ Item {
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             font.pixelSize: 12
-                            color: Theme.alpha(root.ink, 0.78)
+                            font.weight: Font.Medium
+                            color: Theme.alpha(root.ink, 0.58)
                         }
                     }
                 }
@@ -801,13 +829,14 @@ Item {
                 cornerRadius: 10
                 visible: root.card && root.card.canWindDown && root.card.evening
                 enabled: root.card && !root.card.windDownBusy
+                tint: Theme.indigo
                 symbol: "moon.stars.fill"
                 text: root.card && root.card.windingDown ? "Undo night mode" : "Wind down"
                 PlainToolTip {
                     objectName: "windDownTip"
                     visible: parent.hovered
                     delay: 600
-                    text: "Dark style on, the volume down, the music paused — one Undo puts it back"
+                    text: "Dark mode on, the volume down, the music paused — one Undo puts it back"
                 }
                 onClicked: root.card.windingDown ? root.card.undoWindDown() : root.card.windDown()
             }

@@ -27,21 +27,19 @@ ColumnLayout {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 1
-                Text {
+                SizedText {
                     objectName: "moveRowTitle"
                     Layout.fillWidth: true
                     text: modelData.title
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.pixelSize: 14
-                    font.weight: Font.DemiBold
+                    size: 13.5
+                    weight: Font.DemiBold
                     color: root.ink
                 }
-                Text {
+                SizedText {
                     objectName: "moveRowLine"
                     text: modelData.line
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    size: 11.5
                     color: Theme.alpha(root.ink, 0.78)
                 }
             }
@@ -53,41 +51,15 @@ ColumnLayout {
         spacing: 8
         Repeater {
             model: root.value.tiles || []
-            delegate: Rectangle {
+            delegate: MorningTile {
                 required property var modelData
-                readonly property color tint: Graphite.fromHex(modelData.tint)
                 objectName: "moveTile"
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                implicitHeight: tile.implicitHeight + 20
-                radius: 12
-                color: Theme.alpha(tint, 0.08)
-                ColumnLayout {
-                    id: tile
-                    x: 10
-                    y: 10
-                    width: parent.width - 20
-                    spacing: 3
-                    RowLayout {
-                        spacing: 4
-                        Symbol { name: modelData.symbol; size: 11; color: tint }
-                        Text {
-                            text: modelData.title
-                            textFormat: Text.PlainText
-                            font.pixelSize: 11
-                            font.weight: Font.DemiBold
-                            color: tint
-                        }
-                    }
-                    Text {
-                        objectName: "moveTileValue"
-                        text: modelData.value
-                        textFormat: Text.PlainText
-                        font.pixelSize: 16
-                        font.bold: true
-                        color: root.ink
-                    }
-                }
+                title: modelData.title
+                value: modelData.value
+                symbol: modelData.symbol
+                tint: Graphite.fromHex(modelData.tint)
+                note: modelData.note || ""
+                valueName: "moveTileValue"
             }
         }
     }

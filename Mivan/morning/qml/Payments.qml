@@ -125,12 +125,11 @@ ColumnLayout {
             color: Theme.alpha(root.ink, 0.78)
         }
         Item { Layout.fillWidth: true }
-        Text {
+        SizedText {
             objectName: "paymentTotalText"
             text: root.card ? root.card.paymentTotal : ""
-            textFormat: Text.PlainText
-            font.pixelSize: 14
-            font.bold: true
+            size: 13.5
+            weight: Font.Bold
             color: root.ink
         }
     }

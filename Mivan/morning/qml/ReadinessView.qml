@@ -65,48 +65,16 @@ ColumnLayout {
         Repeater {
             id: stats
             model: root.value.stats || []
-            delegate: Rectangle {
+            delegate: MorningTile {
                 required property var modelData
-                readonly property color statTint: Graphite.fromHex(modelData.tint)
                 objectName: "readinessStat"
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                implicitHeight: statColumn.implicitHeight + 20
-                radius: 12
-                color: Theme.alpha(statTint, 0.08)
-                ColumnLayout {
-                    id: statColumn
-                    x: 10
-                    y: 10
-                    width: parent.width - 20
-                    spacing: 3
-                    RowLayout {
-                        spacing: 4
-                        Symbol { name: modelData.symbol; size: 11; color: statTint }
-                        Text {
-                            text: modelData.title
-                            textFormat: Text.PlainText
-                            font.pixelSize: 11
-                            font.weight: Font.DemiBold
-                            color: statTint
-                        }
-                    }
-                    Text {
-                        text: modelData.value
-                        textFormat: Text.PlainText
-                        font.pixelSize: 16
-                        font.bold: true
-                        color: root.ink
-                    }
-                    Text {
-                        visible: modelData.note.length > 0
-                        text: modelData.note
-                        textFormat: Text.PlainText
-                        font.pixelSize: 11
-                        font.weight: Font.Medium
-                        color: Theme.alpha(root.ink, 0.58)
-                    }
-                }
+                title: modelData.title
+                value: modelData.value
+                symbol: modelData.symbol
+                tint: Graphite.fromHex(modelData.tint)
+                note: modelData.note || ""
+                fillOpacity: 0.08
+                keepsNoteLine: false
             }
         }
     }

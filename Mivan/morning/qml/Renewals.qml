@@ -27,32 +27,35 @@ ColumnLayout {
                 implicitWidth: 28
                 implicitHeight: 28
                 radius: 8
-                color: Theme.alpha(Graphite.fromHex(modelData.tint), 0.16)
+                color: Theme.alpha(Graphite.fromHex(modelData.tint), 0.15)
                 Symbol {
                     anchors.centerIn: parent
                     name: modelData.symbol
-                    size: 14
+                    size: 13
+                    font.weight: Font.DemiBold
                     color: Graphite.fromHex(modelData.tint)
                 }
             }
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 1
-                Text {
+                SizedText {
+                    objectName: "renewalTitle"
                     text: modelData.title
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     Layout.fillWidth: true
-                    font.pixelSize: 14
-                    font.weight: Font.DemiBold
+                    size: 13.5
+                    weight: Font.DemiBold
                     color: root.ink
                 }
-                Text {
+                // When it runs out, in orange: the reason the row is here.
+                SizedText {
                     objectName: "renewalExpiry"
                     text: modelData.expiry
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    color: Theme.alpha(root.ink, 0.78)
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    size: 11.5
+                    color: Theme.orange
                 }
             }
             GraphiteButton {

@@ -20,16 +20,16 @@ RowLayout {
             { key: "month", title: root.value.monthLabel || "", amount: root.value.month || "", note: "",
               symbol: "calendar", tint: Theme.sky }
         ]
-        delegate: Rectangle {
+        delegate: MorningTile {
             required property var modelData
             objectName: "spentTile"
-            Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            implicitHeight: tile.implicitHeight + 20
-            radius: 12
-            readonly property color tileTint: modelData.tint
-            color: Theme.alpha(tileTint, 0.08)
+            title: modelData.title
+            value: modelData.amount
+            symbol: modelData.symbol
+            tint: modelData.tint
+            note: modelData.note
+            valueName: modelData.key === "day" ? "spentAmount" : "spentMonth"
             Accessible.role: Accessible.Button
             Accessible.name: [modelData.title, modelData.amount, modelData.note].filter(part => !!part).join(", ")
             HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
@@ -40,42 +40,6 @@ RowLayout {
                 text: "Open Money & documents"
             }
             TapHandler { onTapped: if (root.card) root.card.openMoney() }
-            ColumnLayout {
-                id: tile
-                x: 10
-                y: 10
-                width: parent.width - 20
-                spacing: 3
-                RowLayout {
-                    spacing: 4
-                    Symbol { name: modelData.symbol; size: 11; color: tileTint }
-                    Text {
-                        text: modelData.title
-                        textFormat: Text.PlainText
-                        font.pixelSize: 11
-                        font.weight: Font.DemiBold
-                        color: tileTint
-                    }
-                }
-                Text {
-                    objectName: modelData.key === "day" ? "spentAmount" : "spentMonth"
-                    text: modelData.amount
-                    textFormat: Text.PlainText
-                    font.pixelSize: 16
-                    font.bold: true
-                    color: root.ink
-                }
-                Text {
-                    visible: text.length > 0
-                    text: modelData.note
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    Layout.fillWidth: true
-                    font.pixelSize: 11
-                    font.weight: Font.Medium
-                    color: Theme.alpha(root.ink, 0.58)
-                }
-            }
         }
     }
 }

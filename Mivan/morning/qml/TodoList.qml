@@ -88,6 +88,7 @@ ColumnLayout {
                                 wrapMode: Text.Wrap
                                 maximumLineCount: row.open ? 3 : 1
                                 elide: Text.ElideRight
+                                CutTip {}
                                 font.pixelSize: 14
                                 font.weight: Font.DemiBold
                                 color: root.ink

@@ -21,51 +21,16 @@ ColumnLayout {
         spacing: 8
         Repeater {
             model: root.value.tiles || []
-            delegate: Rectangle {
+            delegate: MorningTile {
                 required property var modelData
-                readonly property color tint: Graphite.fromHex(modelData.tint)
                 objectName: "workTile"
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                implicitHeight: tile.implicitHeight + 20
-                radius: 12
-                color: Theme.alpha(tint, 0.09)
-                ColumnLayout {
-                    id: tile
-                    x: 10
-                    y: 10
-                    width: parent.width - 20
-                    spacing: 3
-                    RowLayout {
-                        spacing: 4
-                        Symbol { name: modelData.symbol; size: 11; color: tint }
-                        Text {
-                            text: modelData.title
-                            textFormat: Text.PlainText
-                            font.pixelSize: 11
-                            font.weight: Font.DemiBold
-                            color: tint
-                        }
-                    }
-                    Text {
-                        objectName: "workTileValue"
-                        text: modelData.value
-                        textFormat: Text.PlainText
-                        font.pixelSize: 16
-                        font.bold: true
-                        color: root.ink
-                    }
-                    // A blank line keeps the tiles the same height.
-                    SizedText {
-                        objectName: "workTileNote"
-                        text: modelData.note.length > 0 ? modelData.note : " "
-                        elide: Text.ElideRight
-                        Layout.fillWidth: true
-                        size: 10.5
-                        font.weight: Font.Medium
-                        color: Theme.alpha(root.ink, 0.58)
-                    }
-                }
+                title: modelData.title
+                value: modelData.value
+                symbol: modelData.symbol
+                tint: Graphite.fromHex(modelData.tint)
+                note: modelData.note || ""
+                valueName: "workTileValue"
+                noteName: "workTileNote"
             }
         }
     }
@@ -136,6 +101,7 @@ ColumnLayout {
                 text: modelData.name
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
+                CutTip {}
                 maximumLineCount: 1
                 font.pixelSize: 13
                 font.weight: Font.DemiBold

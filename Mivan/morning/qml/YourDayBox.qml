@@ -147,6 +147,7 @@ ColumnLayout {
                                 text: modelData
                                 textFormat: Text.PlainText
                                 elide: Text.ElideMiddle
+                                CutTip {}
                                 font.pixelSize: 11
                                 color: Theme.alpha(box.ink, 0.58)
                             }

@@ -27,7 +27,6 @@ void RootAreas::wireDashboard(const RootParts &p, Building &b)
             WorkPaletteParts work;
             work.area = workArea;
             work.undo = [undoer](QUuid entry) { return undoJournalEntry(undoer, entry); };
-            work.timeText = [](const QDateTime &at) { return clockText(at, TripClock::desktop()); };
             return workPaletteCommands(work);
         };
     // The update control reads new mail through the mail area's reader, sharing its status

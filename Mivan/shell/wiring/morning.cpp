@@ -108,6 +108,13 @@ void RootAreas::wireMorning(const RootParts &p, Building &b)
                     if (const std::optional<QString> id = tasksApp())
                         opener->launchApplication(*id);
                 };
+                // A double click on the day's event: the first calendar app installed.
+                services.openCalendar = [opener] {
+                    for (const char *id : kCalendarApps)
+                        if (opener->hasApplication(QString::fromLatin1(id)))
+                            return opener->launchApplication(QString::fromLatin1(id));
+                    return false;
+                };
             }
             services.speaker = speaker;
             services.arguments = QCoreApplication::arguments();

@@ -265,6 +265,22 @@ Item {
             compare(find("sectionBadge_today").visible, false)
         }
 
+        // A tab's help names the page, what it holds and its key, shown while the pointer rests.
+        function test_aTabsHelpNamesItsPageAndKey() {
+            const life = find("sectionTab_life")
+            tryVerify(() => life.width > 0)
+            let tip = null
+            for (let i = 0; i < life.data.length; ++i)
+                if (life.data[i].objectName === "sectionTabTip_life")
+                    tip = life.data[i]
+            verify(tip !== null)
+            compare(tip.text, "Life — Money and documents (Ctrl+4)")
+            mouseMove(life, life.width / 2, life.height / 2)
+            tryCompare(tip, "visible", true)
+            mouseMove(bar, 2, 2)
+            tryCompare(tip, "visible", false)
+        }
+
         function test_clickingATabSelectsItsPage() {
             const life = find("sectionTab_life")
             tryVerify(() => life.width > 0)
