@@ -108,9 +108,9 @@ void importInto(benchmark::State &state, const QString &path, const std::shared_
         QFile::remove(data.filePath(QStringLiteral("money.json")));
         auto ledger = std::make_unique<MoneyStore>(data.filePath(QStringLiteral("money.json")));
         state.ResumeTiming();
-        const std::expected<int, QString> result = QCoro::waitFor(money::importFile(path, ledger.get(), recognizer));
+        const auto result = QCoro::waitFor(money::importFile(path, ledger.get(), recognizer));
         if (!result) {
-            state.SkipWithError(result.error().toUtf8().constData());
+            state.SkipWithError(result.error().why.toUtf8().constData());
             return;
         }
         added = *result;
