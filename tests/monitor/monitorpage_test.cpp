@@ -1060,6 +1060,78 @@ TEST(Gauges, TilesTintsAndSparklines)
     EXPECT_DOUBLE_EQ(tileOf(gaugeTiles(s, {}), QStringLiteral("memory")).value(QStringLiteral("fraction")).toDouble(), 1.0);
 }
 
+// Each tile's large figure and its detail line: memory in use alone (2^30 bytes a GB), the
+// network's download as the figure with the upload under it, the disk in decimal gigabytes.
+TEST(Gauges, ValuesAndDetails)
+{
+    MacSnapshot s = snap({});
+    s.memoryUsed = 3ULL << 29; // 1.5 GB of 16
+    s.netIn = 1'234'000;
+    s.netOut = 56'000;
+    s.diskTotal = 500'000'000'000LL;
+    s.diskFree = 120'900'000'000LL;
+    s.diskRead = 2'000'000;
+    const QVariantList tiles = gaugeTiles(s, {});
+    const struct {
+        const char *key, *value, *sub;
+    } cases[] = {
+        {"cpu", "24%", "2 cores"},
+        {"memory", "1.5 GB", "pressure normal"},
+        {"gpu", "—", "Graphics"},
+        {"network", "1.2 MB/s", "↑ 56 KB/s"},
+        {"disk", "120 GB free", "of 500 GB · 2 MB/s now"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        const QVariantMap t = tileOf(tiles, QString::fromLatin1(c.key));
+        EXPECT_EQ(t.value(QStringLiteral("value")).toString(), QString::fromUtf8(c.value));
+        EXPECT_EQ(t.value(QStringLiteral("sub")).toString(), QString::fromUtf8(c.sub));
+    }
+}
+
+// The sparklines' and the history's curve passes through every point and never swings past one:
+// each piece's control points stay between its two ends, so a peak stays the peak, a flat run
+// stays flat and a line never dips below zero.
+TEST(MonitorPage, CurvesBendWithoutOvershoot)
+{
+    QQmlEngine engine;
+    prepareMonitorPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MonitorPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> page(component.create());
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    const struct {
+        const char *name;
+        QVariantList ys;
+    } cases[] = {
+        {"a peak", {0, 0, 10, 0, 0}},
+        {"steps with a flat run", {0, 1, 1, 5}},
+        {"a rise, a spike and a fall", {0, 2, 3, 10, 2}},
+        {"a zigzag", {4, 0, 4, 0, 4}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVariantList xs;
+        for (qsizetype i = 0; i < c.ys.size(); ++i)
+            xs.append(double(i) * 20);
+        QJSValue ctx = engine.evaluate(QStringLiteral(
+            "({ pieces: [], bezierCurveTo: function (a, b, c, d, e, f) { this.pieces.push([a, b, c, d, e, f]) } })"));
+        ASSERT_TRUE(QMetaObject::invokeMethod(page.get(), "traceMonotone", Q_ARG(QVariant, QVariant::fromValue(ctx)),
+                                              Q_ARG(QVariant, xs), Q_ARG(QVariant, c.ys)));
+        const QVariantList pieces = ctx.property(QStringLiteral("pieces")).toVariant().toList();
+        ASSERT_EQ(pieces.size(), c.ys.size() - 1);
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            const QVariantList p = pieces[i].toList();
+            const double from = c.ys[i].toDouble(), to = c.ys[i + 1].toDouble();
+            EXPECT_DOUBLE_EQ(p[4].toDouble(), xs[i + 1].toDouble()) << i;
+            EXPECT_DOUBLE_EQ(p[5].toDouble(), to) << i;
+            for (const int y : {1, 3}) {
+                EXPECT_GE(p[y].toDouble(), std::min(from, to) - 1e-9) << "piece " << i;
+                EXPECT_LE(p[y].toDouble(), std::max(from, to) + 1e-9) << "piece " << i;
+            }
+        }
+    }
+}
 TEST(AppsCard, ShowMoreSaysHowManyMore)
 {
     const struct {
@@ -1250,7 +1322,7 @@ TEST(ServersCard, ASystemdKeptServerOffersNoStopAndAnEmptyCardSaysSo)
     EXPECT_EQ(card.value(QStringLiteral("trailing")).toString(), QStringLiteral("1 listening"));
     const QVariantMap row = rowOf(card, 300);
     EXPECT_TRUE(row.value(QStringLiteral("service")).toBool());
-    EXPECT_EQ(row.value(QStringLiteral("help")).toString(), QStringLiteral("Runs under systemd"));
+    EXPECT_EQ(row.value(QStringLiteral("help")).toString(), QStringLiteral("Started by systemd"));
     EXPECT_TRUE(page.askStopServer(300).isEmpty());
     EXPECT_FALSE(page.confirm());
 

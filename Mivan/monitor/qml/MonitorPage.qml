@@ -42,6 +42,34 @@ SectionScroll {
         else root.askQuit(s.appId, false)
     }
 
+    // Adds to the context's path a curve from (xs[0], ys[0]) through the points that bends
+    // without overshooting any of them (Fritsch–Carlson tangents): a line never dips below 0 or
+    // swings past a peak it didn't reach.
+    function traceMonotone(ctx, xs, ys) {
+        const n = xs.length
+        if (n < 2) return
+        const d = []
+        for (let i = 0; i < n - 1; ++i) d.push((ys[i + 1] - ys[i]) / Math.max(xs[i + 1] - xs[i], 1e-6))
+        const m = [d[0]]
+        for (let i = 1; i < n - 1; ++i) m.push(d[i - 1] * d[i] <= 0 ? 0 : (d[i - 1] + d[i]) / 2)
+        m.push(d[n - 2])
+        for (let i = 0; i < n - 1; ++i) {
+            if (d[i] === 0) { m[i] = 0; m[i + 1] = 0; continue }
+            const a = m[i] / d[i], c = m[i + 1] / d[i], t = a * a + c * c
+            if (t > 9) { const k = 3 / Math.sqrt(t); m[i] = k * a * d[i]; m[i + 1] = k * c * d[i] }
+        }
+        for (let i = 0; i < n - 1; ++i) {
+            const h = (xs[i + 1] - xs[i]) / 3
+            ctx.bezierCurveTo(xs[i] + h, ys[i] + m[i] * h, xs[i + 1] - h, ys[i + 1] - m[i + 1] * h, xs[i + 1], ys[i + 1])
+        }
+    }
+
+    // An app without a desktop entry: the computer for the system's services, the chip for the
+    // kernel's threads, a terminal for a program.
+    function fallbackSymbol(id) {
+        return id === "system" ? "desktopcomputer" : id === "kernel_task" ? "cpu" : "terminal.fill"
+    }
+
     readonly property var tones: ({
         good: { colour: PageKit.statusGreen, symbol: "checkmark.seal.fill" },
         watch: { colour: PageKit.statusAmber, symbol: "exclamationmark.triangle.fill" },
@@ -188,6 +216,8 @@ SectionScroll {
                     spacing: 8
                     Words {
                         objectName: "headline"
+                        width: parent.width
+                        wrapMode: Text.Wrap
                         text: hero.d.headline || ""
                         textFormat: Text.PlainText
                         color: PageKit.white(1)
@@ -287,15 +317,15 @@ SectionScroll {
                                 lineWidth: 7
                                 shown: true
                             }
-                            Words {
+                            SizedText {
                                 objectName: "percent"
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 anchors.verticalCenter: parent.verticalCenter
                                 anchors.verticalCenterOffset: 18
                                 text: Math.round(Math.max(0, Math.min(1, tile.modelData.fraction)) * 100)
                                 color: Graphite.textSecondary
-                                font.pixelSize: 12
-                                font.weight: Font.DemiBold
+                                size: 12.5
+                                weight: Font.DemiBold
                             }
                         }
                         Column {
@@ -369,9 +399,11 @@ SectionScroll {
                                     xs.push(i * width / (n - 1))
                                     ys.push(height - height * Math.max(0, Math.min(1, points[i] / scale)))
                                 }
+                                // The area under the line and the line, both bending without overshoot.
                                 ctx.beginPath()
                                 ctx.moveTo(xs[0], height)
-                                for (let i = 0; i < n; ++i) ctx.lineTo(xs[i], ys[i])
+                                ctx.lineTo(xs[0], ys[0])
+                                root.traceMonotone(ctx, xs, ys)
                                 ctx.lineTo(xs[n - 1], height)
                                 ctx.closePath()
                                 ctx.fillStyle = Theme.alpha(tile.tint, 0.16)
@@ -379,9 +411,8 @@ SectionScroll {
                                 ctx.strokeStyle = tile.tint
                                 ctx.lineWidth = 2
                                 ctx.beginPath()
-                                for (let i = 0; i < n; ++i) {
-                                    if (i === 0) ctx.moveTo(xs[i], ys[i]); else ctx.lineTo(xs[i], ys[i])
-                                }
+                                ctx.moveTo(xs[0], ys[0])
+                                root.traceMonotone(ctx, xs, ys)
                                 ctx.stroke()
                             }
                         }
@@ -510,7 +541,7 @@ SectionScroll {
                                             Symbol {
                                                 objectName: "appFallbackSymbol"
                                                 anchors.centerIn: parent
-                                                name: appRow.modelData.id === "kernel_task" ? "cpu" : "terminal.fill"
+                                                name: root.fallbackSymbol(appRow.modelData.id)
                                                 size: 13
                                                 color: Graphite.textSecondary
                                             }
@@ -539,7 +570,7 @@ SectionScroll {
                                 }
                                 Repeater {
                                     model: appsCard.keys
-                                    Words {
+                                    SizedText {
                                         required property var modelData
                                         readonly property bool chosen: appsCard.sortKey === modelData.value
                                         objectName: "cell_" + modelData.value
@@ -550,8 +581,8 @@ SectionScroll {
                                                                                   : modelData.value === "energy" ? String(r.energy)
                                                                                   : modelData.value === "network" ? r.networkText : r.diskText }
                                         color: chosen ? PageKit.white(1) : Graphite.textSecondary
-                                        font.pixelSize: 13
-                                        font.weight: chosen ? Font.Bold : Font.Normal
+                                        size: 12.5
+                                        weight: chosen ? Font.Bold : Font.Normal
                                     }
                                 }
                                 // While hovered, a quit button for an app that can be quit;
@@ -729,18 +760,20 @@ SectionScroll {
                     GraphiteButton { objectName: "serversProblemOk"; text: "OK"; onClicked: root.monitor.clearProblem() }
                 }
             }
-            Words {
+            SizedText {
                 objectName: "serversEmpty"
                 visible: !!serversCard.c.empty
+                width: parent.width
                 text: serversCard.c.emptyText || ""
+                wrapMode: Text.Wrap
                 color: PageKit.white(0.6)
-                font.pixelSize: 13
+                size: 12.5
             }
-            Words {
+            SizedText {
                 visible: !serversCard.c.loaded
                 text: "Looking for servers…"
                 color: PageKit.white(0.6)
-                font.pixelSize: 13
+                size: 12.5
             }
             Repeater {
                 objectName: "serverRows"
@@ -769,7 +802,7 @@ SectionScroll {
                         }
                         Column {
                             spacing: 2
-                            Words { width: serverRow.width - 140; text: serverRow.modelData.title; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(1); font.pixelSize: 13; font.weight: Font.DemiBold }
+                            SizedText { width: serverRow.width - 140; text: serverRow.modelData.title; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(1); size: 12.5; weight: Font.DemiBold }
                             Words { objectName: "serverPorts"; text: serverRow.modelData.portsLine; color: PageKit.white(0.6); font.pixelSize: 11 }
                         }
                     }
@@ -821,7 +854,7 @@ SectionScroll {
                         Symbol { name: "shippingbox.fill"; size: 14; color: Theme.sky; anchors.verticalCenter: parent.verticalCenter }
                         Column {
                             spacing: 2
-                            Words { width: containerRow.width - 140; text: containerRow.modelData.name; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(1); font.pixelSize: 13; font.weight: Font.DemiBold }
+                            SizedText { width: containerRow.width - 140; text: containerRow.modelData.name; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(1); size: 12.5; weight: Font.DemiBold }
                             Words { width: containerRow.width - 140; text: containerRow.modelData.line; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(0.6); font.pixelSize: 11 }
                         }
                     }
@@ -930,7 +963,7 @@ SectionScroll {
                                 Symbol {
                                     objectName: "energyFallbackSymbol"
                                     anchors.centerIn: parent
-                                    name: energyRow.modelData.id === "kernel_task" ? "cpu" : "terminal.fill"
+                                    name: root.fallbackSymbol(energyRow.modelData.id)
                                     size: 10
                                     color: Graphite.textSecondary
                                 }
@@ -1050,26 +1083,13 @@ SectionScroll {
                             const xs = b.map(p => p.at * (width - slot) + slot / 2)
                             const ys = b.map(p => height * (1 - p.memory))
                             const n = xs.length
-                            const d = []
-                            for (let i = 0; i < n - 1; ++i) d.push((ys[i + 1] - ys[i]) / Math.max(xs[i + 1] - xs[i], 1e-6))
-                            const m = [d[0]]
-                            for (let i = 1; i < n - 1; ++i) m.push(d[i - 1] * d[i] <= 0 ? 0 : (d[i - 1] + d[i]) / 2)
-                            m.push(d[n - 2])
-                            for (let i = 0; i < n - 1; ++i) {
-                                if (d[i] === 0) { m[i] = 0; m[i + 1] = 0; continue }
-                                const a = m[i] / d[i], c = m[i + 1] / d[i], t = a * a + c * c
-                                if (t > 9) { const k = 3 / Math.sqrt(t); m[i] = k * a * d[i]; m[i + 1] = k * c * d[i] }
-                            }
-                            ctx.strokeStyle = Graphite.accent
+                            ctx.strokeStyle = MonitorLook.memory
                             ctx.lineWidth = 2
                             ctx.beginPath()
                             ctx.moveTo(xs[0], ys[0])
-                            for (let i = 0; i < n - 1; ++i) {
-                                const h = (xs[i + 1] - xs[i]) / 3
-                                ctx.bezierCurveTo(xs[i] + h, ys[i] + m[i] * h, xs[i + 1] - h, ys[i + 1] - m[i + 1] * h, xs[i + 1], ys[i + 1])
-                            }
+                            root.traceMonotone(ctx, xs, ys)
                             ctx.stroke()
-                            ctx.fillStyle = Graphite.accent
+                            ctx.fillStyle = MonitorLook.memory
                             for (let i = 0; i < n; ++i) { ctx.beginPath(); ctx.arc(xs[i], ys[i], 2.5, 0, 2 * Math.PI); ctx.fill() }
                         }
                         Connections { target: historyCard; function onHChanged() { memoryLine.requestPaint() } }
@@ -1081,10 +1101,12 @@ SectionScroll {
                     visible: historyCard.h.chart !== true
                     width: parent.width
                     height: 120
-                    Words {
+                    SizedText {
                         objectName: "dayEmpty"
+                        width: parent.width
                         text: "History builds up hour by hour while Mivel runs."
-                        color: PageKit.white(0.6); font.pixelSize: 12
+                        wrapMode: Text.Wrap
+                        color: PageKit.white(0.6); size: 12.5
                     }
                 }
             }
@@ -1093,11 +1115,13 @@ SectionScroll {
                 width: 330
                 spacing: 12
                 CardHeading { objectName: "weekHeading"; text: "Busiest this week"; symbol: "trophy.fill"; tint: Theme.amber }
-                Words {
+                SizedText {
                     objectName: "weekEmpty"
                     visible: (historyCard.h.busiest || []).length === 0
+                    width: parent.width
                     text: "Builds up as Mivel watches."
-                    color: PageKit.white(0.6); font.pixelSize: 12
+                    wrapMode: Text.Wrap
+                    color: PageKit.white(0.6); size: 12.5
                 }
                 Repeater {
                     model: historyCard.h.busiest || []
@@ -1109,8 +1133,8 @@ SectionScroll {
                         Item {
                             width: parent.width
                             height: Math.max(busyName.implicitHeight, busyTime.implicitHeight)
-                            Words { id: busyName; objectName: "busyName"; width: parent.width - busyTime.implicitWidth - 8; text: modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; color: PageKit.white(1); font.pixelSize: 13; font.weight: Font.DemiBold }
-                            Words { id: busyTime; objectName: "busyTime"; anchors.right: parent.right; text: modelData.time; color: PageKit.white(0.6); font.pixelSize: 12 }
+                            SizedText { id: busyName; objectName: "busyName"; width: parent.width - busyTime.implicitWidth - 8; text: modelData.name; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(1); size: 12.5; weight: Font.DemiBold }
+                            SizedText { id: busyTime; objectName: "busyTime"; anchors.right: parent.right; text: modelData.time; color: PageKit.white(0.6); size: 11.5 }
                         }
                         Rectangle {
                             objectName: "busyBar"
