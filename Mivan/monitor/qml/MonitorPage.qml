@@ -623,6 +623,17 @@ SectionScroll {
                                     x: 36
                                     height: 18
                                     spacing: 12
+                                    // Each line fades in as it comes down from the top edge;
+                                    // at once where motion is off.
+                                    readonly property bool moving: !root.Design.still && !Appearance.reduceMotion
+                                    opacity: moving ? 0 : 1
+                                    transform: Translate { id: lineDrop; y: processLine.moving ? -6 : 0 }
+                                    Component.onCompleted: if (moving) arrival.start()
+                                    ParallelAnimation {
+                                        id: arrival
+                                        NumberAnimation { target: processLine; property: "opacity"; to: 1; duration: 220; easing.type: Easing.OutCubic }
+                                        NumberAnimation { target: lineDrop; property: "y"; to: 0; duration: 220; easing.type: Easing.OutCubic }
+                                    }
                                     // The name and figures 11.5 high, the pid 10.5.
                                     Row {
                                         id: processNameRow
