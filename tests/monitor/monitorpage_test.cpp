@@ -195,6 +195,64 @@ TEST(MonitorPage, ThePageShowsTheDiagnosis)
     EXPECT_EQ(rows->property("count").toInt(), 1);
 }
 
+// In a narrow window the hero's suggestions stay inside its card: the second goes under the
+// first, and a label longer than the card is cut rather than drawn past its edge.
+TEST(StatusHero, SuggestionsStayInsideTheCardWhenNarrow)
+{
+    Rig rig;
+    QQmlEngine engine;
+    prepareMonitorPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MonitorPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(640, 900);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("monitor"), QVariant::fromValue<QObject *>(&rig.page)}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(640, 900));
+    window.show();
+    const auto idleApp = [](const QString &name) {
+        AppUsage a = app(name, 0.2, 2'000'000'000);
+        a.bundlePath = name + QStringLiteral(".desktop");
+        return a;
+    };
+    const QString first = QStringLiteral("A photo editor whose name runs on and on and on");
+    const QString second = QStringLiteral("A music player whose name runs on and on and on and on and on and on and on");
+    MacSnapshot before = snap({idleApp(first), idleApp(second)});
+    before.at = QDateTime::currentDateTime().addSecs(-120);
+    rig.monitor.take(before);
+    rig.monitor.take(snap({idleApp(first), idleApp(second)}));
+    QQuickItem *hero = findItem(item, QStringLiteral("statusHero"));
+    ASSERT_TRUE(hero);
+    QList<QQuickItem *> buttons;
+    ASSERT_TRUE(test::waitUntil([&] {
+        buttons.clear();
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+            for (QQuickItem *child : at->childItems()) {
+                if (child->objectName() == QLatin1String("suggestion_quit"))
+                    buttons << child;
+                walk(child);
+            }
+        };
+        walk(item);
+        return buttons.size() == 2 && buttons[0]->width() > 0;
+    }));
+    const auto sceneRect = [](QQuickItem *at) { return at->mapRectToScene(QRectF(0, 0, at->width(), at->height())); };
+    test::waitUntil([&] { return !sceneRect(buttons[0]).intersects(sceneRect(buttons[1])); });
+    const QRectF card = sceneRect(hero);
+    for (QQuickItem *button : buttons) {
+        EXPECT_TRUE(card.contains(sceneRect(button))) << "a button past the card's edge";
+        for (const char *part : {"suggestionTitle", "suggestionDetail"}) {
+            QQuickItem *label = findItem(button, QLatin1String(part));
+            ASSERT_TRUE(label) << part;
+            EXPECT_LE(sceneRect(label).right(), sceneRect(button).right() + 0.5) << part;
+        }
+    }
+    EXPECT_FALSE(sceneRect(buttons[0]).intersects(sceneRect(buttons[1])));
+    EXPECT_TRUE(findItem(buttons[1], QStringLiteral("suggestionTitle"))->property("truncated").toBool());
+}
+
 // Each suggestion of the hero is one button with its title over a smaller detail.
 TEST(StatusHero, TwoSuggestionsAreTwoButtonsOfTitleAndDetail)
 {

@@ -235,8 +235,13 @@ SectionScroll {
                         font.pixelSize: 14
                         font.weight: Font.Medium
                     }
-                    Row {
+                    // Side by side; where the card is too narrow for both, the second goes under
+                    // the first, and a label longer than the card is cut with its tooltip.
+                    Flow {
+                        id: suggestionRow
+                        objectName: "suggestionRow"
                         visible: (hero.d.suggestions || []).length > 0
+                        width: parent.width
                         spacing: 12
                         topPadding: 4
                         Repeater {
@@ -248,18 +253,32 @@ SectionScroll {
                                 cornerRadius: 10
                                 text: modelData.title
                                 Accessible.description: modelData.detail
+                                width: Math.min(Math.max(suggestionTitle.implicitWidth, suggestionDetail.implicitWidth) + leftPadding + rightPadding,
+                                                suggestionRow.width)
                                 implicitHeight: suggestionLabel.implicitHeight + 14
                                 contentItem: Column {
                                     id: suggestionLabel
                                     spacing: 1
+                                    readonly property real room: suggestion.width - suggestion.leftPadding - suggestion.rightPadding
                                     SizedText {
+                                        id: suggestionTitle
                                         objectName: "suggestionTitle"
+                                        width: Math.min(implicitWidth, suggestionLabel.room)
                                         text: suggestion.modelData.title
+                                        elide: Text.ElideRight
                                         color: suggestion.look.foreground
                                         size: 12.5
                                         weight: Font.DemiBold
                                     }
-                                    Words { objectName: "suggestionDetail"; text: suggestion.modelData.detail; color: PageKit.white(0.6); font.pixelSize: 11 }
+                                    Words {
+                                        id: suggestionDetail
+                                        objectName: "suggestionDetail"
+                                        width: Math.min(implicitWidth, suggestionLabel.room)
+                                        text: suggestion.modelData.detail
+                                        elide: Text.ElideRight
+                                        color: PageKit.white(0.6)
+                                        font.pixelSize: 11
+                                    }
                                 }
                                 onClicked: root.askSuggestion(modelData)
                             }
