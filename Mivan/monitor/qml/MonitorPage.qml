@@ -833,7 +833,7 @@ SectionScroll {
                         Column {
                             spacing: 2
                             SizedText { width: serverRow.width - 140; text: serverRow.modelData.title; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(1); size: 12.5; weight: Font.DemiBold }
-                            Words { objectName: "serverPorts"; text: serverRow.modelData.portsLine; color: PageKit.white(0.6); font.pixelSize: 11 }
+                            Words { objectName: "serverPorts"; width: serverRow.width - 140; text: serverRow.modelData.portsLine; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(0.6); font.pixelSize: 11 }
                         }
                     }
                     Words {
@@ -853,6 +853,7 @@ SectionScroll {
                     }
                     GraphiteButton {
                         objectName: "stopServerButton"
+                        controlSize: Graphite.Small
                         visible: !serverRow.modelData.service
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
@@ -890,6 +891,7 @@ SectionScroll {
                     }
                     GraphiteButton {
                         objectName: "stopContainerButton"
+                        controlSize: Graphite.Small
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Stop"
