@@ -922,7 +922,7 @@ SectionScroll {
                 spacing: 12
                 CardHeading {
                     objectName: "powerHeading"
-                    text: "Power"; symbol: "bolt.fill"; tint: Theme.green
+                    text: "Power"; symbol: "bolt.fill"; tint: PageKit.statusGreen
                     trailing: powerCard.p.cycles || ""
                 }
                 Row {
