@@ -14,6 +14,7 @@
 #include "proctree.h"
 #include "support/dashboardpage.h"
 #include "support/devserver.h"
+#include "support/logcapture.h"
 #include "support/wait.h"
 
 #include <QJsonDocument>
@@ -1467,12 +1468,18 @@ TEST(ServersCard, AStopThatDidntGoIsSaidAndAServerThatIgnoresTheSignalCanBeForce
     EXPECT_EQ(server.process.state(), QProcess::Running);
     ASSERT_TRUE(test::waitUntil([&] { return force->property("visible").toBool(); }));
     // Force asks first; cancelled, nothing is sent.
+    test::LogCapture log;
     QMetaObject::invokeMethod(force, "clicked");
     const QVariantMap asked = made->property("asking").toMap();
     EXPECT_EQ(asked.value(QStringLiteral("title")).toString(), QStringLiteral("Force python3 to stop?"));
-    // Cancelled as the dialog does: the question goes, and with it the rows' hold.
+    QObject *dialog = made->findChild<QObject *>(QStringLiteral("confirmDialog"));
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(test::waitUntil([&] { return dialog->property("visible").toBool(); }));
+    // Cancelled as the dialog does: the question goes, and with it the rows' hold and the
+    // dialog, which closes without asking itself to close again.
     page.cancel();
     made->setProperty("asking", QVariant::fromValue(nullptr));
+    EXPECT_TRUE(test::waitUntil([&] { return !dialog->property("visible").toBool(); }));
     EXPECT_FALSE(page.confirm());
     EXPECT_EQ(server.process.state(), QProcess::Running);
     (void)page.askForce();
@@ -1481,6 +1488,8 @@ TEST(ServersCard, AStopThatDidntGoIsSaidAndAServerThatIgnoresTheSignalCanBeForce
     EXPECT_EQ(server.process.exitStatus(), QProcess::CrashExit);
     ASSERT_TRUE(test::waitUntil([&] { return rowOf(page.servers(), pid).isEmpty(); }));
     EXPECT_TRUE(page.problem().isEmpty());
+    for (const QString &line : test::LogCapture::lines())
+        EXPECT_FALSE(line.contains(QLatin1String("Binding loop"))) << line.toStdString();
 }
 
 // While the pointer is over the servers (or a stop is being confirmed) the rows keep the places

@@ -710,7 +710,10 @@ SectionScroll {
                     color: MonitorLook.memory
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
-                    MouseArea { anchors.fill: parent; onClicked: root.monitor.showAll = !root.monitor.showAll }
+                    // A plain button: clicked, or pressed by a screen reader.
+                    Accessible.role: Accessible.Button
+                    Accessible.onPressAction: root.monitor.showAll = !root.monitor.showAll
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.monitor.showAll = !root.monitor.showAll }
                 }
             }
         }
@@ -1187,7 +1190,6 @@ SectionScroll {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
-        visible: root.asking !== null
         // The title names an app: plain text, never markup.
         header: Label {
             objectName: "confirmTitle"
@@ -1226,6 +1228,18 @@ SectionScroll {
             }
             Button { objectName: "cancelButton"; text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole; onClicked: { root.asking = null; if (root.monitor) root.monitor.cancel() } }
         }
-        onClosed: { root.asking = null; if (root.monitor) root.monitor.cancel() }
+        // Opened and closed as a question is asked and answered, not bound: closing it clears
+        // the question, which would otherwise set its visibility again while it closes.
+        Connections {
+            target: root
+            function onAskingChanged() {
+                if (root.asking !== null) confirm.open()
+                else confirm.close()
+            }
+        }
+        onClosed: {
+            if (root.asking !== null) root.asking = null
+            if (root.monitor) root.monitor.cancel()
+        }
     }
 }
