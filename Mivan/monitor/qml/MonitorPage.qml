@@ -336,15 +336,16 @@ SectionScroll {
                                 lineWidth: 7
                                 shown: true
                             }
-                            SizedText {
+                            // 12 high, not 12.5: drawn from 13, a full dial's "100" meets its needle.
+                            Words {
                                 objectName: "percent"
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 anchors.verticalCenter: parent.verticalCenter
                                 anchors.verticalCenterOffset: 18
                                 text: Math.round(Math.max(0, Math.min(1, tile.modelData.fraction)) * 100)
                                 color: Graphite.textSecondary
-                                size: 12.5
-                                weight: Font.DemiBold
+                                font.pixelSize: 12
+                                font.weight: Font.DemiBold
                             }
                         }
                         Column {
