@@ -1149,7 +1149,7 @@ TEST(Gauges, ValuesAndDetails)
 }
 
 // The sparklines' and the history's curve passes through every point and never swings past one:
-// each piece's control points stay between its two ends, so a peak stays the peak, a flat run
+// each segment's control points stay between its two ends, so a peak stays the peak, a flat run
 // stays flat and a line never dips below zero.
 TEST(MonitorPage, CurvesBendWithoutOvershoot)
 {
@@ -1174,19 +1174,19 @@ TEST(MonitorPage, CurvesBendWithoutOvershoot)
         for (qsizetype i = 0; i < c.ys.size(); ++i)
             xs.append(double(i) * 20);
         QJSValue ctx = engine.evaluate(QStringLiteral(
-            "({ pieces: [], bezierCurveTo: function (a, b, c, d, e, f) { this.pieces.push([a, b, c, d, e, f]) } })"));
+            "({ segments: [], bezierCurveTo: function (a, b, c, d, e, f) { this.segments.push([a, b, c, d, e, f]) } })"));
         ASSERT_TRUE(QMetaObject::invokeMethod(page.get(), "traceMonotone", Q_ARG(QVariant, QVariant::fromValue(ctx)),
                                               Q_ARG(QVariant, xs), Q_ARG(QVariant, c.ys)));
-        const QVariantList pieces = ctx.property(QStringLiteral("pieces")).toVariant().toList();
-        ASSERT_EQ(pieces.size(), c.ys.size() - 1);
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            const QVariantList p = pieces[i].toList();
+        const QVariantList segments = ctx.property(QStringLiteral("segments")).toVariant().toList();
+        ASSERT_EQ(segments.size(), c.ys.size() - 1);
+        for (qsizetype i = 0; i < segments.size(); ++i) {
+            const QVariantList p = segments[i].toList();
             const double from = c.ys[i].toDouble(), to = c.ys[i + 1].toDouble();
             EXPECT_DOUBLE_EQ(p[4].toDouble(), xs[i + 1].toDouble()) << i;
             EXPECT_DOUBLE_EQ(p[5].toDouble(), to) << i;
             for (const int y : {1, 3}) {
-                EXPECT_GE(p[y].toDouble(), std::min(from, to) - 1e-9) << "piece " << i;
-                EXPECT_LE(p[y].toDouble(), std::max(from, to) + 1e-9) << "piece " << i;
+                EXPECT_GE(p[y].toDouble(), std::min(from, to) - 1e-9) << "segment " << i;
+                EXPECT_LE(p[y].toDouble(), std::max(from, to) + 1e-9) << "segment " << i;
             }
         }
     }
