@@ -283,6 +283,7 @@ void MacMonitor::foldIntoHour(const MacSnapshot &s)
         it->cpu += app.cpu / 100.0 * dt;
         it->memory = std::max(it->memory, app.memory);
         it->energy += app.energy * dt;
+        it->netBytes += (app.netIn + app.netOut) * dt;
         it->diskBytes += (app.diskRead + app.diskWrite) * dt;
     }
 }

@@ -29,6 +29,8 @@ QJsonObject appEntry(const AppUsage &app, const QSet<QString> &idle)
             {QStringLiteral("cpu_percent"), oneDecimal(app.cpu)},
             {QStringLiteral("memory"), memorySizeText(app.memory)},
             {QStringLiteral("energy_impact"), qint64(std::llround(app.energy))},
+            // its TCP traffic with other computers (UDP and other users' programs aren't counted)
+            {QStringLiteral("network_per_s"), perSecondText(app.netIn + app.netOut)},
             {QStringLiteral("idle_in_background"), idle.contains(app.id)},
             {QStringLiteral("processes"), qint64(app.pids.size())}};
 }

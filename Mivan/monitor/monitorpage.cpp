@@ -174,7 +174,7 @@ QVariantMap MonitorPage::servers() const
         {QStringLiteral("empty"), m_serversLoaded && m_servers.isEmpty() && m_containers.isEmpty()},
         {QStringLiteral("emptyText"), QStringLiteral("Nothing you started is listening on a port.")},
         {QStringLiteral("serviceHelp"),
-         QStringLiteral("Runs as a systemd service, which keeps it running. Stop it where it was set up, e.g. systemctl --user stop.")},
+         QStringLiteral("Started by systemd (a user service), which keeps it running. Stop it where it was set up, e.g. systemctl --user stop.")},
         {QStringLiteral("servers"), m_hold ? heldOrder(serverRows(), m_held, QStringLiteral("pid")) : serverRows()},
         {QStringLiteral("containers"), containers},
         {QStringLiteral("podmanNote"), m_podman ? QStringLiteral("Podman's containers aren't listed: Mivel reads Docker's only.") : QString()},
@@ -211,7 +211,7 @@ QVariantList MonitorPage::serverRows() const
             {QStringLiteral("portsLine"), line},
             {QStringLiteral("active"), !server.idleSince.has_value()},
             {QStringLiteral("service"), server.service},
-            {QStringLiteral("help"), !folder.isEmpty() ? folder : server.service ? QStringLiteral("Runs under systemd") : QString()},
+            {QStringLiteral("help"), !folder.isEmpty() ? folder : server.service ? QStringLiteral("Started by systemd") : QString()},
         });
     }
     return rows;
@@ -468,7 +468,7 @@ QVariantList gaugeTiles(const MacSnapshot &s, const QList<MacSnapshot> &recent)
                                : s.pressure == MacSnapshot::Pressure::Warning ? QStringLiteral("amber")
                                                                               : QStringLiteral("memory");
     tiles.append(tile(QStringLiteral("memory"), QStringLiteral("Memory"),
-                      gigabytesText(s.memoryUsed) + QStringLiteral(" of ") + gigabytesText(s.memoryTotal),
+                      gigabytesText(s.memoryUsed),
                       s.swapUsed > 500'000'000ULL ? gigabytesText(s.swapUsed) + QStringLiteral(" swap · ") + pressure : pressure,
                       fractionOf(double(s.memoryUsed), double(s.memoryTotal)), memoryTint, sparkOf(recent, [](const MacSnapshot &x) {
                           return std::optional<double>(fractionOf(double(x.memoryUsed), double(x.memoryTotal)));
@@ -479,8 +479,8 @@ QVariantList gaugeTiles(const MacSnapshot &s, const QList<MacSnapshot> &recent)
                       sparkOf(recent, [](const MacSnapshot &x) { return x.gpu; })));
 
     const auto netFraction = [](const MacSnapshot &x) { return std::optional<double>(std::min(1.0, (x.netIn + x.netOut) / 5'000'000.0)); };
-    tiles.append(tile(QStringLiteral("network"), QStringLiteral("Network"), QStringLiteral("↓ ") + perSecondText(s.netIn),
-                      QStringLiteral("↑ ") + perSecondText(s.netOut) + QStringLiteral(" · all interfaces"), *netFraction(s),
+    tiles.append(tile(QStringLiteral("network"), QStringLiteral("Network"), perSecondText(s.netIn),
+                      QStringLiteral("↑ ") + perSecondText(s.netOut), *netFraction(s),
                       QStringLiteral("network"), sparkOf(recent, netFraction)));
 
     const double diskFraction = s.diskTotal >= 1 ? 1.0 - double(s.diskFree) / double(s.diskTotal) : 0.0;

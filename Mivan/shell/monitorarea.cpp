@@ -1,6 +1,7 @@
 #include "shell/monitorarea.h"
 
 #include "agent/tools/toolcatalogue.h"
+#include "app/computername.h"
 #include "app/environment.h"
 #include "monitor/aiusagetool.h"
 #include "monitor/appquit.h"
@@ -17,7 +18,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QQmlEngine>
-#include <QSysInfo>
 
 namespace mivel {
 namespace {
@@ -114,7 +114,7 @@ QList<AreaDashboardPage> MonitorArea::dashboardPages() const
             if (self->m_hooks.ask)
                 self->m_hooks.ask(question);
         };
-        services.hostName = QSysInfo::machineHostName();
+        services.hostName = computerName();
         services.bootTime = double(self->m_monitor->sampler().proc().kernelStat().bootTime);
         auto *model = new MonitorPage(std::move(services), owner);
         QObject *cleanDesk = self->m_hooks.cleanDesk ? self->m_hooks.cleanDesk(owner) : nullptr;

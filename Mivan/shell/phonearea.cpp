@@ -1,5 +1,6 @@
 #include "shell/phonearea.h"
 
+#include "app/computername.h"
 #include "app/environment.h"
 #include "app/log.h"
 #include "phone/linkservice.h"
@@ -27,28 +28,15 @@ namespace {
 const QUrl kPairingWindow(QStringLiteral("qrc:/qt/qml/Mivel/Phone/PairingWindow.qml"));
 const QUrl kSettingsPage(QStringLiteral("qrc:/qt/qml/Mivel/Phone/PhoneSettingsTab.qml"));
 
-QString unquoted(QString value)
-{
-    value = value.trimmed();
-    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
-        && value.back() == value.front())
-        value = value.mid(1, value.size() - 2);
-    return value.trimmed();
-}
-
 } // namespace
 
 QString linkComputerName(const QString &machineInfoFile)
 {
     QFile info(machineInfoFile);
     if (info.size() < 64 * 1024 && info.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : info.readAll().split('\n')) {
-            if (!line.startsWith("PRETTY_HOSTNAME="))
-                continue;
-            const QString name = unquoted(QString::fromUtf8(line.mid(int(qstrlen("PRETTY_HOSTNAME=")))));
-            if (!name.isEmpty())
-                return phone::cleanPhoneName(name);
-        }
+        const QString name = prettyHostNameOf(info.readAll());
+        if (!name.isEmpty())
+            return phone::cleanPhoneName(name);
     }
     const QString host = QSysInfo::machineHostName();
     return host.isEmpty() ? QStringLiteral("Computer") : host;

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The computer monitor in the real mivel binary on a private desktop (see panel_e2e.py), as a new
 user meets it: the dashboard's Computer page by its link shows this machine's real figures (the
-diagnosis headline, the CPU gauge in percent, the memory gauge against `free -b`'s total, and an
+diagnosis headline, the CPU gauge in percent, the header's memory against `free -b`'s total, and an
 app list), and "why is my computer slow?" in the panel, with the stand-in engine calling
 mac_vitals, is answered from the tool's reply: its summary is the diagnosis, and a python
 http.server left running in a git repository is among its servers. A fake Claude Code on
@@ -62,8 +62,9 @@ class MonitorEndToEnd(unittest.TestCase):
                          shown_texts(computer_page()), 20)
         self.assertTrue(any(re.fullmatch(r"\d+%", t) for t in texts), texts)
         total = int(subprocess.run(["free", "-b"], capture_output=True, text=True).stdout.splitlines()[1].split()[1])
-        memory = "%.1f GB" % (total / 2**30)  # memory counts 1024 to a unit, as the system monitor does
-        self.assertTrue(any(t.endswith(" of " + memory) for t in texts), (memory, texts))
+        # memory counts 1024 to a unit, as the system monitor does; the header gives the total
+        memory = ("%.1f" % (total / 2**30)).removesuffix(".0") + " GB memory · up "
+        self.assertTrue(any(memory in t for t in texts), (memory, texts))
         self.assertIn("What's using your computer", texts)
 
     def test_2_why_is_my_computer_slow(self):

@@ -237,6 +237,28 @@ TEST(MonitorHours, WeightsAndTheHourChange)
     EXPECT_EQ(rig.monitor.hours().last().samples, 3);
 }
 
+// Each app's traffic and disk use over the hour: its rates times the seconds each sample
+// stands for.
+TEST(MonitorHours, TrafficAndDiskBytesAddUp)
+{
+    Rig rig;
+    const QDateTime ten = QDateTime(QDate(2026, 12, 16), QTime(10, 0, 0));
+    AppUsage a = app(QStringLiteral("A"), 50, 1);
+    a.netIn = 1000;
+    a.netOut = 500;
+    a.diskRead = 200;
+    a.diskWrite = 100;
+    a.energy = 4;
+    rig.monitor.take(snap(ten, {a}));              // first: 3 s
+    rig.monitor.take(snap(ten.addSecs(60), {a})); // 60 s
+    const auto live = rig.monitor.liveHour();
+    ASSERT_TRUE(live);
+    ASSERT_EQ(live->apps.size(), 1);
+    EXPECT_DOUBLE_EQ(live->apps[0].netBytes, 1500.0 * 63);
+    EXPECT_DOUBLE_EQ(live->apps[0].diskBytes, 300.0 * 63);
+    EXPECT_DOUBLE_EQ(live->apps[0].energy, 4.0 * 63);
+}
+
 TEST(MonitorIdle, IdleInBackground)
 {
     const QDateTime t0 = QDateTime(QDate(2026, 12, 16), QTime(10, 0));

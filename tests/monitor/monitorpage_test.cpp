@@ -14,6 +14,7 @@
 #include "proctree.h"
 #include "support/dashboardpage.h"
 #include "support/devserver.h"
+#include "support/logcapture.h"
 #include "support/wait.h"
 
 #include <QJsonDocument>
@@ -193,6 +194,64 @@ TEST(MonitorPage, ThePageShowsTheDiagnosis)
     QObject *rows = item->findChild<QObject *>(QStringLiteral("appRows"));
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->property("count").toInt(), 1);
+}
+
+// In a narrow window the hero's suggestions stay inside its card: the second goes under the
+// first, and a label longer than the card is cut rather than drawn past its edge.
+TEST(StatusHero, SuggestionsStayInsideTheCardWhenNarrow)
+{
+    Rig rig;
+    QQmlEngine engine;
+    prepareMonitorPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MonitorPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(640, 900);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("monitor"), QVariant::fromValue<QObject *>(&rig.page)}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(640, 900));
+    window.show();
+    const auto idleApp = [](const QString &name) {
+        AppUsage a = app(name, 0.2, 2'000'000'000);
+        a.bundlePath = name + QStringLiteral(".desktop");
+        return a;
+    };
+    const QString first = QStringLiteral("A photo editor whose name runs on and on and on");
+    const QString second = QStringLiteral("A music player whose name runs on and on and on and on and on and on and on");
+    MacSnapshot before = snap({idleApp(first), idleApp(second)});
+    before.at = QDateTime::currentDateTime().addSecs(-120);
+    rig.monitor.take(before);
+    rig.monitor.take(snap({idleApp(first), idleApp(second)}));
+    QQuickItem *hero = findItem(item, QStringLiteral("statusHero"));
+    ASSERT_TRUE(hero);
+    QList<QQuickItem *> buttons;
+    ASSERT_TRUE(test::waitUntil([&] {
+        buttons.clear();
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+            for (QQuickItem *child : at->childItems()) {
+                if (child->objectName() == QLatin1String("suggestion_quit"))
+                    buttons << child;
+                walk(child);
+            }
+        };
+        walk(item);
+        return buttons.size() == 2 && buttons[0]->width() > 0;
+    }));
+    const auto sceneRect = [](QQuickItem *at) { return at->mapRectToScene(QRectF(0, 0, at->width(), at->height())); };
+    test::waitUntil([&] { return !sceneRect(buttons[0]).intersects(sceneRect(buttons[1])); });
+    const QRectF card = sceneRect(hero);
+    for (QQuickItem *button : buttons) {
+        EXPECT_TRUE(card.contains(sceneRect(button))) << "a button past the card's edge";
+        for (const char *part : {"suggestionTitle", "suggestionDetail"}) {
+            QQuickItem *label = findItem(button, QLatin1String(part));
+            ASSERT_TRUE(label) << part;
+            EXPECT_LE(sceneRect(label).right(), sceneRect(button).right() + 0.5) << part;
+        }
+    }
+    EXPECT_FALSE(sceneRect(buttons[0]).intersects(sceneRect(buttons[1])));
+    EXPECT_TRUE(findItem(buttons[1], QStringLiteral("suggestionTitle"))->property("truncated").toBool());
 }
 
 // Each suggestion of the hero is one button with its title over a smaller detail.
@@ -1060,6 +1119,78 @@ TEST(Gauges, TilesTintsAndSparklines)
     EXPECT_DOUBLE_EQ(tileOf(gaugeTiles(s, {}), QStringLiteral("memory")).value(QStringLiteral("fraction")).toDouble(), 1.0);
 }
 
+// Each tile's large figure and its detail line: memory in use alone (2^30 bytes a GB), the
+// network's download as the figure with the upload under it, the disk in decimal gigabytes.
+TEST(Gauges, ValuesAndDetails)
+{
+    MacSnapshot s = snap({});
+    s.memoryUsed = 3ULL << 29; // 1.5 GB of 16
+    s.netIn = 1'234'000;
+    s.netOut = 56'000;
+    s.diskTotal = 500'000'000'000LL;
+    s.diskFree = 120'900'000'000LL;
+    s.diskRead = 2'000'000;
+    const QVariantList tiles = gaugeTiles(s, {});
+    const struct {
+        const char *key, *value, *sub;
+    } cases[] = {
+        {"cpu", "24%", "2 cores"},
+        {"memory", "1.5 GB", "pressure normal"},
+        {"gpu", "—", "Graphics"},
+        {"network", "1.2 MB/s", "↑ 56 KB/s"},
+        {"disk", "120 GB free", "of 500 GB · 2 MB/s now"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        const QVariantMap t = tileOf(tiles, QString::fromLatin1(c.key));
+        EXPECT_EQ(t.value(QStringLiteral("value")).toString(), QString::fromUtf8(c.value));
+        EXPECT_EQ(t.value(QStringLiteral("sub")).toString(), QString::fromUtf8(c.sub));
+    }
+}
+
+// The sparklines' and the history's curve passes through every point and never swings past one:
+// each segment's control points stay between its two ends, so a peak stays the peak, a flat run
+// stays flat and a line never dips below zero.
+TEST(MonitorPage, CurvesBendWithoutOvershoot)
+{
+    QQmlEngine engine;
+    prepareMonitorPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MonitorPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> page(component.create());
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    const struct {
+        const char *name;
+        QVariantList ys;
+    } cases[] = {
+        {"a peak", {0, 0, 10, 0, 0}},
+        {"steps with a flat run", {0, 1, 1, 5}},
+        {"a rise, a spike and a fall", {0, 2, 3, 10, 2}},
+        {"a zigzag", {4, 0, 4, 0, 4}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVariantList xs;
+        for (qsizetype i = 0; i < c.ys.size(); ++i)
+            xs.append(double(i) * 20);
+        QJSValue ctx = engine.evaluate(QStringLiteral(
+            "({ segments: [], bezierCurveTo: function (a, b, c, d, e, f) { this.segments.push([a, b, c, d, e, f]) } })"));
+        ASSERT_TRUE(QMetaObject::invokeMethod(page.get(), "traceMonotone", Q_ARG(QVariant, QVariant::fromValue(ctx)),
+                                              Q_ARG(QVariant, xs), Q_ARG(QVariant, c.ys)));
+        const QVariantList segments = ctx.property(QStringLiteral("segments")).toVariant().toList();
+        ASSERT_EQ(segments.size(), c.ys.size() - 1);
+        for (qsizetype i = 0; i < segments.size(); ++i) {
+            const QVariantList p = segments[i].toList();
+            const double from = c.ys[i].toDouble(), to = c.ys[i + 1].toDouble();
+            EXPECT_DOUBLE_EQ(p[4].toDouble(), xs[i + 1].toDouble()) << i;
+            EXPECT_DOUBLE_EQ(p[5].toDouble(), to) << i;
+            for (const int y : {1, 3}) {
+                EXPECT_GE(p[y].toDouble(), std::min(from, to) - 1e-9) << "segment " << i;
+                EXPECT_LE(p[y].toDouble(), std::max(from, to) + 1e-9) << "segment " << i;
+            }
+        }
+    }
+}
 TEST(AppsCard, ShowMoreSaysHowManyMore)
 {
     const struct {
@@ -1250,7 +1381,7 @@ TEST(ServersCard, ASystemdKeptServerOffersNoStopAndAnEmptyCardSaysSo)
     EXPECT_EQ(card.value(QStringLiteral("trailing")).toString(), QStringLiteral("1 listening"));
     const QVariantMap row = rowOf(card, 300);
     EXPECT_TRUE(row.value(QStringLiteral("service")).toBool());
-    EXPECT_EQ(row.value(QStringLiteral("help")).toString(), QStringLiteral("Runs under systemd"));
+    EXPECT_EQ(row.value(QStringLiteral("help")).toString(), QStringLiteral("Started by systemd"));
     EXPECT_TRUE(page.askStopServer(300).isEmpty());
     EXPECT_FALSE(page.confirm());
 
@@ -1337,12 +1468,18 @@ TEST(ServersCard, AStopThatDidntGoIsSaidAndAServerThatIgnoresTheSignalCanBeForce
     EXPECT_EQ(server.process.state(), QProcess::Running);
     ASSERT_TRUE(test::waitUntil([&] { return force->property("visible").toBool(); }));
     // Force asks first; cancelled, nothing is sent.
+    test::LogCapture log;
     QMetaObject::invokeMethod(force, "clicked");
     const QVariantMap asked = made->property("asking").toMap();
     EXPECT_EQ(asked.value(QStringLiteral("title")).toString(), QStringLiteral("Force python3 to stop?"));
-    // Cancelled as the dialog does: the question goes, and with it the rows' hold.
+    QObject *dialog = made->findChild<QObject *>(QStringLiteral("confirmDialog"));
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(test::waitUntil([&] { return dialog->property("visible").toBool(); }));
+    // Cancelled as the dialog does: the question goes, and with it the rows' hold and the
+    // dialog, which closes without asking itself to close again.
     page.cancel();
     made->setProperty("asking", QVariant::fromValue(nullptr));
+    EXPECT_TRUE(test::waitUntil([&] { return !dialog->property("visible").toBool(); }));
     EXPECT_FALSE(page.confirm());
     EXPECT_EQ(server.process.state(), QProcess::Running);
     (void)page.askForce();
@@ -1351,6 +1488,8 @@ TEST(ServersCard, AStopThatDidntGoIsSaidAndAServerThatIgnoresTheSignalCanBeForce
     EXPECT_EQ(server.process.exitStatus(), QProcess::CrashExit);
     ASSERT_TRUE(test::waitUntil([&] { return rowOf(page.servers(), pid).isEmpty(); }));
     EXPECT_TRUE(page.problem().isEmpty());
+    for (const QString &line : test::LogCapture::lines())
+        EXPECT_FALSE(line.contains(QLatin1String("Binding loop"))) << line.toStdString();
 }
 
 // While the pointer is over the servers (or a stop is being confirmed) the rows keep the places

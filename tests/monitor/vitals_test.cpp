@@ -93,9 +93,19 @@ TEST(MacVitals, FiguresAndEdges)
             sawIdle = e.value(QStringLiteral("idle_in_background")).toBool();
     }
     EXPECT_TRUE(sawIdle);
-    // An app's network traffic isn't measured, so it isn't reported as a figure.
-    for (const QJsonValue &v : byCpu)
-        EXPECT_FALSE(v.toObject().contains(QStringLiteral("network_per_s")));
+    // An app's traffic, received and sent together, as a rate.
+    const struct {
+        double in, out;
+        const char *text;
+    } rates[] = {{0, 0, "0 KB/s"}, {0.4, 0.4, "0 KB/s"}, {1'200'000, 34'000, "1.2 MB/s"}, {0, 999, "999 bytes/s"}};
+    for (const auto &r : rates) {
+        MacSnapshot one = s;
+        one.apps = {app(QStringLiteral("talker"), 5, 1, 1)};
+        one.apps[0].netIn = r.in;
+        one.apps[0].netOut = r.out;
+        const QJsonObject entry = vitalsObject(one, {}).value(QStringLiteral("top_by_cpu")).toArray().first().toObject();
+        EXPECT_EQ(entry.value(QStringLiteral("network_per_s")).toString(), QLatin1String(r.text)) << r.in << " + " << r.out;
+    }
 
     s.battery = BatteryState{80, false, false, std::nullopt, std::nullopt, std::nullopt, {}, {}};
     const QJsonObject battery = vitalsObject(s, {}).value(QStringLiteral("battery")).toObject();

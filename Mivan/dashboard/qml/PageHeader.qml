@@ -49,6 +49,9 @@ Item {
         color: PageKit.white(0.6)
         elide: Text.ElideRight
         maximumLineCount: 1
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        CutTip {}
     }
 
     Row {

@@ -42,6 +42,34 @@ SectionScroll {
         else root.askQuit(s.appId, false)
     }
 
+    // Adds to the context's path a curve from (xs[0], ys[0]) through the points that bends
+    // without overshooting any of them (Fritsch–Carlson tangents): a line never dips below 0 or
+    // swings past a peak it didn't reach.
+    function traceMonotone(ctx, xs, ys) {
+        const n = xs.length
+        if (n < 2) return
+        const d = []
+        for (let i = 0; i < n - 1; ++i) d.push((ys[i + 1] - ys[i]) / Math.max(xs[i + 1] - xs[i], 1e-6))
+        const m = [d[0]]
+        for (let i = 1; i < n - 1; ++i) m.push(d[i - 1] * d[i] <= 0 ? 0 : (d[i - 1] + d[i]) / 2)
+        m.push(d[n - 2])
+        for (let i = 0; i < n - 1; ++i) {
+            if (d[i] === 0) { m[i] = 0; m[i + 1] = 0; continue }
+            const a = m[i] / d[i], c = m[i + 1] / d[i], t = a * a + c * c
+            if (t > 9) { const k = 3 / Math.sqrt(t); m[i] = k * a * d[i]; m[i + 1] = k * c * d[i] }
+        }
+        for (let i = 0; i < n - 1; ++i) {
+            const h = (xs[i + 1] - xs[i]) / 3
+            ctx.bezierCurveTo(xs[i] + h, ys[i] + m[i] * h, xs[i + 1] - h, ys[i + 1] - m[i + 1] * h, xs[i + 1], ys[i + 1])
+        }
+    }
+
+    // An app without a desktop entry: the computer for the system's services, the chip for the
+    // kernel's threads, a terminal for a program.
+    function fallbackSymbol(id) {
+        return id === "system" ? "desktopcomputer" : id === "kernel_task" ? "cpu" : "terminal.fill"
+    }
+
     readonly property var tones: ({
         good: { colour: PageKit.statusGreen, symbol: "checkmark.seal.fill" },
         watch: { colour: PageKit.statusAmber, symbol: "exclamationmark.triangle.fill" },
@@ -188,6 +216,8 @@ SectionScroll {
                     spacing: 8
                     Words {
                         objectName: "headline"
+                        width: parent.width
+                        wrapMode: Text.Wrap
                         text: hero.d.headline || ""
                         textFormat: Text.PlainText
                         color: PageKit.white(1)
@@ -205,8 +235,13 @@ SectionScroll {
                         font.pixelSize: 14
                         font.weight: Font.Medium
                     }
-                    Row {
+                    // Side by side; where the card is too narrow for both, the second goes under
+                    // the first, and a label longer than the card is cut with its tooltip.
+                    Flow {
+                        id: suggestionRow
+                        objectName: "suggestionRow"
                         visible: (hero.d.suggestions || []).length > 0
+                        width: parent.width
                         spacing: 12
                         topPadding: 4
                         Repeater {
@@ -218,18 +253,32 @@ SectionScroll {
                                 cornerRadius: 10
                                 text: modelData.title
                                 Accessible.description: modelData.detail
+                                width: Math.min(Math.max(suggestionTitle.implicitWidth, suggestionDetail.implicitWidth) + leftPadding + rightPadding,
+                                                suggestionRow.width)
                                 implicitHeight: suggestionLabel.implicitHeight + 14
                                 contentItem: Column {
                                     id: suggestionLabel
                                     spacing: 1
+                                    readonly property real room: suggestion.width - suggestion.leftPadding - suggestion.rightPadding
                                     SizedText {
+                                        id: suggestionTitle
                                         objectName: "suggestionTitle"
+                                        width: Math.min(implicitWidth, suggestionLabel.room)
                                         text: suggestion.modelData.title
+                                        elide: Text.ElideRight
                                         color: suggestion.look.foreground
                                         size: 12.5
                                         weight: Font.DemiBold
                                     }
-                                    Words { objectName: "suggestionDetail"; text: suggestion.modelData.detail; color: PageKit.white(0.6); font.pixelSize: 11 }
+                                    Words {
+                                        id: suggestionDetail
+                                        objectName: "suggestionDetail"
+                                        width: Math.min(implicitWidth, suggestionLabel.room)
+                                        text: suggestion.modelData.detail
+                                        elide: Text.ElideRight
+                                        color: PageKit.white(0.6)
+                                        font.pixelSize: 11
+                                    }
                                 }
                                 onClicked: root.askSuggestion(modelData)
                             }
@@ -287,6 +336,7 @@ SectionScroll {
                                 lineWidth: 7
                                 shown: true
                             }
+                            // 12 high, not 12.5: drawn from 13, a full dial's "100" meets its needle.
                             Words {
                                 objectName: "percent"
                                 anchors.horizontalCenter: parent.horizontalCenter
@@ -369,9 +419,11 @@ SectionScroll {
                                     xs.push(i * width / (n - 1))
                                     ys.push(height - height * Math.max(0, Math.min(1, points[i] / scale)))
                                 }
+                                // The area under the line and the line, both bending without overshoot.
                                 ctx.beginPath()
                                 ctx.moveTo(xs[0], height)
-                                for (let i = 0; i < n; ++i) ctx.lineTo(xs[i], ys[i])
+                                ctx.lineTo(xs[0], ys[0])
+                                root.traceMonotone(ctx, xs, ys)
                                 ctx.lineTo(xs[n - 1], height)
                                 ctx.closePath()
                                 ctx.fillStyle = Theme.alpha(tile.tint, 0.16)
@@ -379,9 +431,8 @@ SectionScroll {
                                 ctx.strokeStyle = tile.tint
                                 ctx.lineWidth = 2
                                 ctx.beginPath()
-                                for (let i = 0; i < n; ++i) {
-                                    if (i === 0) ctx.moveTo(xs[i], ys[i]); else ctx.lineTo(xs[i], ys[i])
-                                }
+                                ctx.moveTo(xs[0], ys[0])
+                                root.traceMonotone(ctx, xs, ys)
                                 ctx.stroke()
                             }
                         }
@@ -510,7 +561,7 @@ SectionScroll {
                                             Symbol {
                                                 objectName: "appFallbackSymbol"
                                                 anchors.centerIn: parent
-                                                name: appRow.modelData.id === "kernel_task" ? "cpu" : "terminal.fill"
+                                                name: root.fallbackSymbol(appRow.modelData.id)
                                                 size: 13
                                                 color: Graphite.textSecondary
                                             }
@@ -539,7 +590,7 @@ SectionScroll {
                                 }
                                 Repeater {
                                     model: appsCard.keys
-                                    Words {
+                                    SizedText {
                                         required property var modelData
                                         readonly property bool chosen: appsCard.sortKey === modelData.value
                                         objectName: "cell_" + modelData.value
@@ -550,8 +601,8 @@ SectionScroll {
                                                                                   : modelData.value === "energy" ? String(r.energy)
                                                                                   : modelData.value === "network" ? r.networkText : r.diskText }
                                         color: chosen ? PageKit.white(1) : Graphite.textSecondary
-                                        font.pixelSize: 13
-                                        font.weight: chosen ? Font.Bold : Font.Normal
+                                        size: 12.5
+                                        weight: chosen ? Font.Bold : Font.Normal
                                     }
                                 }
                                 // While hovered, a quit button for an app that can be quit;
@@ -592,6 +643,17 @@ SectionScroll {
                                     x: 36
                                     height: 18
                                     spacing: 12
+                                    // Each line fades in as it comes down from the top edge;
+                                    // at once where motion is off.
+                                    readonly property bool moving: !root.Design.still && !Appearance.reduceMotion
+                                    opacity: moving ? 0 : 1
+                                    transform: Translate { id: lineDrop; y: processLine.moving ? -6 : 0 }
+                                    Component.onCompleted: if (moving) arrival.start()
+                                    ParallelAnimation {
+                                        id: arrival
+                                        NumberAnimation { target: processLine; property: "opacity"; to: 1; duration: 220; easing.type: Easing.OutCubic }
+                                        NumberAnimation { target: lineDrop; property: "y"; to: 0; duration: 220; easing.type: Easing.OutCubic }
+                                    }
                                     // The name and figures 11.5 high, the pid 10.5.
                                     Row {
                                         id: processNameRow
@@ -649,7 +711,10 @@ SectionScroll {
                     color: MonitorLook.memory
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
-                    MouseArea { anchors.fill: parent; onClicked: root.monitor.showAll = !root.monitor.showAll }
+                    // A plain button: clicked, or pressed by a screen reader.
+                    Accessible.role: Accessible.Button
+                    Accessible.onPressAction: root.monitor.showAll = !root.monitor.showAll
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.monitor.showAll = !root.monitor.showAll }
                 }
             }
         }
@@ -729,18 +794,20 @@ SectionScroll {
                     GraphiteButton { objectName: "serversProblemOk"; text: "OK"; onClicked: root.monitor.clearProblem() }
                 }
             }
-            Words {
+            SizedText {
                 objectName: "serversEmpty"
                 visible: !!serversCard.c.empty
+                width: parent.width
                 text: serversCard.c.emptyText || ""
+                wrapMode: Text.Wrap
                 color: PageKit.white(0.6)
-                font.pixelSize: 13
+                size: 12.5
             }
-            Words {
+            SizedText {
                 visible: !serversCard.c.loaded
                 text: "Looking for servers…"
                 color: PageKit.white(0.6)
-                font.pixelSize: 13
+                size: 12.5
             }
             Repeater {
                 objectName: "serverRows"
@@ -769,8 +836,8 @@ SectionScroll {
                         }
                         Column {
                             spacing: 2
-                            Words { width: serverRow.width - 140; text: serverRow.modelData.title; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(1); font.pixelSize: 13; font.weight: Font.DemiBold }
-                            Words { objectName: "serverPorts"; text: serverRow.modelData.portsLine; color: PageKit.white(0.6); font.pixelSize: 11 }
+                            SizedText { width: serverRow.width - 140; text: serverRow.modelData.title; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(1); size: 12.5; weight: Font.DemiBold }
+                            Words { objectName: "serverPorts"; width: serverRow.width - 140; text: serverRow.modelData.portsLine; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(0.6); font.pixelSize: 11 }
                         }
                     }
                     Words {
@@ -790,6 +857,7 @@ SectionScroll {
                     }
                     GraphiteButton {
                         objectName: "stopServerButton"
+                        controlSize: Graphite.Small
                         visible: !serverRow.modelData.service
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
@@ -821,12 +889,13 @@ SectionScroll {
                         Symbol { name: "shippingbox.fill"; size: 14; color: Theme.sky; anchors.verticalCenter: parent.verticalCenter }
                         Column {
                             spacing: 2
-                            Words { width: containerRow.width - 140; text: containerRow.modelData.name; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(1); font.pixelSize: 13; font.weight: Font.DemiBold }
+                            SizedText { width: containerRow.width - 140; text: containerRow.modelData.name; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(1); size: 12.5; weight: Font.DemiBold }
                             Words { width: containerRow.width - 140; text: containerRow.modelData.line; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(0.6); font.pixelSize: 11 }
                         }
                     }
                     GraphiteButton {
                         objectName: "stopContainerButton"
+                        controlSize: Graphite.Small
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Stop"
@@ -857,7 +926,7 @@ SectionScroll {
                 spacing: 12
                 CardHeading {
                     objectName: "powerHeading"
-                    text: "Power"; symbol: "bolt.fill"; tint: Theme.green
+                    text: "Power"; symbol: "bolt.fill"; tint: PageKit.statusGreen
                     trailing: powerCard.p.cycles || ""
                 }
                 Row {
@@ -930,7 +999,7 @@ SectionScroll {
                                 Symbol {
                                     objectName: "energyFallbackSymbol"
                                     anchors.centerIn: parent
-                                    name: energyRow.modelData.id === "kernel_task" ? "cpu" : "terminal.fill"
+                                    name: root.fallbackSymbol(energyRow.modelData.id)
                                     size: 10
                                     color: Graphite.textSecondary
                                 }
@@ -1050,26 +1119,13 @@ SectionScroll {
                             const xs = b.map(p => p.at * (width - slot) + slot / 2)
                             const ys = b.map(p => height * (1 - p.memory))
                             const n = xs.length
-                            const d = []
-                            for (let i = 0; i < n - 1; ++i) d.push((ys[i + 1] - ys[i]) / Math.max(xs[i + 1] - xs[i], 1e-6))
-                            const m = [d[0]]
-                            for (let i = 1; i < n - 1; ++i) m.push(d[i - 1] * d[i] <= 0 ? 0 : (d[i - 1] + d[i]) / 2)
-                            m.push(d[n - 2])
-                            for (let i = 0; i < n - 1; ++i) {
-                                if (d[i] === 0) { m[i] = 0; m[i + 1] = 0; continue }
-                                const a = m[i] / d[i], c = m[i + 1] / d[i], t = a * a + c * c
-                                if (t > 9) { const k = 3 / Math.sqrt(t); m[i] = k * a * d[i]; m[i + 1] = k * c * d[i] }
-                            }
-                            ctx.strokeStyle = Graphite.accent
+                            ctx.strokeStyle = MonitorLook.memory
                             ctx.lineWidth = 2
                             ctx.beginPath()
                             ctx.moveTo(xs[0], ys[0])
-                            for (let i = 0; i < n - 1; ++i) {
-                                const h = (xs[i + 1] - xs[i]) / 3
-                                ctx.bezierCurveTo(xs[i] + h, ys[i] + m[i] * h, xs[i + 1] - h, ys[i + 1] - m[i + 1] * h, xs[i + 1], ys[i + 1])
-                            }
+                            root.traceMonotone(ctx, xs, ys)
                             ctx.stroke()
-                            ctx.fillStyle = Graphite.accent
+                            ctx.fillStyle = MonitorLook.memory
                             for (let i = 0; i < n; ++i) { ctx.beginPath(); ctx.arc(xs[i], ys[i], 2.5, 0, 2 * Math.PI); ctx.fill() }
                         }
                         Connections { target: historyCard; function onHChanged() { memoryLine.requestPaint() } }
@@ -1081,10 +1137,12 @@ SectionScroll {
                     visible: historyCard.h.chart !== true
                     width: parent.width
                     height: 120
-                    Words {
+                    SizedText {
                         objectName: "dayEmpty"
+                        width: parent.width
                         text: "History builds up hour by hour while Mivel runs."
-                        color: PageKit.white(0.6); font.pixelSize: 12
+                        wrapMode: Text.Wrap
+                        color: PageKit.white(0.6); size: 12.5
                     }
                 }
             }
@@ -1093,11 +1151,13 @@ SectionScroll {
                 width: 330
                 spacing: 12
                 CardHeading { objectName: "weekHeading"; text: "Busiest this week"; symbol: "trophy.fill"; tint: Theme.amber }
-                Words {
+                SizedText {
                     objectName: "weekEmpty"
                     visible: (historyCard.h.busiest || []).length === 0
+                    width: parent.width
                     text: "Builds up as Mivel watches."
-                    color: PageKit.white(0.6); font.pixelSize: 12
+                    wrapMode: Text.Wrap
+                    color: PageKit.white(0.6); size: 12.5
                 }
                 Repeater {
                     model: historyCard.h.busiest || []
@@ -1109,8 +1169,8 @@ SectionScroll {
                         Item {
                             width: parent.width
                             height: Math.max(busyName.implicitHeight, busyTime.implicitHeight)
-                            Words { id: busyName; objectName: "busyName"; width: parent.width - busyTime.implicitWidth - 8; text: modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; color: PageKit.white(1); font.pixelSize: 13; font.weight: Font.DemiBold }
-                            Words { id: busyTime; objectName: "busyTime"; anchors.right: parent.right; text: modelData.time; color: PageKit.white(0.6); font.pixelSize: 12 }
+                            SizedText { id: busyName; objectName: "busyName"; width: parent.width - busyTime.implicitWidth - 8; text: modelData.name; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(1); size: 12.5; weight: Font.DemiBold }
+                            SizedText { id: busyTime; objectName: "busyTime"; anchors.right: parent.right; text: modelData.time; color: PageKit.white(0.6); size: 11.5 }
                         }
                         Rectangle {
                             objectName: "busyBar"
@@ -1131,7 +1191,6 @@ SectionScroll {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
-        visible: root.asking !== null
         // The title names an app: plain text, never markup.
         header: Label {
             objectName: "confirmTitle"
@@ -1170,6 +1229,18 @@ SectionScroll {
             }
             Button { objectName: "cancelButton"; text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole; onClicked: { root.asking = null; if (root.monitor) root.monitor.cancel() } }
         }
-        onClosed: { root.asking = null; if (root.monitor) root.monitor.cancel() }
+        // Opened and closed as a question is asked and answered, not bound: closing it clears
+        // the question, which would otherwise set its visibility again while it closes.
+        Connections {
+            target: root
+            function onAskingChanged() {
+                if (root.asking !== null) confirm.open()
+                else confirm.close()
+            }
+        }
+        onClosed: {
+            if (root.asking !== null) root.asking = null
+            if (root.monitor) root.monitor.cancel()
+        }
     }
 }
