@@ -445,14 +445,19 @@ int Bills::fromMail(const MailItem &item, const QDateTime &now, std::vector<Bill
         return 0;
     Finding<Bill> finding = *found;
     finding.item.file = saveMailCopy(item);
-    // A forwarded mail's sender is text in its body that anyone can write: it never vouches for
-    // the bill, so such a bill is only ever hinted paid by mail, never marked.
-    if (!forwarded)
-        finding.item.sender = nonEmpty(senderDomain(sender));
+    // Such a bill from a forwarded mail is only ever hinted paid by mail, never marked.
+    finding.item.sender = vouchingSender(sender, forwarded.has_value());
     const FoundList<Bill>::AddResult result = addFindings({finding});
     if (added)
         *added = result.added;
     return int(result.added.size() + result.maybes.size());
+}
+
+std::optional<QString> Bills::vouchingSender(const QString &sender, bool forwarded)
+{
+    if (forwarded)
+        return std::nullopt;
+    return nonEmpty(senderDomain(sender));
 }
 
 QString Bills::paidHint(const std::optional<QString> &from)

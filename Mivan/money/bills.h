@@ -117,6 +117,11 @@ public:
     [[nodiscard]] static BillReading read(const MailSense::Reading &reading, const QString &sender,
                                           const QDateTime &received);
 
+    // The sender a bill keeps, whose payment mail may settle it: the registrable domain of who
+    // sent the mail, none for a forwarded one (its sender is text in its body that anyone can
+    // write, so it never vouches for the bill) or a sender with no domain.
+    [[nodiscard]] static std::optional<QString> vouchingSender(const QString &sender, bool forwarded);
+
     // Bill findings into the list: grouped by sameBill, matched to stored bills, placed by
     // FoundList::add (at most 5 new maybes), then the paid notes are tried again.
     FoundList<Bill>::AddResult addFindings(std::vector<Finding<Bill>> findings);

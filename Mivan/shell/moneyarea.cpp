@@ -18,7 +18,6 @@
 #include "money/moneystore.h"
 #include "money/moneytext.h"
 #include "money/moneywatch.h"
-#include "mail/senderdomain.h"
 #include "app/skeletondate.h"
 #include "money/moneytools.h"
 #include "money/statements.h"
@@ -257,10 +256,8 @@ public:
             Finding<Bill> finding = *found;
             finding.item.file = reading.file;
             finding.item.source = QStringLiteral("file");
-            // A forwarded mail's sender is text anyone can write: it never vouches for the bill.
-            if (!forwarded)
-                if (const QString domain = senderDomain(sender); !domain.isEmpty())
-                    finding.item.sender = domain;
+            if (const std::optional<QString> vouching = Bills::vouchingSender(sender, forwarded))
+                finding.item.sender = vouching;
             const FoundList<Bill>::AddResult result = bills->addFindings({finding});
             if (!result.saved)
                 return FileRouteOutcome{FileOutcome::Unsaved{
