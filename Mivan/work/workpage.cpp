@@ -692,9 +692,8 @@ QVariantMap WorkPage::askLimits(const QString &from)
     return {{QStringLiteral("title"), QStringLiteral("Show Claude's real limits?")},
             {QStringLiteral("detail"),
              QStringLiteral("Claude Code tells a status-line script how much of your 5-hour and weekly limits you've used. "
-                            "Mivel adds a small one to Claude Code's settings that saves those figures on this computer, and "
-                            "keeps showing the status line you have. They update whenever Claude Code is open. Turn it off "
-                            "in Work › On this computer.")},
+                            "Mivel adds a small one that saves those figures on this computer, and keeps showing the status "
+                            "line you have. They update whenever Claude Code is open. Turn it off in Work › Connectors.")},
             {QStringLiteral("button"), QStringLiteral("Turn on")},
             {QStringLiteral("cancel"), QStringLiteral("Not now")},
             {QStringLiteral("destructive"), false}};

@@ -229,6 +229,21 @@ TEST(WorkCode, PullRequestsToReviewJoinTheQueueAfterTheTrackersIssuesAndTheCardS
         EXPECT_EQ(column->height(), columns[1]->height()) << column->objectName().toStdString();
     }
     EXPECT_GT(columns[1]->height(), columns[2]->property("natural").toDouble());
+    // The column cards stand 16 below the header card, not inside it.
+    QQuickItem *header = findItem(card, QStringLiteral("codeHeader"));
+    ASSERT_TRUE(header);
+    const QRectF headerBox = header->mapRectToScene(QRectF(0, 0, header->width(), header->height()));
+    const QRectF columnBox = columns[0]->mapRectToScene(QRectF(0, 0, columns[0]->width(), columns[0]->height()));
+    EXPECT_DOUBLE_EQ(columnBox.top(), headerBox.bottom() + 16);
+    // A pill's words are 12.5 across, as the decision's beside them.
+    QQuickItem *pill = findItem(card, QStringLiteral("checksPill"));
+    ASSERT_TRUE(pill);
+    EXPECT_DOUBLE_EQ(pill->property("size").toDouble(), 12.5);
+    // An own pull request's branch runs into its base in blue.
+    QQuickItem *branch = findItem(columns[1], QStringLiteral("prBranch"));
+    ASSERT_TRUE(branch);
+    EXPECT_TRUE(branch->isVisible());
+    EXPECT_EQ(branch->property("tint").value<QColor>(), QColor(0x60, 0xa5, 0xfa));
     QMetaObject::invokeMethod(why, "clicked");
     ASSERT_EQ(rig.asked.size(), 1);
     EXPECT_EQ(rig.asked[0], QStringLiteral("Why are the checks failing on https://github.com/o/r/pull/12? Read the failing job's log and say what to fix."));
