@@ -239,6 +239,20 @@ TEST(WorkCode, PullRequestsToReviewJoinTheQueueAfterTheTrackersIssuesAndTheCardS
     QQuickItem *pill = findItem(card, QStringLiteral("checksPill"));
     ASSERT_TRUE(pill);
     EXPECT_DOUBLE_EQ(pill->property("size").toDouble(), 12.5);
+    // A row's age stands on its facts line, below the title, also with neither diff nor decision.
+    const std::function<void(QQuickItem *)> ages = [&](QQuickItem *at) {
+        for (QQuickItem *child : at->childItems()) {
+            if (child->objectName() == QLatin1String("reviewRow") || child->objectName() == QLatin1String("ownRow")) {
+                QQuickItem *age = findItem(child, QStringLiteral("prAge"));
+                QQuickItem *prTitle = findItem(child, QStringLiteral("prTitle"));
+                ASSERT_TRUE(age && prTitle);
+                EXPECT_GT(age->mapToItem(child, QPointF(0, 0)).y(), prTitle->mapToItem(child, QPointF(0, prTitle->height())).y())
+                    << prTitle->property("text").toString().toStdString();
+            }
+            ages(child);
+        }
+    };
+    ages(card);
     // An own pull request's branch runs into its base in blue.
     QQuickItem *branch = findItem(columns[1], QStringLiteral("prBranch"));
     ASSERT_TRUE(branch);

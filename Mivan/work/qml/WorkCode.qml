@@ -200,9 +200,11 @@ Column {
                     }
                 }
             }
+            // Never 0 high, even with neither diff nor decision: a Column leaves an item of no
+            // height where it stands, and the age would then be drawn over the top line.
             Item {
                 width: parent.width
-                height: factsRow.implicitHeight
+                height: Math.max(factsRow.implicitHeight, ageText.implicitHeight)
                 Row {
                     id: factsRow
                     spacing: 10
@@ -216,7 +218,7 @@ Column {
                     }
                     SizedText { objectName: "prDecision"; visible: text.length > 0; text: row.modelData.decision.text || ""; color: row.modelData.decision.colour ? Graphite.fromHex(row.modelData.decision.colour) : PageKit.white(0.55); size: 12.5; font.weight: Font.Medium }
                 }
-                Words { objectName: "prAge"; anchors.right: parent.right; text: row.modelData.age; color: PageKit.white(0.4); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                Words { id: ageText; objectName: "prAge"; anchors.right: parent.right; text: row.modelData.age; color: PageKit.white(0.4); font.pixelSize: 12; wrapMode: Text.NoWrap }
             }
             Row {
                 visible: row.modelData.canOpen
