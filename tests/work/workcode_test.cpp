@@ -229,6 +229,12 @@ TEST(WorkCode, PullRequestsToReviewJoinTheQueueAfterTheTrackersIssuesAndTheCardS
         EXPECT_EQ(column->height(), columns[1]->height()) << column->objectName().toStdString();
     }
     EXPECT_GT(columns[1]->height(), columns[2]->property("natural").toDouble());
+    // The card's title is the work cards' own: 17 across, medium, white at 82 %.
+    QQuickItem *codeTitle = findItem(card, QStringLiteral("codeTitle"));
+    ASSERT_TRUE(codeTitle);
+    EXPECT_EQ(codeTitle->property("font").value<QFont>().pixelSize(), 17);
+    EXPECT_EQ(codeTitle->property("font").value<QFont>().weight(), QFont::Medium);
+    EXPECT_NEAR(codeTitle->property("color").value<QColor>().alphaF(), 0.82, 0.01);
     // The column cards stand 16 below the header card, not inside it.
     QQuickItem *header = findItem(card, QStringLiteral("codeHeader"));
     ASSERT_TRUE(header);

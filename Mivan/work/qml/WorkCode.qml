@@ -248,7 +248,7 @@ Column {
             id: columnBody
             width: parent.width
             spacing: 4
-            Words { text: column.title; color: PageKit.white(1); font.pixelSize: 15; font.weight: Font.DemiBold; bottomPadding: 8 }
+            WorkTitle { text: column.title; bottomPadding: 8 }
             Repeater {
                 model: column.issues ? [] : column.rows
                 PullRow { own: column.own; work: column.work }
@@ -323,7 +323,7 @@ Column {
                         }
                         Symbol { anchors.centerIn: parent; name: "chevron.left.forwardslash.chevron.right"; size: 28; color: PageKit.white(1) }
                     }
-                    Words { anchors.verticalCenter: parent.verticalCenter; text: card.code.title || ""; color: PageKit.white(1); font.pixelSize: 20; font.weight: Font.DemiBold }
+                    WorkTitle { anchors.verticalCenter: parent.verticalCenter; text: card.code.title || "" }
                 }
                 Words { objectName: "codeMessage"; width: parent.width; text: card.code.message || ""; color: PageKit.white(0.55); font.pixelSize: 14 }
             }
@@ -375,7 +375,7 @@ Column {
             Item {
                 width: parent.width
                 height: codeTitle.implicitHeight
-                Words { id: codeTitle; text: "Code"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                WorkTitle { id: codeTitle; objectName: "codeTitle"; text: "Code" }
                 SizedText { objectName: "codeAccount"; anchors.right: parent.right; anchors.baseline: codeTitle.baseline; width: Math.min(implicitWidth, parent.width - codeTitle.implicitWidth - 12); elide: Text.ElideRight; text: card.code.account || ""; color: PageKit.white(0.4); size: 13.5 }
             }
             Words { objectName: "codeStale"; visible: text.length > 0; width: parent.width; text: card.code.stale || ""; color: PageKit.statusAmber; font.pixelSize: 13 }

@@ -35,11 +35,7 @@ Column {
     component HalfWords: SizedText {
         wrapMode: Text.Wrap
     }
-    component Title: Words {
-        color: PageKit.white(0.82)
-        font.pixelSize: 17
-        font.weight: Font.Medium
-        wrapMode: Text.NoWrap
+    component Title: WorkTitle {
         maximumLineCount: 1
     }
     component Card: PageCard {

@@ -505,7 +505,7 @@ SectionScroll {
                         width: parent.width
                         readonly property bool fits: timeTitle.implicitWidth + 12 + timeStatus.implicitWidth <= width
                         height: fits ? timeTitle.implicitHeight : timeTitle.implicitHeight + 2 + timeStatus.implicitHeight
-                        Words { id: timeTitle; text: "Your time today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                        WorkTitle { id: timeTitle; text: "Your time today" }
                         SizedText {
                             id: timeStatus
                             objectName: "timeStatus"
@@ -670,7 +670,7 @@ SectionScroll {
                     Item {
                         width: parent.width
                         height: aiTodayTitle.implicitHeight
-                        Words { id: aiTodayTitle; text: "Your AI today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                        WorkTitle { id: aiTodayTitle; text: "Your AI today" }
                         SizedText {
                             objectName: "todayCost"
                             anchors.right: parent.right
@@ -871,7 +871,7 @@ SectionScroll {
                     Item {
                         width: parent.width
                         height: startTitle.implicitHeight
-                        Words { id: startTitle; width: Math.min(implicitWidth, parent.width - startKind.implicitWidth - 12); text: "Start an agent"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap; elide: Text.ElideRight }
+                        WorkTitle { id: startTitle; width: Math.min(implicitWidth, parent.width - startKind.implicitWidth - 12); text: "Start an agent"; elide: Text.ElideRight; CutTip {} }
                         HalfWords { id: startKind; objectName: "startAgentTool"; anchors.right: parent.right; anchors.baseline: startTitle.baseline; text: "Claude Code"; Accessible.name: "Starts Claude Code"; color: PageKit.white(0.4); size: 13.5; wrapMode: Text.NoWrap }
                     }
                     Words { text: "In"; topPadding: 14; color: PageKit.white(0.4); font.pixelSize: 13 }
@@ -1009,7 +1009,7 @@ SectionScroll {
                     width: 8; height: 8; radius: 4; color: header.tint; anchors.verticalCenter: parent.verticalCenter
                     WorkGlow { anchors.fill: parent; color: header.tint; radius: 4; cornerRadius: 4; strength: 0.6; layers: 3 }
                 }
-                Words { text: header.title; color: PageKit.white(1); font.pixelSize: 15; font.weight: Font.DemiBold; wrapMode: Text.NoWrap; anchors.verticalCenter: parent.verticalCenter }
+                WorkTitle { text: header.title; anchors.verticalCenter: parent.verticalCenter }
                 Item { width: Math.max(0, header.width - 16 - 8 * 3 - header.children[1].implicitWidth - countPill.width); height: 1 }
                 Rectangle {
                     id: countPill
@@ -1337,7 +1337,7 @@ SectionScroll {
                 Item {
                     width: parent.width
                     height: Math.max(aiDayTitle.implicitHeight, aiDayLegend.implicitHeight) + 4
-                    Words { id: aiDayTitle; text: "Your AI's day"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                    WorkTitle { id: aiDayTitle; text: "Your AI's day" }
                     Row {
                         id: aiDayLegend
                         objectName: "aiDayLegend"
@@ -1386,7 +1386,7 @@ SectionScroll {
                 Item {
                     width: parent.width
                     height: useTitle.implicitHeight
-                    Words { id: useTitle; text: "AI use by project"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                    WorkTitle { id: useTitle; text: "AI use by project" }
                     SizedText { objectName: "useWeekNote"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: "This week · prices as listed by the makers"; color: PageKit.white(0.4); size: 13.5 }
                 }
                 Row {
@@ -1481,7 +1481,7 @@ SectionScroll {
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 10
-                        Words { id: projectsTitle; text: "Projects"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                        WorkTitle { id: projectsTitle; text: "Projects" }
                         HalfWords { objectName: "projectsWeek"; anchors.baseline: projectsTitle.baseline; text: "this week"; color: Graphite.textMuted; size: 12.5; wrapMode: Text.NoWrap }
                     }
                     GraphiteButton {
@@ -1745,7 +1745,7 @@ SectionScroll {
                     Item {
                         width: parent.width
                         height: toolsTitle.implicitHeight
-                        Words { id: toolsTitle; text: "Your tools"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                        WorkTitle { id: toolsTitle; text: "Your tools" }
                         HalfWords { objectName: "toolsCount"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: toolsRow.connectors.count || ""; color: PageKit.white(0.4); size: 13.5; wrapMode: Text.NoWrap }
                     }
                     // The services as a star map around Mivel's mark: a connected one in its tint with a
@@ -1942,7 +1942,7 @@ SectionScroll {
                 Item {
                     width: parent.width
                     height: localTitle.implicitHeight
-                    Words { id: localTitle; text: "On this computer"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                    WorkTitle { id: localTitle; text: "On this computer" }
                     SizedText { objectName: "localSourcesNote"; anchors.right: parent.right; anchors.baseline: localTitle.baseline; width: Math.min(implicitWidth, parent.width - localTitle.implicitWidth - 12); elide: Text.ElideRight; text: "Read directly, nothing to sign in"; color: PageKit.white(0.4); size: 13.5 }
                 }
                 // The local sources, then Claude's limits, in two columns of equal width, 28 apart:
