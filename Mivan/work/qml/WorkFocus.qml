@@ -41,6 +41,7 @@ Column {
     component Card: PageCard {
         radius: 24
         padding: 24
+        sidePadding: 26
     }
 
     WorkArrive {
