@@ -3,6 +3,7 @@
 // assistant with the pull request's own link, offers the Debian command when gh is missing, and
 // a failed read is tried again five minutes later while the page is on screen.
 #include "work/githubfeed.h"
+#include "ui/graphite.h"
 #include "work/workpage.h"
 
 #include "workpageview.h"
@@ -171,6 +172,8 @@ TEST(WorkCode, PullRequestsToReviewJoinTheQueueAfterTheTrackersIssuesAndTheCardS
     };
     visibleWhy(card);
     ASSERT_TRUE(why);
+    // A row's buttons are the small ones.
+    EXPECT_EQ(why->property("controlSize").toInt(), int(ControlSize::Small));
     // Beside its check stations a failing pull request names the check that fails.
     QStringList pills;
     std::function<void(QQuickItem *)> visiblePills = [&](QQuickItem *at) {

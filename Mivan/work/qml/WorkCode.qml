@@ -223,9 +223,9 @@ Column {
             Row {
                 visible: row.modelData.canOpen
                 spacing: 8
-                GraphiteButton { objectName: "openPrButton"; text: "Open"; onClicked: row.work.openCode(row.modelData.id) }
-                GraphiteButton { objectName: "askReviewButton"; visible: row.modelData.canAskReview && row.work !== null && row.work.canAsk; text: "Ask AI to review"; onClicked: row.work.askReview(row.modelData.id) }
-                GraphiteButton { objectName: "askWhyButton"; visible: row.modelData.canAskWhy && row.work !== null && row.work.canAsk; text: "Why is it failing?"; onClicked: row.work.askWhyFailing(row.modelData.id) }
+                GraphiteButton { objectName: "openPrButton"; controlSize: Graphite.Small; text: "Open"; onClicked: row.work.openCode(row.modelData.id) }
+                GraphiteButton { objectName: "askReviewButton"; controlSize: Graphite.Small; visible: row.modelData.canAskReview && row.work !== null && row.work.canAsk; text: "Ask AI to review"; onClicked: row.work.askReview(row.modelData.id) }
+                GraphiteButton { objectName: "askWhyButton"; controlSize: Graphite.Small; visible: row.modelData.canAskWhy && row.work !== null && row.work.canAsk; text: "Why is it failing?"; onClicked: row.work.askWhyFailing(row.modelData.id) }
             }
         }
     }
