@@ -15,6 +15,7 @@
 #include "mail/maillinks.h"
 #include "monitor/devservers.h"
 #include "platform/procfs.h"
+#include "platform/qtclipboardwriter.h"
 #include "platform/terminallauncher.h"
 #include "work/agentlog.h"
 #include "work/agentsessions.h"
@@ -2011,6 +2012,14 @@ const GitHubFeed::PR *WorkPage::pullRequest(const QString &id) const
             if (pr.id() == id)
                 return &pr;
     return nullptr;
+}
+
+bool WorkPage::copyCodeCommand()
+{
+    const QString command = code().value(QStringLiteral("command")).toString();
+    if (command.isEmpty())
+        return false;
+    return QtClipboardWriter().writeText(command);
 }
 
 bool WorkPage::openCode(const QString &id)

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QFont>
 #include <QGuiApplication>
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
@@ -295,6 +296,9 @@ TEST(WorkCode, WithoutGhTheDebianCommandAndAFailureIsTriedAgainFiveMinutesLater)
     ASSERT_TRUE(test::waitUntil([&] { return copy->isVisible(); }));
     QMetaObject::invokeMethod(copy, "clicked");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("sudo apt install gh && gh auth login"));
+    // Only as plain text: a paste into a terminal gets the command and nothing else.
+    ASSERT_TRUE(QGuiApplication::clipboard()->mimeData());
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{QStringLiteral("text/plain")});
 
     // A failure with nothing said: the message, no command; not read again within 300 s.
     rig.result = std::unexpected(GitHubFeed::Problem{GitHubFeed::Problem::Kind::Failed, {}});

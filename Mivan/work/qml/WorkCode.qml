@@ -354,7 +354,7 @@ Column {
                     objectName: "copyCommandButton"
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Copy"
-                    onClicked: { commandText.selectAll(); commandText.copy(); commandText.deselect() }
+                    onClicked: if (card.work) card.work.copyCodeCommand()
                 }
             }
             SizedText { objectName: "codeFooter"; text: "Read-only. Mivel asks GitHub for your open pull requests and issues, and nothing else."; width: parent.width; color: PageKit.white(0.4); size: 12.5; wrapMode: Text.Wrap }
