@@ -107,8 +107,10 @@ QVariantMap limitsLine(const std::optional<ClaudeLimits::Snapshot> &snapshot,
         rows << row(QStringLiteral("5-hour window · estimate"),
                     window ? windowLeftText(*window, now, time) : QStringLiteral("none open"), QStringLiteral("window"),
                     windowFraction(window, now));
-        caption = installed ? QStringLiteral("Claude's own figures show here once Claude Code has run with the status line.")
-                            : QStringLiteral("An estimate from this computer's own logs: use on the web, the phone or other computers isn't in them.");
+        // Turned on but not yet passed on: why there is no offer. Otherwise the offer says it all,
+        // and each window row says where its estimate comes from.
+        if (installed)
+            caption = QStringLiteral("Claude's own figures show here once Claude Code has run with the status line.");
     }
     return {{QStringLiteral("real"), bool(snapshot)},
             {QStringLiteral("rows"), rows},

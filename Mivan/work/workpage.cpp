@@ -15,6 +15,7 @@
 #include "mail/maillinks.h"
 #include "monitor/devservers.h"
 #include "platform/procfs.h"
+#include "platform/qtclipboardwriter.h"
 #include "platform/terminallauncher.h"
 #include "work/agentlog.h"
 #include "work/agentsessions.h"
@@ -692,9 +693,8 @@ QVariantMap WorkPage::askLimits(const QString &from)
     return {{QStringLiteral("title"), QStringLiteral("Show Claude's real limits?")},
             {QStringLiteral("detail"),
              QStringLiteral("Claude Code tells a status-line script how much of your 5-hour and weekly limits you've used. "
-                            "Mivel adds a small one to Claude Code's settings that saves those figures on this computer, and "
-                            "keeps showing the status line you have. They update whenever Claude Code is open. Turn it off "
-                            "in Work › On this computer.")},
+                            "Mivel adds a small one that saves those figures on this computer, and keeps showing the status "
+                            "line you have. They update whenever Claude Code is open. Turn it off in Work › Connectors.")},
             {QStringLiteral("button"), QStringLiteral("Turn on")},
             {QStringLiteral("cancel"), QStringLiteral("Not now")},
             {QStringLiteral("destructive"), false}};
@@ -2012,6 +2012,14 @@ const GitHubFeed::PR *WorkPage::pullRequest(const QString &id) const
             if (pr.id() == id)
                 return &pr;
     return nullptr;
+}
+
+bool WorkPage::copyCodeCommand()
+{
+    const QString command = code().value(QStringLiteral("command")).toString();
+    if (command.isEmpty())
+        return false;
+    return QtClipboardWriter().writeText(command);
 }
 
 bool WorkPage::openCode(const QString &id)

@@ -389,6 +389,8 @@ public:
     Q_INVOKABLE bool openCode(const QString &id);
     Q_INVOKABLE bool askReview(const QString &id);
     Q_INVOKABLE bool askWhyFailing(const QString &id);
+    // The set-up card's command on the clipboard, as plain text alone; false when it isn't.
+    Q_INVOKABLE bool copyCodeCommand();
     // "Block it": tomorrow's best stretch of the span kept as "Deep work" in the calendar
     // (`keepTime`); false, and the part says why, when it wasn't. Undo takes it out again.
     Q_INVOKABLE bool blockStretch();

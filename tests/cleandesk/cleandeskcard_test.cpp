@@ -13,6 +13,7 @@
 #include "support/wait.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -228,6 +229,8 @@ TEST(CleanDeskCard, TheCardDrawsInAWindowLightAndDark)
     scan.duplicates = items(3, "holiday copy", 2500000);
     scan.screenshots = items(4, "Screenshot from 2025-01-0", 300000);
     scan.oldDownloads = items(14, "old", 1000000);
+    // A name too long for its row is cut in the middle and shown whole under the pointer.
+    scan.oldDownloads.prepend(item(QStringLiteral("a report from the quarter that ran long ").repeated(6) + QStringLiteral(".pdf"), 2000000));
     CleanDeskCard card(rig.services(), scan);
     card.toggle(QStringLiteral("old"));
 
@@ -251,7 +254,18 @@ TEST(CleanDeskCard, TheCardDrawsInAWindowLightAndDark)
     EXPECT_EQ(figure->property("text").toString(), QStringLiteral("367.5 MB"));
     QObject *more = item->findChild<QObject *>(QStringLiteral("moreText"));
     ASSERT_TRUE(more);
-    EXPECT_EQ(more->property("text").toString(), QStringLiteral("and 2 more"));
+    EXPECT_EQ(more->property("text").toString(), QStringLiteral("and 3 more"));
+    QQuickItem *longName = nullptr;
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+        for (QQuickItem *child : at->childItems()) {
+            if (child->objectName() == QLatin1String("rowName") && child->property("text").toString().startsWith(QLatin1String("a report")))
+                longName = child;
+            walk(child);
+        }
+    };
+    ASSERT_TRUE(test::waitUntil([&] { walk(item); return longName != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return longName->property("truncated").toBool(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return longName->findChild<QObject *>(QStringLiteral("cutTextTip")) != nullptr; }));
     for (const bool dark : {false, true}) {
         appearance.setColorScheme(dark ? AppearanceSettings::ColorScheme::PreferDark : AppearanceSettings::ColorScheme::PreferLight);
         QImage picture;

@@ -711,6 +711,10 @@ const DrawnSize kDrawnSizes[]{
     {S::Work, std::nullopt, "serviceAbout", "", 13.5, nullptr, giveConnectorsPart},
     {S::Work, std::nullopt, "localSourcesNote", "", 13.5, nullptr, giveConnectorsPart},
     {S::Work, std::nullopt, "startAgentTool", "", 13.5, nullptr, giveAgentsPart},
+    // The picked service's state, what a local source found, and an agent column's note.
+    {S::Work, std::nullopt, "serviceState", "", 12.5, nullptr, giveConnectorsPart},
+    {S::Work, std::nullopt, "sourceFound", "", 12.5, nullptr, giveConnectorsPart},
+    {S::Work, std::nullopt, "waitingNote", "", 13.5, nullptr, giveAgentsPart},
     // The work page's focus part before memory has seen a week of work: the lines that say so,
     // the skyline's key and the heat map's days and hours.
     {S::Work, std::nullopt, "noStretch", "", 13.5, nullptr, giveAFocusWeek},

@@ -220,6 +220,41 @@ TEST(WorkStart, TheCardsStartAsksWithTheTaskAndClearsItOnceStarted)
     ASSERT_TRUE(test::waitUntil([&] { return field->property("text").toString().isEmpty(); }));
 }
 
+// A project whose name is wider than the card is cut in its row, which stays inside the card.
+TEST(WorkStart, ALongProjectNameStaysInsideItsRow)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QTemporaryDir home;
+    const QString name = QStringLiteral("a-project-whose-name-goes-on-and-on-").repeated(4);
+    const QString repo = home.path() + QLatin1Char('/') + name;
+    ASSERT_TRUE(QDir().mkpath(repo));
+    AgentProcess agent;
+    agent.pid = 78;
+    agent.kind = QStringLiteral("Claude Code");
+    agent.folder = name;
+    agent.folderPath = repo;
+    agent.status.working = true;
+    WorkPage::Services services;
+    services.agents.list = [&] { return QList<AgentProcess>{agent}; };
+    services.home = home.path();
+    services.terminal = std::make_shared<RecordingTerminal>();
+    services.locateClaude = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("/usr/bin/claude"); };
+    WorkPage page(std::move(services));
+    WorkPageView view;
+    ASSERT_TRUE(view.open(page));
+    QQuickItem *card = findItem(view.item, QStringLiteral("startAgentCard"));
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(pickPart(view.item, QStringLiteral("agents")));
+    ASSERT_TRUE(test::waitUntil([&] { return card->isVisible() && findItem(card, QStringLiteral("startFolderName")); }));
+    QQuickItem *row = findItem(card, QStringLiteral("startFolderRow"));
+    QQuickItem *shown = findItem(card, QStringLiteral("startFolderName"));
+    ASSERT_TRUE(row && shown);
+    EXPECT_EQ(shown->property("text").toString(), name);
+    const QRectF box = shown->mapRectToItem(row, QRectF(0, 0, shown->width(), shown->height()));
+    EXPECT_LE(box.right(), row->width() - 10);
+    EXPECT_TRUE(shown->property("truncated").toBool());
+}
+
 // With no project that has a folder the card still stands, says where projects will show, and
 // Start stays off whatever is typed.
 TEST(WorkStart, WithNoProjectFolderTheCardSaysSoAndStartStaysOff)

@@ -3,6 +3,7 @@
 // assistant with the pull request's own link, offers the Debian command when gh is missing, and
 // a failed read is tried again five minutes later while the page is on screen.
 #include "work/githubfeed.h"
+#include "ui/graphite.h"
 #include "work/workpage.h"
 
 #include "workpageview.h"
@@ -12,6 +13,7 @@
 #include <QClipboard>
 #include <QFont>
 #include <QGuiApplication>
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +173,8 @@ TEST(WorkCode, PullRequestsToReviewJoinTheQueueAfterTheTrackersIssuesAndTheCardS
     };
     visibleWhy(card);
     ASSERT_TRUE(why);
+    // A row's buttons are the small ones.
+    EXPECT_EQ(why->property("controlSize").toInt(), int(ControlSize::Small));
     // Beside its check stations a failing pull request names the check that fails.
     QStringList pills;
     std::function<void(QQuickItem *)> visiblePills = [&](QQuickItem *at) {
@@ -229,6 +233,41 @@ TEST(WorkCode, PullRequestsToReviewJoinTheQueueAfterTheTrackersIssuesAndTheCardS
         EXPECT_EQ(column->height(), columns[1]->height()) << column->objectName().toStdString();
     }
     EXPECT_GT(columns[1]->height(), columns[2]->property("natural").toDouble());
+    // The card's title is the work cards' own: 17 across, medium, white at 82 %.
+    QQuickItem *codeTitle = findItem(card, QStringLiteral("codeTitle"));
+    ASSERT_TRUE(codeTitle);
+    EXPECT_EQ(codeTitle->property("font").value<QFont>().pixelSize(), 17);
+    EXPECT_EQ(codeTitle->property("font").value<QFont>().weight(), QFont::Medium);
+    EXPECT_NEAR(codeTitle->property("color").value<QColor>().alphaF(), 0.82, 0.01);
+    // The column cards stand 16 below the header card, not inside it.
+    QQuickItem *header = findItem(card, QStringLiteral("codeHeader"));
+    ASSERT_TRUE(header);
+    const QRectF headerBox = header->mapRectToScene(QRectF(0, 0, header->width(), header->height()));
+    const QRectF columnBox = columns[0]->mapRectToScene(QRectF(0, 0, columns[0]->width(), columns[0]->height()));
+    EXPECT_DOUBLE_EQ(columnBox.top(), headerBox.bottom() + 16);
+    // A pill's words are 12.5 across, as the decision's beside them.
+    QQuickItem *pill = findItem(card, QStringLiteral("checksPill"));
+    ASSERT_TRUE(pill);
+    EXPECT_DOUBLE_EQ(pill->property("size").toDouble(), 12.5);
+    // A row's age stands on its facts line, below the title, also with neither diff nor decision.
+    const std::function<void(QQuickItem *)> ages = [&](QQuickItem *at) {
+        for (QQuickItem *child : at->childItems()) {
+            if (child->objectName() == QLatin1String("reviewRow") || child->objectName() == QLatin1String("ownRow")) {
+                QQuickItem *age = findItem(child, QStringLiteral("prAge"));
+                QQuickItem *prTitle = findItem(child, QStringLiteral("prTitle"));
+                ASSERT_TRUE(age && prTitle);
+                EXPECT_GT(age->mapToItem(child, QPointF(0, 0)).y(), prTitle->mapToItem(child, QPointF(0, prTitle->height())).y())
+                    << prTitle->property("text").toString().toStdString();
+            }
+            ages(child);
+        }
+    };
+    ages(card);
+    // An own pull request's branch runs into its base in blue.
+    QQuickItem *branch = findItem(columns[1], QStringLiteral("prBranch"));
+    ASSERT_TRUE(branch);
+    EXPECT_TRUE(branch->isVisible());
+    EXPECT_EQ(branch->property("tint").value<QColor>(), QColor(0x60, 0xa5, 0xfa));
     QMetaObject::invokeMethod(why, "clicked");
     ASSERT_EQ(rig.asked.size(), 1);
     EXPECT_EQ(rig.asked[0], QStringLiteral("Why are the checks failing on https://github.com/o/r/pull/12? Read the failing job's log and say what to fix."));
@@ -257,6 +296,9 @@ TEST(WorkCode, WithoutGhTheDebianCommandAndAFailureIsTriedAgainFiveMinutesLater)
     ASSERT_TRUE(test::waitUntil([&] { return copy->isVisible(); }));
     QMetaObject::invokeMethod(copy, "clicked");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("sudo apt install gh && gh auth login"));
+    // Only as plain text: a paste into a terminal gets the command and nothing else.
+    ASSERT_TRUE(QGuiApplication::clipboard()->mimeData());
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{QStringLiteral("text/plain")});
 
     // A failure with nothing said: the message, no command; not read again within 300 s.
     rig.result = std::unexpected(GitHubFeed::Problem{GitHubFeed::Problem::Kind::Failed, {}});

@@ -234,6 +234,8 @@ TEST(WorkLimits, TurningOnAsksFirstThenClaudesFiguresShowAndTurningOffGivesTheSe
     const QVariantMap plan = page.askLimits(QStringLiteral("agents"));
     EXPECT_EQ(plan.value("title").toString(), QStringLiteral("Show Claude's real limits?"));
     EXPECT_EQ(plan.value("cancel").toString(), QStringLiteral("Not now"));
+    // It names the part whose card turns it off again.
+    EXPECT_TRUE(plan.value("detail").toString().endsWith(QStringLiteral("Turn it off in Work › Connectors."))) << plan.value("detail").toString().toStdString();
     EXPECT_EQ(readAll(rig.settingsPath), kUserSettings);
     page.cancel();
     EXPECT_FALSE(page.confirm());

@@ -1427,8 +1427,10 @@ TEST(WorkItems, TheAgentsStandInTheirColumns)
     const double midnight = double(QDate::currentDate().startOfDay().toMSecsSinceEpoch()) / 1000.0;
     const double since = now - midnight;
     for (int i = 0; i < 9; ++i)
-        runs << AgentRun{100 + i, QStringLiteral("Claude Code"), QStringLiteral("run%1").arg(i), rig.repo,
-                         midnight + since * (0.1 + 0.01 * i), midnight + since * (0.5 + 0.01 * i)};
+        runs << AgentRun{100 + i, QStringLiteral("Claude Code"),
+                         // The latest in a folder whose name is longer than its column is wide.
+                         i == 8 ? QStringLiteral("a-folder-with-a-name-far-too-long-for-its-column-").repeated(3) : QStringLiteral("run%1").arg(i),
+                         rig.repo, midnight + since * (0.1 + 0.01 * i), midnight + since * (0.5 + 0.01 * i)};
     rig.settings.setValue(QLatin1String(kAgentRunsKey), QString::fromUtf8(encodeRuns(runs)));
     QStringList asked;
     WorkPage::Services services = rig.services(nullptr, nullptr);
@@ -1456,6 +1458,21 @@ TEST(WorkItems, TheAgentsStandInTheirColumns)
     EXPECT_EQ(folders("workingColumn"), QStringList{QStringLiteral("atlas")});
     EXPECT_EQ(findItem(findItem(columns, QStringLiteral("doneColumn")), QStringLiteral("doneRunRows"))->property("count").toInt(), 6);
     EXPECT_EQ(page.doneRunCount(), 9);
+    // Every run's folder and line stay inside the column, the long one cut.
+    QQuickItem *doneColumn = findItem(columns, QStringLiteral("doneColumn"));
+    int inColumn = 0;
+    const std::function<void(QQuickItem *)> within = [&](QQuickItem *at) {
+        for (QQuickItem *child : at->childItems()) {
+            if (child->objectName() == QLatin1String("doneRunFolder") || child->objectName() == QLatin1String("doneRunText")) {
+                const QRectF box = child->mapRectToItem(doneColumn, QRectF(0, 0, child->width(), child->height()));
+                EXPECT_LE(box.right(), doneColumn->width()) << child->property("text").toString().toStdString();
+                ++inColumn;
+            }
+            within(child);
+        }
+    };
+    within(doneColumn);
+    EXPECT_EQ(inColumn, 12);
     const QVariantMap workingRow = page.agentRows()[0].toMap();
     EXPECT_EQ(workingRow.value("clock").toString(), QStringLiteral("running 3 h 05"));
     QQuickItem *changes = findItem(findItem(columns, QStringLiteral("workingColumn")), QStringLiteral("changesButton"));

@@ -3,15 +3,17 @@ import Mivel.Ui
 import Mivel.Dashboard
 
 // The shared card of the dark pages: a soft white film with a hairline, corner `radius`, the
-// content inset by `padding` and sized to it (or to the width it is given).
+// content inset by `padding` (left and right by `sidePadding`, the same unless given) and sized
+// to it (or to the width it is given).
 Item {
     id: root
 
     property real radius: 24
     property real padding: 18
+    property real sidePadding: padding
     default property alias content: holder.data
 
-    implicitWidth: holder.childrenRect.width + 2 * padding
+    implicitWidth: holder.childrenRect.width + 2 * sidePadding
     implicitHeight: holder.childrenRect.height + 2 * padding
 
     Rectangle {
@@ -24,9 +26,9 @@ Item {
 
     Item {
         id: holder
-        x: root.padding
+        x: root.sidePadding
         y: root.padding
-        width: Math.max(0, root.width - 2 * root.padding)
+        width: Math.max(0, root.width - 2 * root.sidePadding)
         height: Math.max(0, root.height - 2 * root.padding)
     }
 }

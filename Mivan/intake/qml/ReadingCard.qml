@@ -356,13 +356,14 @@ HealthCard {
                 Text {
                     objectName: "readingDoing"
                     visible: root.inProgress
-                    text: root.hasReading ? root.reading.doing + "…" : ""
+                    text: root.hasReading ? root.reading.doing : ""
                     textFormat: Text.PlainText
                     font.pixelSize: 19
                     font.weight: Font.Bold
                     color: root.ink
                     elide: Text.ElideRight
                     Layout.fillWidth: true
+                    CutTip {}
                 }
                 Symbol {
                     visible: root.hasFound
@@ -380,6 +381,7 @@ HealthCard {
                     color: root.ink
                     elide: Text.ElideRight
                     Layout.fillWidth: true
+                    CutTip {}
                 }
             }
 

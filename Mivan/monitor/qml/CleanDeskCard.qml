@@ -49,13 +49,13 @@ GlassCard {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
-                Words {
+                SizedText {
                     objectName: "lookedText"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: text.length > 0
                     text: card.model ? card.model.lookedText : ""
                     color: Graphite.textMuted
-                    font.pixelSize: 13
+                    size: 12.5
                 }
                 GraphiteButton {
                     id: again
@@ -77,7 +77,7 @@ GlassCard {
             visible: card.state_ === "ask"
             width: parent.width
             height: visible ? Math.max(askText.implicitHeight, lookNow.implicitHeight) : 0
-            Words {
+            SizedText {
                 id: askText
                 objectName: "askText"
                 anchors.verticalCenter: parent.verticalCenter
@@ -85,7 +85,7 @@ GlassCard {
                 wrapMode: Text.Wrap
                 text: "Finds old installers, copies of the same file and stray screenshots in Downloads and on the Desktop. You see the list first, and one Undo puts it all back."
                 color: Graphite.textTertiary
-                font.pixelSize: 14
+                size: 13.5
             }
             GraphiteButton {
                 id: lookNow
@@ -103,11 +103,12 @@ GlassCard {
             visible: card.state_ === "looking"
             spacing: 10
             Spinner { anchors.verticalCenter: parent.verticalCenter; size: 14; color: Graphite.textTertiary }
-            Words {
+            SizedText {
                 objectName: "lookingText"
+                anchors.verticalCenter: parent.verticalCenter
                 text: "Looking through Downloads and the Desktop…"
                 color: Graphite.textTertiary
-                font.pixelSize: 14
+                size: 13.5
             }
         }
 
@@ -130,14 +131,22 @@ GlassCard {
                     font.pixelSize: summary.s.tidy ? 40 : 52
                     font.letterSpacing: summary.s.tidy ? -1 : -1.4
                 }
-                Words {
+                SizedText {
                     objectName: "caption"
                     width: parent.width
                     wrapMode: Text.Wrap
                     text: summary.s.caption || ""
                     color: summary.s.tidy ? Graphite.textTertiary : Graphite.textSecondary
-                    font.pixelSize: 14
+                    size: 13.5
                 }
+            }
+            // The clean-up's violet glow, where shader effects are drawn.
+            RectangularGlowEffect {
+                anchors.fill: cleanUp
+                visible: cleanUp.visible
+                glowRadius: 8
+                cornerRadius: cleanUp.height / 2 + glowRadius
+                color: Theme.alpha(Theme.violet, 0.45)
             }
             GraphiteButton {
                 id: cleanUp
@@ -194,13 +203,15 @@ GlassCard {
                         y: 12
                         width: parent.width - 24
                         spacing: 4
-                        Words {
+                        SizedText {
+                            objectName: "tileTitle"
                             width: parent.width
                             text: modelData.title
                             wrapMode: Text.Wrap
                             maximumLineCount: 2
+                            elide: Text.ElideRight
                             color: modelData.onlyListed ? Graphite.textTertiary : Graphite.textSecondary
-                            font.pixelSize: 13
+                            size: 12.5
                         }
                         Words {
                             objectName: "count"
@@ -209,12 +220,12 @@ GlassCard {
                             font.pixelSize: 24
                             font.weight: Font.DemiBold
                         }
-                        Words {
+                        SizedText {
                             width: parent.width
                             text: modelData.detail
                             elide: Text.ElideRight
                             color: Graphite.textTertiary
-                            font.pixelSize: 12
+                            size: 12
                         }
                     }
                     MouseArea { anchors.fill: parent; onClicked: card.model.toggle(modelData.key) }
@@ -236,7 +247,8 @@ GlassCard {
                     required property var modelData
                     width: parent.width
                     height: 34
-                    Words {
+                    SizedText {
+                        objectName: "rowName"
                         anchors.left: parent.left
                         anchors.right: rowEnd.left
                         anchors.rightMargin: 8
@@ -244,7 +256,7 @@ GlassCard {
                         text: modelData.name
                         elide: Text.ElideMiddle
                         color: Graphite.textSecondary
-                        font.pixelSize: 13
+                        size: 13
                     }
                     Row {
                         id: rowEnd
@@ -274,13 +286,13 @@ GlassCard {
                     }
                 }
             }
-            Words {
+            SizedText {
                 objectName: "moreText"
                 visible: text.length > 0
                 topPadding: 4
                 text: card.model ? card.model.moreText : ""
                 color: Graphite.textMuted
-                font.pixelSize: 13
+                size: 12.5
             }
         }
 

@@ -107,7 +107,7 @@ PageCard {
         Item {
             width: parent.width
             height: needsTitle.implicitHeight
-            Words { id: needsTitle; text: "Needs you"; color: Graphite.text; font.pixelSize: 16; font.weight: Font.DemiBold }
+            WorkTitle { id: needsTitle; text: "Needs you" }
             SizedText {
                 id: headerCount
                 objectName: "decisionsCount"

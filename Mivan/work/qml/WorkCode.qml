@@ -3,20 +3,20 @@ import QtQuick.Controls
 import Mivel.Ui
 import Mivel.Dashboard
 
-// The code card: the pull requests waiting for the user's review, the user's own with their
+// The code part: the pull requests waiting for the user's review, the user's own with their
 // checks, and the issues assigned to the user, read through GitHub's `gh` (the page model's
 // `code`); the set-up card when gh is missing, signed out or didn't answer. Everything from
 // GitHub is plain text. Opening a page, asking the assistant to review or to look at failing
 // checks are the only actions.
-PageCard {
+Column {
     id: card
     objectName: "codeCard"
 
     property var work: null // WorkPage
     readonly property var code: work ? work.code : ({})
-    readonly property int inner: width - 2 * padding
 
     visible: code.shown === true
+    spacing: 16
 
     component Words: Text {
         textFormat: Text.PlainText
@@ -96,10 +96,11 @@ PageCard {
             SizedText { objectName: "prTitle"; width: parent.width; text: row.modelData.title; color: PageKit.white(0.96); size: 14.5; font.weight: Font.Medium; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }
             // The branch into its base, own rows only.
             BranchPicture {
+                objectName: "prBranch"
                 visible: row.own && row.modelData.branch.length > 0
                 branch: row.modelData.branch
                 base: row.modelData.base
-                tint: Theme.sky
+                tint: Graphite.blue
                 textWidth: rowColumn.width - 78
             }
             Item {
@@ -159,8 +160,8 @@ PageCard {
                         leftPadding: row.modelData.checks.length > 0 ? 4 : 0
                         spacing: 5
                         Symbol { visible: row.modelData.checks.length === 0; name: row.modelData.pill.symbol; size: 12; color: pillText.color; anchors.verticalCenter: parent.verticalCenter }
-                        Words { id: pillText; objectName: "checksPill"; text: row.modelData.pill.text; color: row.modelData.pill.colour.length > 0 ? Graphite.fromHex(row.modelData.pill.colour) : PageKit.white(0.4); font.pixelSize: row.modelData.checks.length > 0 ? 12 : 13; font.weight: Font.Medium; wrapMode: Text.NoWrap
-                                elide: Text.ElideRight; width: Math.min(implicitWidth, row.width - facesRow.width - 8 * row.modelData.checks.length - 60) }
+                        SizedText { id: pillText; objectName: "checksPill"; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.pill.text; color: row.modelData.pill.colour.length > 0 ? Graphite.fromHex(row.modelData.pill.colour) : PageKit.white(0.4); size: 12.5; font.weight: Font.Medium
+                                    elide: Text.ElideRight; width: Math.max(0, Math.min(implicitWidth, rowColumn.width - facesRow.width - 8 - 17)) }
                     }
                 }
                 // The reviewers' faces, each with the badge of its review.
@@ -199,9 +200,11 @@ PageCard {
                     }
                 }
             }
+            // Never 0 high, even with neither diff nor decision: a Column leaves an item of no
+            // height where it stands, and the age would then be drawn over the top line.
             Item {
                 width: parent.width
-                height: factsRow.implicitHeight
+                height: Math.max(factsRow.implicitHeight, ageText.implicitHeight)
                 Row {
                     id: factsRow
                     spacing: 10
@@ -215,19 +218,19 @@ PageCard {
                     }
                     SizedText { objectName: "prDecision"; visible: text.length > 0; text: row.modelData.decision.text || ""; color: row.modelData.decision.colour ? Graphite.fromHex(row.modelData.decision.colour) : PageKit.white(0.55); size: 12.5; font.weight: Font.Medium }
                 }
-                Words { objectName: "prAge"; anchors.right: parent.right; text: row.modelData.age; color: PageKit.white(0.4); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                Words { id: ageText; objectName: "prAge"; anchors.right: parent.right; text: row.modelData.age; color: PageKit.white(0.4); font.pixelSize: 12; wrapMode: Text.NoWrap }
             }
             Row {
                 visible: row.modelData.canOpen
                 spacing: 8
-                GraphiteButton { objectName: "openPrButton"; text: "Open"; onClicked: row.work.openCode(row.modelData.id) }
-                GraphiteButton { objectName: "askReviewButton"; visible: row.modelData.canAskReview && row.work !== null && row.work.canAsk; text: "Ask AI to review"; onClicked: row.work.askReview(row.modelData.id) }
-                GraphiteButton { objectName: "askWhyButton"; visible: row.modelData.canAskWhy && row.work !== null && row.work.canAsk; text: "Why is it failing?"; onClicked: row.work.askWhyFailing(row.modelData.id) }
+                GraphiteButton { objectName: "openPrButton"; controlSize: Graphite.Small; text: "Open"; onClicked: row.work.openCode(row.modelData.id) }
+                GraphiteButton { objectName: "askReviewButton"; controlSize: Graphite.Small; visible: row.modelData.canAskReview && row.work !== null && row.work.canAsk; text: "Ask AI to review"; onClicked: row.work.askReview(row.modelData.id) }
+                GraphiteButton { objectName: "askWhyButton"; controlSize: Graphite.Small; visible: row.modelData.canAskWhy && row.work !== null && row.work.canAsk; text: "Why is it failing?"; onClicked: row.work.askWhyFailing(row.modelData.id) }
             }
         }
     }
     // One column of rows, with its empty text.
-    component CodeColumn: Rectangle {
+    component CodeColumn: PageCard {
         id: column
         property string title
         property string empty
@@ -236,17 +239,16 @@ PageCard {
         property bool issues: false
         property var work: null
         // Its own height, and the height it is stretched to beside the others (0: its own).
-        readonly property real natural: columnBody.implicitHeight + 44
+        readonly property real natural: columnBody.implicitHeight + 2 * padding
         property real stretched: 0
         radius: 24
-        color: PageKit.white(0.04)
+        padding: 22
         height: Math.max(natural, stretched)
         Column {
             id: columnBody
-            x: 22; y: 22
-            width: column.width - 44
+            width: parent.width
             spacing: 4
-            Words { text: column.title; color: PageKit.white(1); font.pixelSize: 15; font.weight: Font.DemiBold; bottomPadding: 8 }
+            WorkTitle { text: column.title; bottomPadding: 8 }
             Repeater {
                 model: column.issues ? [] : column.rows
                 PullRow { own: column.own; work: column.work }
@@ -286,35 +288,45 @@ PageCard {
         }
     }
 
-    Column {
-        width: card.inner
-        spacing: 16
+    WorkLoader {
+        objectName: "codeLoading"
+        visible: card.code.state === "loading"
+        width: parent.width
+        kind: "code"
+        text: "Reading your pull requests…"
+    }
 
-        WorkLoader {
-            objectName: "codeLoading"
-            visible: card.code.state === "loading"
-            width: parent.width
-            kind: "code"
-            text: "Reading your pull requests…"
-        }
-
-        // gh missing, signed out or silent: what to do, with the command to copy.
+    // gh missing, signed out or silent: what to do, with the command to copy.
+    PageCard {
+        objectName: "codeSetup"
+        visible: card.code.state === "setup"
+        width: parent.width
+        height: implicitHeight
+        padding: 24
+        sidePadding: 26
         Column {
-            objectName: "codeSetup"
-            visible: card.code.state === "setup"
             width: parent.width
             spacing: 12
-            Row {
-                spacing: 18
-                Rectangle {
-                    width: 72; height: 72; radius: 20
-                    color: PageKit.white(0.08)
-                    border.color: PageKit.white(0.18)
-                    Symbol { anchors.centerIn: parent; name: "chevron.left.forwardslash.chevron.right"; size: 28; color: PageKit.white(1) }
+            Column {
+                width: parent.width
+                spacing: 8
+                Row {
+                    spacing: 18
+                    Rectangle {
+                        objectName: "codeSetupTile"
+                        width: 72; height: 72; radius: 20
+                        border.width: 1
+                        border.color: PageKit.white(0.18)
+                        gradient: Gradient {
+                            GradientStop { position: 0; color: PageKit.white(0.14) }
+                            GradientStop { position: 1; color: PageKit.white(0.03) }
+                        }
+                        Symbol { anchors.centerIn: parent; name: "chevron.left.forwardslash.chevron.right"; size: 28; color: PageKit.white(1) }
+                    }
+                    WorkTitle { anchors.verticalCenter: parent.verticalCenter; text: card.code.title || "" }
                 }
-                Words { anchors.verticalCenter: parent.verticalCenter; text: card.code.title || ""; color: PageKit.white(1); font.pixelSize: 20; font.weight: Font.DemiBold }
+                Words { objectName: "codeMessage"; width: parent.width; text: card.code.message || ""; color: PageKit.white(0.55); font.pixelSize: 14 }
             }
-            Words { objectName: "codeMessage"; width: parent.width; text: card.code.message || ""; color: PageKit.white(0.55); font.pixelSize: 14 }
             Row {
                 visible: (card.code.command || "").length > 0
                 spacing: 10
@@ -342,23 +354,29 @@ PageCard {
                     objectName: "copyCommandButton"
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Copy"
-                    onClicked: { commandText.selectAll(); commandText.copy(); commandText.deselect() }
+                    onClicked: if (card.work) card.work.copyCodeCommand()
                 }
             }
             SizedText { objectName: "codeFooter"; text: "Read-only. Mivel asks GitHub for your open pull requests and issues, and nothing else."; width: parent.width; color: PageKit.white(0.4); size: 12.5; wrapMode: Text.Wrap }
         }
+    }
 
-        // The feed: title, counts, then the three columns.
+    // The feed: the header card with the title and counts, then the three column cards.
+    PageCard {
+        objectName: "codeHeader"
+        visible: card.code.state === "feed"
+        width: parent.width
+        height: implicitHeight
+        padding: 24
+        sidePadding: 26
         Column {
-            objectName: "codeFeed"
-            visible: card.code.state === "feed"
             width: parent.width
             spacing: 12
             Item {
                 width: parent.width
                 height: codeTitle.implicitHeight
-                Words { id: codeTitle; text: "Code"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                SizedText { objectName: "codeAccount"; anchors.right: parent.right; anchors.baseline: codeTitle.baseline; text: card.code.account || ""; color: PageKit.white(0.4); size: 13.5 }
+                WorkTitle { id: codeTitle; objectName: "codeTitle"; text: "Code" }
+                SizedText { objectName: "codeAccount"; anchors.right: parent.right; anchors.baseline: codeTitle.baseline; width: Math.min(implicitWidth, parent.width - codeTitle.implicitWidth - 12); elide: Text.ElideRight; text: card.code.account || ""; color: PageKit.white(0.4); size: 13.5 }
             }
             Words { objectName: "codeStale"; visible: text.length > 0; width: parent.width; text: card.code.stale || ""; color: PageKit.statusAmber; font.pixelSize: 13 }
             Flow {
@@ -370,17 +388,19 @@ PageCard {
                 Count { value: parent.counts.failing || 0; label: "failing"; tone: (parent.counts.failing || 0) > 0 ? PageKit.statusRed : PageKit.white(0.96) }
                 Count { value: parent.counts.issues || 0; label: "issues for you"; tone: PageKit.white(0.96) }
             }
-            Flow {
-                width: parent.width
-                spacing: 16
-                readonly property bool sideBySide: width >= 900
-                readonly property real columnWidth: sideBySide ? (width - 32) / 3 : width
-                // Side by side, every column is as tall as the tallest.
-                readonly property real tallest: sideBySide ? Math.max(reviewColumn.natural, mineColumn.natural, issuesColumn.natural) : 0
-                CodeColumn { id: reviewColumn; stretched: parent.tallest; work: card.work; objectName: "reviewColumn"; width: parent.columnWidth; title: "Waiting for your review"; empty: "No one is waiting on your review"; rows: card.code.review || [] }
-                CodeColumn { id: mineColumn; stretched: parent.tallest; work: card.work; objectName: "mineColumn"; width: parent.columnWidth; title: "Your pull requests"; empty: "No open pull requests"; rows: card.code.mine || []; own: true }
-                CodeColumn { id: issuesColumn; stretched: parent.tallest; work: card.work; objectName: "issuesColumn"; width: parent.columnWidth; title: "Issues for you"; empty: "No issues assigned to you"; rows: card.code.issues || []; issues: true }
-            }
         }
+    }
+    Flow {
+        objectName: "codeColumns"
+        visible: card.code.state === "feed"
+        width: parent.width
+        spacing: 16
+        readonly property bool sideBySide: width >= 900
+        readonly property real columnWidth: sideBySide ? (width - 32) / 3 : width
+        // Side by side, every column is as tall as the tallest.
+        readonly property real tallest: sideBySide ? Math.max(reviewColumn.natural, mineColumn.natural, issuesColumn.natural) : 0
+        CodeColumn { id: reviewColumn; stretched: parent.tallest; work: card.work; objectName: "reviewColumn"; width: parent.columnWidth; title: "Waiting for your review"; empty: "No one is waiting on your review"; rows: card.code.review || [] }
+        CodeColumn { id: mineColumn; stretched: parent.tallest; work: card.work; objectName: "mineColumn"; width: parent.columnWidth; title: "Your pull requests"; empty: "No open pull requests"; rows: card.code.mine || []; own: true }
+        CodeColumn { id: issuesColumn; stretched: parent.tallest; work: card.work; objectName: "issuesColumn"; width: parent.columnWidth; title: "Issues for you"; empty: "No issues assigned to you"; rows: card.code.issues || []; issues: true }
     }
 }

@@ -35,16 +35,13 @@ Column {
     component HalfWords: SizedText {
         wrapMode: Text.Wrap
     }
-    component Title: Words {
-        color: PageKit.white(0.82)
-        font.pixelSize: 17
-        font.weight: Font.Medium
-        wrapMode: Text.NoWrap
+    component Title: WorkTitle {
         maximumLineCount: 1
     }
     component Card: PageCard {
         radius: 24
         padding: 24
+        sidePadding: 26
     }
 
     WorkArrive {

@@ -505,7 +505,7 @@ SectionScroll {
                         width: parent.width
                         readonly property bool fits: timeTitle.implicitWidth + 12 + timeStatus.implicitWidth <= width
                         height: fits ? timeTitle.implicitHeight : timeTitle.implicitHeight + 2 + timeStatus.implicitHeight
-                        Words { id: timeTitle; text: "Your time today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                        WorkTitle { id: timeTitle; text: "Your time today" }
                         SizedText {
                             id: timeStatus
                             objectName: "timeStatus"
@@ -660,22 +660,24 @@ SectionScroll {
                 visible: agentsTopRow.todayShown
                 width: agentsTopRow.sideBySide ? agentsTopRow.width - agentsTopRow.startWidth - 16 : agentsTopRow.width
                 height: agentsTopRow.sideBySide ? agentsTopRow.height : implicitHeight
+                padding: 24
+                sidePadding: 26
                 readonly property var today: root.work ? root.work.today : ({})
                 Column {
-                    width: limitsCard.width - 2 * limitsCard.padding
+                    width: limitsCard.width - 2 * limitsCard.sidePadding
                     spacing: 12
                     // The title, and today's cost at the makers' list prices where every model is priced.
                     Item {
                         width: parent.width
                         height: aiTodayTitle.implicitHeight
-                        Words { id: aiTodayTitle; text: "Your AI today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                        Words {
+                        WorkTitle { id: aiTodayTitle; text: "Your AI today" }
+                        SizedText {
                             objectName: "todayCost"
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             visible: text.length > 0
                             text: limitsCard.today.cost || ""
-                            color: PageKit.white(0.4); font.pixelSize: 14; wrapMode: Text.NoWrap
+                            color: PageKit.white(0.4); size: 13.5
                         }
                     }
                     Row {
@@ -708,17 +710,36 @@ SectionScroll {
                                     }
                                     Column {
                                         spacing: 1
-                                        Words { text: limitRow.modelData.label; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                                        SizedText { objectName: "limitLabel"; text: limitRow.modelData.label; color: PageKit.white(0.4); size: 12.5 }
                                         Words { objectName: "limitValue"; text: limitRow.modelData.value; Accessible.name: limitRow.modelData.label + ": " + limitRow.modelData.value; color: PageKit.white(0.95); font.pixelSize: 15; font.weight: Font.Medium; wrapMode: Text.NoWrap }
                                     }
                                 }
+                            }
+                            // Under the figures: the offer of Claude's own, or the moment they are of.
+                            GraphiteButton {
+                                objectName: "showRealLimitsButton"
+                                visible: root.work !== null && root.work.limits.canAsk === true
+                                text: "Show Claude's real limits"
+                                controlSize: Graphite.Small
+                                ToolTip.visible: hovered
+                                ToolTip.text: "The 5-hour and weekly limits as Claude counts them, the same as /usage"
+                                onClicked: root.askLimits("agents")
+                            }
+                            SizedText {
+                                objectName: "limitsCaption"
+                                visible: text.length > 0
+                                width: parent.width
+                                wrapMode: Text.Wrap
+                                text: root.work ? root.work.limits.caption || "" : ""
+                                color: PageKit.white(0.4)
+                                size: 11.5
                             }
                         }
                         // The agents running (those waiting for you first), then today's finished runs.
                         Column {
                             objectName: "liveList"
                             anchors.verticalCenter: parent.verticalCenter
-                            width: Math.max(0, limitsCard.width - 2 * limitsCard.padding - 168 - figureColumn.width - 48)
+                            width: Math.max(0, limitsCard.width - 2 * limitsCard.sidePadding - 168 - figureColumn.width - 48)
                             spacing: 8
                             Repeater {
                                 objectName: "livePills"
@@ -772,7 +793,7 @@ SectionScroll {
                                         size: 14
                                         Accessible.ignored: true
                                     }
-                                    Words { anchors.verticalCenter: parent.verticalCenter; text: windowRow.modelData.name; color: Graphite.text; font.pixelSize: 13; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                                    SizedText { objectName: "windowName"; anchors.verticalCenter: parent.verticalCenter; text: windowRow.modelData.name; color: Graphite.text; size: 13.5; font.weight: Font.Medium }
                                     Rectangle {
                                         visible: windowRow.modelData.model.length > 0
                                         anchors.verticalCenter: parent.verticalCenter
@@ -798,21 +819,6 @@ SectionScroll {
                         }
                     }
                     Words {
-                        objectName: "limitsCaption"
-                        width: parent.width
-                        text: root.work ? root.work.limits.caption || "" : ""
-                        color: PageKit.white(0.45)
-                        font.pixelSize: 12
-                    }
-                    GraphiteButton {
-                        objectName: "showRealLimitsButton"
-                        visible: root.work !== null && root.work.limits.canAsk === true
-                        text: "Show Claude's real limits"
-                        ToolTip.visible: hovered
-                        ToolTip.text: "The 5-hour and weekly limits as Claude counts them, the same as /usage"
-                        onClicked: root.askLimits("agents")
-                    }
-                    Words {
                         objectName: "limitsProblem"
                         visible: text.length > 0
                         width: parent.width
@@ -832,6 +838,8 @@ SectionScroll {
                 y: agentsTopRow.sideBySide || !agentsTopRow.todayShown ? 0 : limitsCard.implicitHeight + 16
                 width: agentsTopRow.sideBySide ? agentsTopRow.startWidth : agentsTopRow.width
                 height: agentsTopRow.sideBySide ? agentsTopRow.height : naturalHeight
+                padding: 24
+                sidePadding: 26
                 // The folder picked; none picked: the first offered. One picked that is no longer
                 // offered is no choice (never another folder by itself), and the card says so.
                 property string picked: ""
@@ -858,12 +866,12 @@ SectionScroll {
                 readonly property real naturalHeight: startColumn.height + 12 + startButton.height + 2 * padding
                 Column {
                     id: startColumn
-                    width: startCard.width - 2 * startCard.padding
+                    width: startCard.width - 2 * startCard.sidePadding
                     spacing: 0
                     Item {
                         width: parent.width
                         height: startTitle.implicitHeight
-                        Words { id: startTitle; width: Math.min(implicitWidth, parent.width - startKind.implicitWidth - 12); text: "Start an agent"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap; elide: Text.ElideRight }
+                        WorkTitle { id: startTitle; width: Math.min(implicitWidth, parent.width - startKind.implicitWidth - 12); text: "Start an agent"; elide: Text.ElideRight; CutTip {} }
                         HalfWords { id: startKind; objectName: "startAgentTool"; anchors.right: parent.right; anchors.baseline: startTitle.baseline; text: "Claude Code"; Accessible.name: "Starts Claude Code"; color: PageKit.white(0.4); size: 13.5; wrapMode: Text.NoWrap }
                     }
                     Words { text: "In"; topPadding: 14; color: PageKit.white(0.4); font.pixelSize: 13 }
@@ -891,13 +899,16 @@ SectionScroll {
                                 x: 10
                                 anchors.verticalCenter: parent.verticalCenter
                                 spacing: 8
-                                Rectangle {
-                                    width: 10; height: 10; radius: 5
+                                Symbol {
+                                    id: folderMark
+                                    objectName: "startFolderMark"
                                     anchors.verticalCenter: parent.verticalCenter
-                                    color: folderRow.isChosen ? Theme.violet : "transparent"
-                                    border.color: folderRow.isChosen ? Theme.violet : PageKit.white(0.4)
+                                    name: folderRow.isChosen ? "largecircle.fill.circle" : "circle"
+                                    size: 12
+                                    color: folderRow.isChosen ? Graphite.accentSoft : PageKit.white(0.4)
                                 }
-                                Words { text: folderRow.modelData.name; color: folderRow.isChosen ? PageKit.white(0.95) : PageKit.white(0.55); font.pixelSize: 14; font.weight: folderRow.isChosen ? Font.Medium : Font.Normal; wrapMode: Text.NoWrap }
+                                // A name too long for the row is cut, whole under the pointer.
+                                SizedText { objectName: "startFolderName"; anchors.verticalCenter: parent.verticalCenter; width: Math.min(implicitWidth, folderRow.width - 20 - folderMark.width - 8); text: folderRow.modelData.name; color: folderRow.isChosen ? Graphite.text : PageKit.white(0.55); size: 13.5; font.weight: folderRow.isChosen ? Font.Medium : Font.Normal; elide: Text.ElideRight }
                             }
                             TapHandler {
                                 onTapped: {
@@ -907,13 +918,12 @@ SectionScroll {
                             }
                         }
                     }
-                    Words {
+                    SizedText {
                         objectName: "startNoFolders"
                         visible: root.work !== null && root.work.startFolders.length === 0
                         text: "Projects with a folder show here"
                         color: PageKit.white(0.4)
-                        font.pixelSize: 13
-                        wrapMode: Text.NoWrap
+                        size: 13.5
                     }
                     Words {
                         objectName: "startPickGone"
@@ -999,7 +1009,7 @@ SectionScroll {
                     width: 8; height: 8; radius: 4; color: header.tint; anchors.verticalCenter: parent.verticalCenter
                     WorkGlow { anchors.fill: parent; color: header.tint; radius: 4; cornerRadius: 4; strength: 0.6; layers: 3 }
                 }
-                Words { text: header.title; color: PageKit.white(1); font.pixelSize: 15; font.weight: Font.DemiBold; wrapMode: Text.NoWrap; anchors.verticalCenter: parent.verticalCenter }
+                WorkTitle { text: header.title; anchors.verticalCenter: parent.verticalCenter }
                 Item { width: Math.max(0, header.width - 16 - 8 * 3 - header.children[1].implicitWidth - countPill.width); height: 1 }
                 Rectangle {
                     id: countPill
@@ -1010,11 +1020,10 @@ SectionScroll {
                     Words { id: countText; anchors.centerIn: parent; text: String(header.count); color: header.count > 0 ? header.tint : PageKit.white(0.4); font.pixelSize: 13; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
                 }
             }
-            component Note: Words {
+            component Note: SizedText {
                 topPadding: 6; bottomPadding: 6
                 color: PageKit.white(0.4)
-                font.pixelSize: 14
-                wrapMode: Text.NoWrap
+                size: 13.5
             }
             // A card framed in its tint: a glow of it moved 8 down, a border from the tint at the
             // top to the tint at 8 % at the bottom; a waiting agent's stronger than a working one's.
@@ -1093,7 +1102,7 @@ SectionScroll {
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width - 28 - 58 - 14
                             spacing: 4
-                            Words { objectName: "agentFolder"; width: parent.width; text: agentCard.agent.folder || ""; elide: Text.ElideMiddle; wrapMode: Text.NoWrap; color: Graphite.text; font.pixelSize: 18; font.weight: Font.Medium; font.letterSpacing: -0.3 }
+                            Words { objectName: "agentFolder"; width: parent.width; text: agentCard.agent.folder || ""; elide: Text.ElideMiddle; wrapMode: Text.NoWrap; color: Graphite.text; font.pixelSize: 18; font.weight: Font.Medium; font.letterSpacing: -0.3; CutTip {} }
                             Row {
                                 spacing: 6
                                 Rectangle {
@@ -1101,7 +1110,7 @@ SectionScroll {
                                     WorkGlow { anchors.fill: parent; color: agentCard.tint; radius: 3; cornerRadius: 3; strength: 0.6; layers: 3 }
                                 }
                                 HalfWords { objectName: "agentStatus"; text: agentCard.working ? "Working" : "Waiting for you"; color: agentCard.tint; size: 12.5; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                                Words { objectName: "agentKind"; text: "· " + (agentCard.agent.kind || ""); color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                                SizedText { objectName: "agentKind"; text: "· " + (agentCard.agent.kind || ""); color: PageKit.white(0.4); size: 12.5 }
                             }
                         }
                     }
@@ -1216,8 +1225,10 @@ SectionScroll {
                 objectName: "waitingColumn"
                 width: agentColumns.columnWidth
                 height: agentColumns.height
+                padding: 20
+                sidePadding: 18
                 Column {
-                    width: waitingColumn.width - 2 * waitingColumn.padding
+                    width: waitingColumn.width - 2 * waitingColumn.sidePadding
                     spacing: 12
                     ColumnHeader { tint: Graphite.amber; title: "Waiting for you"; count: agentColumns.waiting.length }
                     Note { objectName: "waitingNote"; visible: agentColumns.waiting.length === 0; text: "Nothing is waiting on you" }
@@ -1234,8 +1245,10 @@ SectionScroll {
                 x: agentColumns.columnWidth + 16
                 width: agentColumns.columnWidth
                 height: agentColumns.height
+                padding: 20
+                sidePadding: 18
                 Column {
-                    width: workingColumn.width - 2 * workingColumn.padding
+                    width: workingColumn.width - 2 * workingColumn.sidePadding
                     spacing: 12
                     ColumnHeader { tint: Graphite.blue; title: "Working"; count: agentColumns.working.length }
                     // The working list's note is an empty line; the idle note below says it.
@@ -1256,7 +1269,7 @@ SectionScroll {
                                 Accessible.ignored: true
                             }
                         }
-                        Words { width: workingColumn.width - 2 * workingColumn.padding - 58; anchors.verticalCenter: parent.verticalCenter; text: "No agent is working. Start one from the card above."; color: PageKit.white(0.4); font.pixelSize: 13 }
+                        Words { width: workingColumn.width - 2 * workingColumn.sidePadding - 58; anchors.verticalCenter: parent.verticalCenter; text: "No agent is working. Start one from the card above."; color: PageKit.white(0.4); font.pixelSize: 13 }
                     }
                     Repeater {
                         objectName: "workingCards"
@@ -1271,8 +1284,10 @@ SectionScroll {
                 x: 2 * (agentColumns.columnWidth + 16)
                 width: agentColumns.columnWidth
                 height: agentColumns.height
+                padding: 20
+                sidePadding: 18
                 Column {
-                    width: doneColumn.width - 2 * doneColumn.padding
+                    width: doneColumn.width - 2 * doneColumn.sidePadding
                     spacing: 12
                     ColumnHeader { tint: Graphite.good; title: "Done today"; count: root.work ? root.work.doneRunCount : 0 }
                     Note { objectName: "doneNote"; visible: root.work !== null && root.work.doneRuns.length === 0; text: "Finished runs show here" }
@@ -1288,10 +1303,12 @@ SectionScroll {
                             Accessible.name: runRow.modelData.kind + " in " + runRow.modelData.folder + ", finished. " + runRow.modelData.text
                             AgentIcon { kind: runRow.modelData.kind; state: "done"; size: 30; anchors.verticalCenter: parent.verticalCenter }
                             Column {
+                                // The room the column leaves beside the icon.
+                                width: Math.max(0, doneColumn.width - 2 * doneColumn.sidePadding - 30 - 10)
                                 spacing: 1
                                 anchors.verticalCenter: parent.verticalCenter
-                                Words { text: runRow.modelData.folder; color: Graphite.text; font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap; Accessible.ignored: true }
-                                Words { objectName: "doneRunText"; text: runRow.modelData.text; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap; Accessible.ignored: true }
+                                Words { objectName: "doneRunFolder"; width: Math.min(implicitWidth, parent.width); text: runRow.modelData.folder; color: Graphite.text; font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap; elide: Text.ElideRight; Accessible.ignored: true; CutTip {} }
+                                SizedText { objectName: "doneRunText"; width: Math.min(implicitWidth, parent.width); text: runRow.modelData.text; color: PageKit.white(0.4); size: 12.5; elide: Text.ElideRight; Accessible.ignored: true }
                             }
                         }
                     }
@@ -1310,15 +1327,17 @@ SectionScroll {
             id: lanesCard
             objectName: "agentLanesCard"
             width: parent ? parent.width : 0
+            padding: 24
+            sidePadding: 26
             readonly property var lanes: root.work ? root.work.lanes : ({})
             Column {
-                width: lanesCard.width - 2 * lanesCard.padding
+                width: lanesCard.width - 2 * lanesCard.sidePadding
                 spacing: 10
                 // The title and the legend of the three states, all three whatever the lanes hold.
                 Item {
                     width: parent.width
                     height: Math.max(aiDayTitle.implicitHeight, aiDayLegend.implicitHeight) + 4
-                    Words { id: aiDayTitle; text: "Your AI's day"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                    WorkTitle { id: aiDayTitle; text: "Your AI's day" }
                     Row {
                         id: aiDayLegend
                         objectName: "aiDayLegend"
@@ -1358,14 +1377,16 @@ SectionScroll {
             id: useCard
             objectName: "projectUseCard"
             width: parent ? parent.width : 0
+            padding: 24
+            sidePadding: 26
             readonly property var use: root.work ? root.work.projectUse : ({})
             Column {
-                width: useCard.width - 2 * useCard.padding
+                width: useCard.width - 2 * useCard.sidePadding
                 spacing: 10
                 Item {
                     width: parent.width
                     height: useTitle.implicitHeight
-                    Words { id: useTitle; text: "AI use by project"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                    WorkTitle { id: useTitle; text: "AI use by project" }
                     SizedText { objectName: "useWeekNote"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: "This week · prices as listed by the makers"; color: PageKit.white(0.4); size: 13.5 }
                 }
                 Row {
@@ -1460,7 +1481,7 @@ SectionScroll {
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 10
-                        Words { id: projectsTitle; text: "Projects"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                        WorkTitle { id: projectsTitle; text: "Projects" }
                         HalfWords { objectName: "projectsWeek"; anchors.baseline: projectsTitle.baseline; text: "this week"; color: Graphite.textMuted; size: 12.5; wrapMode: Text.NoWrap }
                     }
                     GraphiteButton {
@@ -1716,13 +1737,15 @@ SectionScroll {
                 objectName: "toolsCard"
                 width: toolsRow.hasCard ? toolsRow.width - toolsRow.cardWidth - 16 : toolsRow.width
                 height: toolsRow.height
+                padding: 24
+                sidePadding: 26
                 Column {
-                    width: toolsCard.width - 2 * toolsCard.padding
+                    width: toolsCard.width - 2 * toolsCard.sidePadding
                     spacing: 10
                     Item {
                         width: parent.width
                         height: toolsTitle.implicitHeight
-                        Words { id: toolsTitle; text: "Your tools"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                        WorkTitle { id: toolsTitle; text: "Your tools" }
                         HalfWords { objectName: "toolsCount"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: toolsRow.connectors.count || ""; color: PageKit.white(0.4); size: 13.5; wrapMode: Text.NoWrap }
                     }
                     // The services as a star map around Mivel's mark: a connected one in its tint with a
@@ -1852,8 +1875,10 @@ SectionScroll {
                 x: toolsRow.width - width
                 width: toolsRow.cardWidth
                 height: toolsRow.height
+                padding: 24
+                sidePadding: 26
                 Column {
-                    width: serviceCard.width - 2 * serviceCard.padding
+                    width: serviceCard.width - 2 * serviceCard.sidePadding
                     spacing: 0
                     Row {
                         spacing: 12
@@ -1869,7 +1894,7 @@ SectionScroll {
                             Row {
                                 spacing: 6
                                 Rectangle { width: 7; height: 7; radius: 3.5; anchors.verticalCenter: parent.verticalCenter; color: toolsRow.toneColour[toolsRow.card.tone] || PageKit.white(0.4) }
-                                Words { objectName: "serviceState"; text: toolsRow.card.state || ""; color: toolsRow.toneColour[toolsRow.card.tone] || PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                                SizedText { objectName: "serviceState"; text: toolsRow.card.state || ""; color: toolsRow.toneColour[toolsRow.card.tone] || PageKit.white(0.4); size: 12.5 }
                             }
                         }
                     }
@@ -1908,13 +1933,17 @@ SectionScroll {
             id: localCard
             objectName: "onThisComputerCard"
             width: parent ? parent.width : 0
+            padding: 24
+            sidePadding: 26
             Column {
-                width: localCard.width - 2 * localCard.padding
-                spacing: 10
-                Row {
-                    spacing: 12
-                    Words { text: "On this computer"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                    HalfWords { objectName: "localSourcesNote"; anchors.bottom: parent.bottom; text: "Read directly, nothing to sign in"; color: PageKit.white(0.4); size: 13.5; wrapMode: Text.NoWrap }
+                width: localCard.width - 2 * localCard.sidePadding
+                spacing: 6
+                // The title, and at the card's other end where these come from.
+                Item {
+                    width: parent.width
+                    height: localTitle.implicitHeight
+                    WorkTitle { id: localTitle; text: "On this computer" }
+                    SizedText { objectName: "localSourcesNote"; anchors.right: parent.right; anchors.baseline: localTitle.baseline; width: Math.min(implicitWidth, parent.width - localTitle.implicitWidth - 12); elide: Text.ElideRight; text: "Read directly, nothing to sign in"; color: PageKit.white(0.4); size: 13.5 }
                 }
                 // The local sources, then Claude's limits, in two columns of equal width, 28 apart:
                 // each a tinted symbol tile, its title over its detail, and what it found (or the
@@ -1938,11 +1967,11 @@ SectionScroll {
                             on: modelData.found
                             title: modelData.title
                             detail: modelData.detail
-                            Words {
+                            SizedText {
                                 objectName: "sourceFound"
                                 text: sourceCell.modelData.status !== undefined ? sourceCell.modelData.status : sourceCell.modelData.found ? "Found" : "Not found"
                                 color: sourceCell.modelData.found ? Graphite.good : PageKit.white(0.4)
-                                font.pixelSize: 13; font.weight: Font.Medium; wrapMode: Text.NoWrap
+                                size: 12.5; font.weight: Font.Medium
                             }
                         }
                     }
@@ -1957,6 +1986,7 @@ SectionScroll {
                         GraphiteButton {
                             id: limitsButton
                             objectName: "limitsSwitchButton"
+                            controlSize: Graphite.Small
                             text: root.work ? root.work.limitsSwitch.button : ""
                             PlainToolTip {
                                 visible: limitsButton.hovered

@@ -138,7 +138,7 @@ Item {
         function test_readingCardRevealsFoundRowsOneAfterAnother() {
             const made = createTemporaryObject(cardMaker, root, { reading: { id: "r", name: "receipt.jpg", doing: "Reading your receipt", noun: "payment" } })
             verify(findChild(made, "readingSpinner").visible)
-            compare(findChild(made, "readingDoing").text, "Reading your receipt…")
+            compare(findChild(made, "readingDoing").text, "Reading your receipt")
             verify(!findChild(made, "readingSummary").visible)
             made.reading = root.paid
             const rows = rowsOf(made)
