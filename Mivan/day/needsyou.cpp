@@ -22,13 +22,6 @@ QString uuidKey(const QUuid &id)
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
-QDateTime entryEnd(const Trip &trip)
-{
-    if (trip.arrives && trip.arrives->isValid())
-        return *trip.arrives;
-    return trip.departs.addSecs(3600);
-}
-
 } // namespace
 
 QVariantMap NeedRow::toMap() const
@@ -57,7 +50,7 @@ QList<NeedRow> entryRows(const NeedInputs &in, const QSet<QString> &gone)
 {
     QList<Trip> trips;
     for (const Trip &t : in.trips)
-        if (entryEnd(t) > in.now)
+        if (tripEnd(t) > in.now)
             trips << t;
     std::ranges::stable_sort(trips, [](const Trip &a, const Trip &b) { return a.departs < b.departs; });
     QList<NeedRow> rows;

@@ -546,12 +546,12 @@ static QString parcelDetail(const Order &order, const QDateTime &now, const Trip
 
 void TodayModel::buildComingUp(const QDateTime &now, const TripClock &clock)
 {
-    // The next trip not over: its arrival, or its departure without one.
+    // The next trip not over, by the same end the stat card and the needs-you card go by (its
+    // arrival, else an hour after its departure), so the cards beside each other agree.
     m_nextTrip.clear();
     const Trip *next = nullptr;
     for (const Trip &t : std::as_const(m_tripList)) {
-        const QDateTime end = t.arrives && t.arrives->isValid() ? *t.arrives : t.departs;
-        if (end > now && (!next || t.departs < next->departs))
+        if (tripEnd(t) > now && (!next || t.departs < next->departs))
             next = &t;
     }
     if (next) {

@@ -70,7 +70,7 @@ brief::Evening evening(const EveningInputs &inputs, const QDateTime &now, const 
             extra = 0;
         out.hours = inputs.sleep->need + extra;
         if (extra > 0)
-            reason += QStringLiteral(", and paying back some of the %1 the week owes").arg(health::hoursText(inputs.sleep->debt));
+            reason += QStringLiteral(", and paying back some of the %1 the week owes").arg(sleepHoursText(inputs.sleep->debt));
     } else if (inputs.lastNight && std::isfinite(*inputs.lastNight) && *inputs.lastNight < 7) {
         out.hours = 8.5;
         reason += QStringLiteral(", and catching up on a short night");

@@ -1,6 +1,7 @@
 #include "overview/monthreview.h"
 
 #include "app/clocktext.h"
+#include "app/skeletondate.h"
 #include "healthcoach/linkwording.h"
 #include "training/trainingplan.h"
 
@@ -154,9 +155,8 @@ QString recoveryBand(double value)
 
 QString bestMorningTitle(const MonthReview::Best &best, const QLocale &locale)
 {
-    const QString day = locale.dayName(best.day.dayOfWeek(), QLocale::LongFormat) + u' '
-                        + QString::number(best.day.day()) + u' '
-                        + locale.monthName(best.day.month(), QLocale::LongFormat);
+    // The weekday, the day and the month in the locale's words and order.
+    const QString day = weekdayDayText(best.day, locale);
     const double cut = std::isfinite(best.recovery) ? std::trunc(best.recovery) : 0;
     return QStringLiteral("Best morning: ") + day + QStringLiteral(" \u00B7 ") + QString::number(cut, 'f', 0) + u'%';
 }

@@ -662,8 +662,10 @@ TEST_F(InBerlin, TheCardsFollowTheirSources)
         bool shown;
     } cases[] = {{"blocked calendar", true, false, 0, std::nullopt, false},
                  {"a trip ahead", false, true, 7200, std::nullopt, true},
-                 // Without an arrival a trip leaves the card at its departure.
-                 {"left, no arrival", false, true, -60, std::nullopt, false},
+                 // Without an arrival a trip stays an hour past its departure, as on the
+                 // stat card and the needs-you card beside it.
+                 {"left a minute ago, no arrival", false, true, -60, std::nullopt, true},
+                 {"left an hour ago, no arrival", false, true, -3600, std::nullopt, false},
                  {"in the air", false, true, -1800, 3600, true},
                  {"landed", false, true, -7200, -60, false}};
     for (const auto &c : cases) {

@@ -84,6 +84,9 @@ TEST(Evening, TheWakeTimeHoursBedtimeAndReason)
          "2026-03-10T23:45:00", "a 7:30 start"},
         {"debt 1.5", {{}, std::nullopt, SleepNeed{7.5, 1.5}}, evening21, "2026-03-11T07:30:00", 8.0,
          "2026-03-10T23:15:00", "a 7:30 start, and paying back some of the 1 h 30 the week owes"},
+        // The debt as the sleep card writes it: minutes without a leading zero.
+        {"debt 1.1", {{}, std::nullopt, SleepNeed{7.5, 1.1}}, evening21, "2026-03-11T07:30:00", 7.5 + 1.1 / 3,
+         "2026-03-10T23:23:00", "a 7:30 start, and paying back some of the 1 h 6 the week owes"},
         {"debt 3", {{}, std::nullopt, SleepNeed{7.5, 3}}, evening21, "2026-03-11T07:30:00", 8.25,
          "2026-03-10T23:00:00", "a 7:30 start, and paying back some of the 3 h the week owes"},
         {"a non-finite need is none", {{}, std::nullopt, SleepNeed{nan, 1}, 6.0}, evening21, "2026-03-11T07:30:00", 8.5,

@@ -259,7 +259,17 @@ TEST(MonthReview, TheBestMorningIsTheEarliestHighestAndSaysWhatCameBefore)
     EXPECT_EQ(review.best->day, QDate(2026, 4, 3));
     EXPECT_EQ(review.best->before, (QStringList{"7 h 40 of sleep", "dinner at 20:45", "asleep by 0:15",
                                                 "no hard session the day before"}));
-    EXPECT_EQ(bestMorningTitle(*review.best, berlin().locale), QStringLiteral("Best morning: Friday 3 April \u00B7 87%"));
+    // The day in the locale's words and order; the score cut, not rounded.
+    const struct {
+        QLocale locale;
+        QString title;
+    } titles[] = {
+        {berlin().locale, QStringLiteral("Best morning: Friday, 3 April \u00B7 87%")},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("Best morning: Friday, April 3 \u00B7 87%")},
+        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("Best morning: Freitag, 3. April \u00B7 87%")},
+    };
+    for (const auto &t : titles)
+        EXPECT_EQ(bestMorningTitle(*review.best, t.locale), t.title) << t.locale.name().toStdString();
     EXPECT_EQ(bestMorningDetail(*review.best),
               "After 7 h 40 of sleep, dinner at 20:45, asleep by 0:15, no hard session the day before.");
     EXPECT_EQ(review.recovery.size(), 3);
@@ -412,7 +422,7 @@ TEST(MonthReviewWindow, ShowsTheReviewAndDoneClosesIt)
     EXPECT_FALSE(test::find(shown, "emptyNote")->property("visible").toBool());
     EXPECT_TRUE(test::find(shown, "recoveryChart")->property("visible").toBool());
     EXPECT_EQ(test::find(shown, "bestTitle")->property("text").toString(),
-              QStringLiteral("Best morning: Wednesday 1 April \u00B7 75%"));
+              QStringLiteral("Best morning: Wednesday, 1 April \u00B7 75%"));
     QObject *noticed = test::find(shown, "finding");
     ASSERT_NE(noticed, nullptr);
     EXPECT_EQ(noticed->property("text").toString(), finding.title);

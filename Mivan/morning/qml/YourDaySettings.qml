@@ -15,7 +15,7 @@ FormSection {
 
     objectName: "yourDaySettings"
     header: "Your day"
-    footer: "Worked out on this computer from your bills and orders. Nothing is sent anywhere to make the plan."
+    footer: "Worked out on this computer from your health, calendar, money, trips and mail. Nothing is sent anywhere to make the plan."
     Component.onCompleted: if (model) model.reload()
     onVisibleChanged: if (visible && model) model.reload()
 
@@ -24,7 +24,7 @@ FormSection {
         title: "Plan my day from everything Mivel knows"
         detail: !section.model ? ""
               : (section.model.liveSet || section.model.live)
-                ? "A few things a day — bills due and returns closing — each with why, from your own records."
+                ? "A few things a day — sleep, training, food, trips, bills, people waiting — each with why, from your own numbers."
                 : "Mivel is learning your days first — " + section.model.daysLeft + " days left. Until then its picks are only shown to review."
         checked: section.model ? section.model.live : false
         onToggled: on => { if (section.model) section.model.setLive(on) }
