@@ -41,7 +41,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -828,7 +830,9 @@ TEST(WorkPage, TheBlocksArriveInOrderOnceAndStandStillUnderReducedMotion)
         EXPECT_EQ(status->property("color").value<QColor>(), Graphite::accentPale());
         EXPECT_EQ(findItem(view.item, QStringLiteral("projectCommit"))->property("text").toString(),
                   QStringLiteral("“Ship the <b>login</b> page”"));
-        EXPECT_EQ(findItem(view.item, QStringLiteral("projectCommit"))->property("textFormat").toInt(), int(Qt::PlainText));
+        QObject *commitText = findItem(view.item, QStringLiteral("projectCommit"))->property("label").value<QObject *>();
+        ASSERT_TRUE(commitText);
+        EXPECT_EQ(commitText->property("textFormat").toInt(), int(Qt::PlainText));
         QQuickItem *tile = findItem(view.item, QStringLiteral("projectTile"));
         ASSERT_TRUE(tile);
         EXPECT_EQ(tile->opacity(), 1.0);
@@ -1652,6 +1656,38 @@ TEST(WorkItems, TheSunArcPlacesTheDay)
     EXPECT_LT(rim.blue(), 90) << rim.name().toStdString();        // towards #F59E0B
     EXPECT_GT(rim.red(), 200);
     EXPECT_GT(glow.red(), 20) << glow.name().toStdString();
+}
+
+// The muncher's mouth moves while it is lively, at most 24 times a second, and stands half open
+// (0.55) while it isn't.
+TEST(WorkItems, TheMunchersMouthMovesAtMostTwentyFourTimesASecond)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQmlEngine engine;
+    prepareWorkPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/TokenMuncher.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> muncher(component.createWithInitialProperties({{"width", 280}, {"eaten", 0.5}, {"lively", false}}));
+    ASSERT_TRUE(muncher);
+    EXPECT_DOUBLE_EQ(muncher->property("mouth").toDouble(), 0.55);
+    // How often the mouth took a new opening, looked at every 2 ms.
+    int moves = 0;
+    QTimer sampler;
+    double last = muncher->property("mouth").toDouble();
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        const double now = muncher->property("mouth").toDouble();
+        if (now != last)
+            ++moves;
+        last = now;
+    });
+    sampler.start(2);
+    muncher->setProperty("lively", true);
+    QTest::qWait(1000);
+    EXPECT_GE(moves, 12);
+    EXPECT_LE(moves, 25);
+    muncher->setProperty("lively", false);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(muncher->property("mouth").toDouble(), 0.55);
 }
 
 // The small agent pictures: a done pill has no meter and a faint edge, a waiting one an amber
