@@ -1658,6 +1658,49 @@ TEST(WorkItems, TheSunArcPlacesTheDay)
     EXPECT_GT(glow.red(), 20) << glow.name().toStdString();
 }
 
+// The kind's tile and a person's initial draw their marks in their tint mixed with white: the
+// tile's symbol 35 % of the way to white on a 14 % film with corners of 0.3 of its size, the
+// initial 40 % of the way on an 18 % disc edged at 35 %.
+TEST(WorkItems, TheKindTileAndTheInitialMixTheirTintWithWhite)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQmlEngine engine;
+    prepareWorkPage(engine);
+    const auto make = [&](const char *name, const QVariantMap &properties) {
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/") + QLatin1String(name) + QStringLiteral(".qml")));
+        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+        return std::unique_ptr<QObject>(component.createWithInitialProperties(properties));
+    };
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 && std::abs(a.blue() - b.blue()) <= 1;
+    };
+    const auto markColour = [](QObject *glyph) {
+        for (QQuickItem *child : qobject_cast<QQuickItem *>(glyph)->childItems())
+            if (child->metaObject()->indexOfProperty("color") >= 0)
+                return child->property("color").value<QColor>();
+        return QColor();
+    };
+    const struct {
+        const char *view;
+        QVariantMap properties;
+        double radius;
+        double film;
+        QColor mark;
+    } cases[] = {
+        {"WorkKindIcon", {{"symbol", "calendar"}, {"tint", "#38BDF8"}, {"kindName", "meeting"}, {"size", 24}}, 7.2, 0.14,
+         QColor(126, 212, 250)},
+        {"WorkInitial", {{"letter", "A"}, {"tint", "#FB923C"}, {"personName", "Ana"}, {"size", 32}}, 16, 0.18, QColor(253, 190, 138)},
+    };
+    for (const auto &c : cases) {
+        auto glyph = make(c.view, c.properties);
+        ASSERT_TRUE(glyph) << c.view;
+        EXPECT_DOUBLE_EQ(glyph->property("radius").toDouble(), c.radius) << c.view;
+        EXPECT_NEAR(glyph->property("color").value<QColor>().alphaF(), c.film, 0.01) << c.view;
+        const QColor mark = markColour(glyph.get());
+        EXPECT_TRUE(near(mark, c.mark)) << c.view << " " << mark.name().toStdString();
+    }
+}
+
 // The muncher's mouth moves while it is lively, at most 24 times a second, and stands half open
 // (0.55) while it isn't.
 TEST(WorkItems, TheMunchersMouthMovesAtMostTwentyFourTimesASecond)
