@@ -1701,36 +1701,50 @@ TEST(WorkItems, TheKindTileAndTheInitialMixTheirTintWithWhite)
     }
 }
 
-// The muncher's mouth moves while it is lively, at most 24 times a second, and stands half open
-// (0.55) while it isn't.
-TEST(WorkItems, TheMunchersMouthMovesAtMostTwentyFourTimesASecond)
+// The moving pictures draw no more often than they say while they move (the muncher's mouth 24
+// times a second, an agent's ring 30), and stand still once they may not move.
+TEST(WorkItems, TheMovingPicturesDrawAtMostAsOftenAsTheySay)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QQmlEngine engine;
     prepareWorkPage(engine);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/TokenMuncher.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    std::unique_ptr<QObject> muncher(component.createWithInitialProperties({{"width", 280}, {"eaten", 0.5}, {"lively", false}}));
-    ASSERT_TRUE(muncher);
-    EXPECT_DOUBLE_EQ(muncher->property("mouth").toDouble(), 0.55);
-    // How often the mouth took a new opening, looked at every 2 ms.
-    int moves = 0;
-    QTimer sampler;
-    double last = muncher->property("mouth").toDouble();
-    QObject::connect(&sampler, &QTimer::timeout, [&] {
-        const double now = muncher->property("mouth").toDouble();
-        if (now != last)
-            ++moves;
-        last = now;
-    });
-    sampler.start(2);
-    muncher->setProperty("lively", true);
-    QTest::qWait(1000);
-    EXPECT_GE(moves, 12);
-    EXPECT_LE(moves, 25);
-    muncher->setProperty("lively", false);
-    QCoreApplication::processEvents();
-    EXPECT_DOUBLE_EQ(muncher->property("mouth").toDouble(), 0.55);
+    const struct {
+        const char *view;
+        QVariantMap properties;
+        const char *moves;   // the switch that lets it move
+        const char *drawn;   // what changes with each picture
+        double still;        // its value standing still
+        int most;            // pictures a second at most
+    } cases[] = {
+        {"TokenMuncher", {{"width", 280}, {"eaten", 0.5}, {"lively", false}}, "lively", "mouth", 0.55, 24},
+        {"AgentIcon", {{"kind", "Claude Code"}, {"state", "waiting"}, {"size", 40}, {"moving", false}}, "moving", "t", 0, 30},
+    };
+    for (const auto &c : cases) {
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/") + QLatin1String(c.view) + QStringLiteral(".qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        std::unique_ptr<QObject> view(component.createWithInitialProperties(c.properties));
+        ASSERT_TRUE(view) << c.view;
+        EXPECT_DOUBLE_EQ(view->property(c.drawn).toDouble(), c.still) << c.view;
+        // How often it took a new value, looked at every 2 ms for a second.
+        int changes = 0;
+        double last = view->property(c.drawn).toDouble();
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            const double now = view->property(c.drawn).toDouble();
+            if (now != last)
+                ++changes;
+            last = now;
+        });
+        sampler.start(2);
+        view->setProperty(c.moves, true);
+        QTest::qWait(1000);
+        sampler.stop();
+        EXPECT_GE(changes, c.most / 2) << c.view;
+        EXPECT_LE(changes, c.most + 1) << c.view;
+        view->setProperty(c.moves, false);
+        QCoreApplication::processEvents();
+        EXPECT_DOUBLE_EQ(view->property(c.drawn).toDouble(), c.still) << c.view;
+    }
 }
 
 // The small agent pictures: a done pill has no meter and a faint edge, a waiting one an amber
