@@ -279,6 +279,11 @@ TEST(WorkTime, TheNextMoveAndTheTimeCardSideBySideWhenWideStackedWhenNarrow)
         {900, true, 300},  // a third would be 268: never under 300
         {700, false, 636}, // the page's column: stacked, each the whole width
     };
+    // The item's buttons stand 8 below its reason.
+    QQuickItem *why = findItem(next, QStringLiteral("nextWhy"));
+    QQuickItem *buttons = findItem(next, QStringLiteral("nextButtons"));
+    ASSERT_TRUE(why && buttons);
+    EXPECT_NEAR(buttons->mapToScene(QPointF(0, 0)).y() - why->mapToScene(QPointF(0, why->height())).y(), 8, 1e-6);
     for (const auto &w : widths) {
         view.window.resize(int(w.page), 1600);
         view.item->setSize(QSizeF(w.page, 1600));
@@ -366,6 +371,8 @@ TEST(WorkTime, AllClearSaysWhatWasClearedAndKeepsTheDeepSlotToTheMinute)
         QQuickItem *keep = findItem(next, QStringLiteral("keepDeepButton"));
         ASSERT_TRUE(keep && keep->isVisible());
         EXPECT_EQ(keep->property("text").toString(), QStringLiteral("Keep this time for it"));
+        // The button stands 8 below the slot's line.
+        EXPECT_NEAR(keep->mapToScene(QPointF(0, 0)).y() - deep->mapToScene(QPointF(0, deep->height())).y(), 8, 1e-6);
         QMetaObject::invokeMethod(keep, "clicked");
         ASSERT_TRUE(test::waitUntil([&] { return keep->property("text").toString() == QStringLiteral("Kept in your calendar"); }));
         EXPECT_FALSE(keep->isEnabled());

@@ -378,49 +378,54 @@ SectionScroll {
                                 font.weight: Font.Medium
                                 font.letterSpacing: -0.8
                             }
-                            SizedText {
-                                objectName: "nextWhy"
+                            // The reason, and 8 below it the buttons.
+                            Column {
                                 width: parent.width
-                                wrapMode: Text.Wrap
-                                maximumLineCount: 2
-                                elide: Text.ElideRight
-                                text: root.hasNext ? root.next.reason : ""
-                                color: root.hasNext && root.next.hot ? Graphite.warn : Graphite.textTertiary
-                                size: 13.5
-                            }
-                            Row {
                                 spacing: 8
-                                topPadding: 8
-                                GraphiteButton {
-                                    objectName: "nextAction"
-                                    prominent: true
-                                    controlSize: Graphite.Large
-                                    text: root.hasNext ? root.next.action : ""
-                                    onClicked: root.work.act(root.next.id)
+                                SizedText {
+                                    objectName: "nextWhy"
+                                    width: parent.width
+                                    wrapMode: Text.Wrap
+                                    maximumLineCount: 2
+                                    elide: Text.ElideRight
+                                    text: root.hasNext ? root.next.reason : ""
+                                    color: root.hasNext && root.next.hot ? Graphite.warn : Graphite.textTertiary
+                                    size: 13.5
                                 }
-                                GraphiteButton {
-                                    objectName: "nextDone"
-                                    visible: root.hasNext && root.next.canFinish
-                                    controlSize: Graphite.Large
-                                    text: "Done"
-                                    onClicked: root.work.done(root.next.id)
-                                }
-                                GraphiteButton {
-                                    objectName: "nextSkip"
-                                    visible: root.hasNext && root.next.count > 1
-                                    controlSize: Graphite.Large
-                                    text: "Skip"
-                                    onClicked: {
-                                        nextCard.nextResponse = 0.25
-                                        root.work.skip()
-                                        nextCard.nextResponse = 0.3
+                                Row {
+                                    objectName: "nextButtons"
+                                    spacing: 8
+                                    GraphiteButton {
+                                        objectName: "nextAction"
+                                        prominent: true
+                                        controlSize: Graphite.Large
+                                        text: root.hasNext ? root.next.action : ""
+                                        onClicked: root.work.act(root.next.id)
                                     }
-                                }
-                                WorkItemMenu {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    work: root.work
-                                    row: root.hasNext ? root.next : ({})
-                                    onAsking: plan => root.asking = plan && plan.title ? plan : null
+                                    GraphiteButton {
+                                        objectName: "nextDone"
+                                        visible: root.hasNext && root.next.canFinish
+                                        controlSize: Graphite.Large
+                                        text: "Done"
+                                        onClicked: root.work.done(root.next.id)
+                                    }
+                                    GraphiteButton {
+                                        objectName: "nextSkip"
+                                        visible: root.hasNext && root.next.count > 1
+                                        controlSize: Graphite.Large
+                                        text: "Skip"
+                                        onClicked: {
+                                            nextCard.nextResponse = 0.25
+                                            root.work.skip()
+                                            nextCard.nextResponse = 0.3
+                                        }
+                                    }
+                                    WorkItemMenu {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        work: root.work
+                                        row: root.hasNext ? root.next : ({})
+                                        onAsking: plan => root.asking = plan && plan.title ? plan : null
+                                    }
                                 }
                             }
                         }
@@ -442,15 +447,21 @@ SectionScroll {
                             spacing: 12
                             Words { objectName: "allClearTitle"; text: "All clear"; color: Graphite.text; font.pixelSize: 34; font.weight: Font.Medium; font.letterSpacing: -0.8 }
                             SizedText { objectName: "allClearLine"; width: parent.width; wrapMode: Text.Wrap; text: nextCard.clear.line || ""; color: Graphite.textTertiary; size: 13.5 }
-                            Words { objectName: "allClearDeep"; visible: text.length > 0; width: parent.width; text: nextCard.clear.deep || ""; color: Graphite.textMuted; font.pixelSize: 13 }
-                            GraphiteButton {
-                                objectName: "keepDeepButton"
-                                visible: (nextCard.clear.deep || "").length > 0 && nextCard.clear.canKeep === true
-                                prominent: true
-                                controlSize: Graphite.Large
-                                enabled: nextCard.clear.kept !== true
-                                text: nextCard.clear.kept ? "Kept in your calendar" : "Keep this time for it"
-                                onClicked: root.work.keepDeep()
+                            // The day's deep-work slot, and 8 below it its button.
+                            Column {
+                                visible: (nextCard.clear.deep || "").length > 0
+                                width: parent.width
+                                spacing: 8
+                                Words { objectName: "allClearDeep"; width: parent.width; text: nextCard.clear.deep || ""; color: Graphite.textMuted; font.pixelSize: 13 }
+                                GraphiteButton {
+                                    objectName: "keepDeepButton"
+                                    visible: (nextCard.clear.deep || "").length > 0 && nextCard.clear.canKeep === true
+                                    prominent: true
+                                    controlSize: Graphite.Large
+                                    enabled: nextCard.clear.kept !== true
+                                    text: nextCard.clear.kept ? "Kept in your calendar" : "Keep this time for it"
+                                    onClicked: root.work.keepDeep()
+                                }
                             }
                         }
                         Item {
