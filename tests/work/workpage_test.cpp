@@ -1745,6 +1745,16 @@ TEST(WorkItems, TheMovingPicturesDrawAtMostAsOftenAsTheySay)
         QCoreApplication::processEvents();
         EXPECT_DOUBLE_EQ(view->property(c.drawn).toDouble(), c.still) << c.view;
     }
+    // A working agent's ring turns at the clock's time, yet within one turn, which the scene's
+    // single-precision transforms can draw.
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/AgentIcon.qml")));
+    std::unique_ptr<QObject> icon(component.createWithInitialProperties({{"kind", "Codex"}, {"state", "working"}, {"size", 40}, {"moving", true}}));
+    ASSERT_TRUE(icon);
+    ASSERT_TRUE(test::waitUntil([&] { return icon->property("t").toDouble() > 8e8; }));
+    auto *ring = findItem(qobject_cast<QQuickItem *>(icon.get()), QStringLiteral("agentIconRing"));
+    ASSERT_TRUE(ring);
+    EXPECT_GE(ring->rotation(), 0);
+    EXPECT_LT(ring->rotation(), 360);
 }
 
 // The small agent pictures: a done pill has no meter and a faint edge, a waiting one an amber

@@ -47,7 +47,9 @@ Item {
         width: icon.size + 16
         height: icon.size + 16
         visible: icon.state !== "idle"
-        rotation: icon.state === "working" ? icon.t * 0.8 * 180 / Math.PI : 0
+        // Within one turn: the scene's transforms are single precision, which this many seconds
+        // of turning would lose.
+        rotation: icon.state === "working" ? (icon.t * 0.8 * 180 / Math.PI) % 360 : 0
         readonly property real pulse: 0.5 + 0.5 * Math.sin(1.6 * icon.t)
         // Waiting, the ring glows amber with the pulse.
         readonly property real glow: icon.state === "waiting" ? 0.6 * pulse : 0
