@@ -1701,6 +1701,37 @@ TEST(WorkItems, TheKindTileAndTheInitialMixTheirTintWithWhite)
     }
 }
 
+// The agents' pictures draw their half sizes between whole pixels: the rings' caption and the
+// lanes' hours at 11.5, the bubble's words at 13.5.
+TEST(WorkItems, TheAgentPicturesDrawTheirHalfSizes)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQmlEngine engine;
+    prepareWorkPage(engine);
+    const struct {
+        const char *view;
+        QVariantMap properties;
+        const char *text;
+        double size;
+    } cases[] = {
+        {"AgentRings", {{"running", 2}}, "ringsCaption", 11.5},
+        {"AgentSwimlanes", {{"width", 600}, {"lanes", QVariantMap{{"hours", QVariantList{QVariantMap{{"text", "8"}, {"at", 0.0}}}}}}}, "laneHour", 11.5},
+        {"AgentBubble", {{"text", "Tests pass."}, {"width", 300}}, "agentBubbleText", 13.5},
+    };
+    for (const auto &c : cases) {
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/") + QLatin1String(c.view) + QStringLiteral(".qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        std::unique_ptr<QObject> view(component.createWithInitialProperties(c.properties));
+        ASSERT_TRUE(view) << c.view;
+        QQuickItem *text = findItem(qobject_cast<QQuickItem *>(view.get()), QString::fromLatin1(c.text));
+        ASSERT_TRUE(text) << c.view;
+        auto *label = text->property("label").value<QQuickItem *>();
+        ASSERT_TRUE(label) << c.view << ": not drawn between whole pixels";
+        EXPECT_DOUBLE_EQ(label->property("font").value<QFont>().pixelSize() * label->scale(), c.size) << c.view;
+        EXPECT_EQ(label->property("textFormat").toInt(), int(Qt::PlainText)) << c.view;
+    }
+}
+
 // The moving pictures draw no more often than they say while they move (the muncher's mouth 24
 // times a second, an agent's ring 30), and stand still once they may not move.
 TEST(WorkItems, TheMovingPicturesDrawAtMostAsOftenAsTheySay)
@@ -1823,7 +1854,6 @@ TEST(WorkItems, TheAgentPicturesDrawTheirStates)
     QQuickItem *words = findItem(qobject_cast<QQuickItem *>(bubble.get()), QStringLiteral("agentBubbleText"));
     EXPECT_EQ(words->property("lineCount").toInt(), 4);
     EXPECT_TRUE(words->property("truncated").toBool());
-    EXPECT_EQ(words->property("textFormat").toInt(), int(Qt::PlainText));
 
     // The typed line is drawn at 12.5, between the whole sizes fonts come in.
     {
