@@ -1701,9 +1701,10 @@ TEST(WorkItems, TheKindTileAndTheInitialMixTheirTintWithWhite)
     }
 }
 
-// The agents' pictures draw their half sizes between whole pixels: the rings' caption and the
-// lanes' hours at 11.5, the bubble's words at 13.5.
-TEST(WorkItems, TheAgentPicturesDrawTheirHalfSizes)
+// The work pictures draw their half sizes between whole pixels: the rings' caption, the lanes'
+// hours, the skyline's times and the dial's "tomorrow" at 11.5, a leak's name at 12.5 and the
+// bubble's words at 13.5.
+TEST(WorkItems, TheWorkPicturesDrawTheirHalfSizes)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QQmlEngine engine;
@@ -1717,6 +1718,10 @@ TEST(WorkItems, TheAgentPicturesDrawTheirHalfSizes)
         {"AgentRings", {{"running", 2}}, "ringsCaption", 11.5},
         {"AgentSwimlanes", {{"width", 600}, {"lanes", QVariantMap{{"hours", QVariantList{QVariantMap{{"text", "8"}, {"at", 0.0}}}}}}}, "laneHour", 11.5},
         {"AgentBubble", {{"text", "Tests pass."}, {"width", 300}}, "agentBubbleText", 13.5},
+        {"FocusSkyline", {{"width", 400}, {"height", 160}, {"days", QVariantList{QVariantMap{{"letter", "M"}, {"label", "2 h"}, {"today", true}, {"tip", "Monday · 2 h"}, {"floors", 2}, {"lit", 4}}}}},
+         "skylineTime", 11.5},
+        {"LeakPool", {{"width", 400}, {"leaks", QVariantList{QVariantMap{{"name", "Slack"}, {"time", "1 h"}, {"size", 30}}}}}, "leakName", 12.5},
+        {"StretchDial", {{"start", 9}, {"end", 11}}, "stretchTomorrow", 11.5},
     };
     for (const auto &c : cases) {
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/") + QLatin1String(c.view) + QStringLiteral(".qml")));
