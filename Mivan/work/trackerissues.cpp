@@ -162,9 +162,8 @@ QCoro::Task<QList<Item>> TrackerIssues::load(std::shared_ptr<TrackerIssues> trac
     tracker->m_calling = false;
     if (!answer && answer.error() == Failure::NotConnected)
         co_return {};
-    // A failed call keeps the issues of the last answer in the queue (they didn't go away), and
-    // counts as a call.
-    QList<Item> items = answer ? parseIssues(*answer, now) : tracker->m_last ? tracker->m_last->second : QList<Item>();
+    // A failed call gives no issues and counts as a call: it isn't repeated for ten minutes.
+    QList<Item> items = answer ? parseIssues(*answer, now) : QList<Item>();
     tracker->m_last = std::pair{now, items};
     co_return items;
 }

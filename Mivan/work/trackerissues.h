@@ -6,7 +6,7 @@
 // How the tool is reached (the remote MCP client, its sign-in and its 30-second time-out) is
 // handed in. The answer is read tolerantly: prose before the JSON, a bare array or an object
 // with "issues" or "nodes", states as objects or texts, priorities as numbers or {"value": n}.
-// A failed call leaves the last answer's issues. Main thread.
+// A failed call gives no issues for the ten minutes. Main thread.
 
 #include "work/workcommand.h"
 

@@ -1141,10 +1141,19 @@ QList<const Item *> WorkPage::quickItems() const
     return out;
 }
 
+int WorkPage::quickMinutes(qsizetype n) const
+{
+    const int asked = std::max<int>(15, int(5 * n));
+    if (m_free.isEmpty())
+        return asked;
+    const FreeSpan &span = m_free.first();
+    return int(std::min<qint64>(asked, span.start.secsTo(span.end) / 60));
+}
+
 QVariantMap WorkPage::quick() const
 {
     const qsizetype n = quickItems().size();
-    const int minutes = std::max<int>(15, int(5 * n));
+    const int minutes = quickMinutes(n);
     const bool free = !m_free.isEmpty();
     return {{QStringLiteral("count"), int(n)},
             {QStringLiteral("line"), QStringLiteral("%1 quick ones, about %2 min").arg(n).arg(minutes)},
@@ -1167,7 +1176,7 @@ bool WorkPage::keepQuick()
     const KeepTarget target = m_services.calendar ? m_services.calendar()
                               : m_services.settings ? KeepTarget::fromSettings(*m_services.settings)
                                                     : KeepTarget{};
-    const int minutes = std::max<int>(15, int(5 * items.size()));
+    const int minutes = quickMinutes(items.size());
     const std::expected<QUuid, QString> kept =
         keepTime(*m_services.journal, target, {QStringLiteral("Quick replies"), m_free.first().start, minutes, titles.join(QLatin1Char('\n'))});
     if (!kept)

@@ -457,6 +457,9 @@ private:
     [[nodiscard]] QVariantMap itemRow(const Item &item, const QDateTime &now) const;
     [[nodiscard]] int shownIndex() const;
     [[nodiscard]] QList<const Item *> quickItems() const;
+    // The minutes kept for `n` quick replies: 5 each, at least 15, never past the end of the
+    // first free span (the next meeting). Only with free time.
+    [[nodiscard]] int quickMinutes(qsizetype n) const;
     QCoro::Task<> replyNow(LooseEnd person);
     QCoro::Task<> stopAgentNow(AgentProcess agent, bool force);
     QCoro::Task<> connectNow(QString id, bool connected);

@@ -709,6 +709,11 @@ const DrawnSize kDrawnSizes[]{
     // note; its agents: the start card's tool.
     {S::Work, std::nullopt, "toolsCount", "", 13.5, nullptr, giveConnectorsPart},
     {S::Work, std::nullopt, "serviceAbout", "", 13.5, nullptr, giveConnectorsPart},
+    {S::Work, std::nullopt, "serviceNodeName", "", 12.5, nullptr, giveConnectorsPart},
+    // A project tile's last commit, on the focus part.
+    {S::Work, std::nullopt, "projectCommit", "", 12.5, nullptr, giveAFocusWeek},
+    // The day strip's hour labels under the time card.
+    {S::Work, std::nullopt, "stripHourText", "08", 10.5, nullptr, nullptr},
     {S::Work, std::nullopt, "localSourcesNote", "", 13.5, nullptr, giveConnectorsPart},
     {S::Work, std::nullopt, "startAgentTool", "", 13.5, nullptr, giveAgentsPart},
     // The picked service's state, what a local source found, and an agent column's note.

@@ -1,7 +1,7 @@
 // The tracker's issues reach the work queue from a real MCP service: a tracker built on the
 // official MCP TypeScript SDK (tracker-peer.mjs, its server and streamable-HTTP transport) is
 // the "linear" connection, "list_my_issues" is asked for 25 through the remote client, and the
-// issues land in the page's queue; the tool's own error is a failed call, and a tracker that
+// issues land in the page's queue; the tool's own error is read as its text, and a tracker that
 // never answers is stopped at the time-out.
 #include "mcp/remotetestsupport.h"
 #include "mcp/remotetools.h"
@@ -119,19 +119,22 @@ TEST(TrackerCall, TheConnectedTrackersIssuesLandInTheQueue)
     EXPECT_EQ(await(callTracker(std::weak_ptr<RemoteTools>(), 10s)).error(), work::TrackerIssues::Failure::NotConnected);
 }
 
-TEST(TrackerCall, TheToolsOwnErrorIsAFailedCallAndASilentTrackerIsStopped)
+TEST(TrackerCall, TheToolsOwnErrorIsReadAsItsTextAndASilentTrackerIsStopped)
 {
     if (!peersInstalled())
         GTEST_FAIL() << "node or the npm peers are missing";
     {
         Tracker tracker;
-        ASSERT_TRUE(tracker.start(trackerEnvironment(QStringLiteral("TRACKER_ERROR"), QStringLiteral("Rate limited"))))
+        ASSERT_TRUE(tracker.start(trackerEnvironment(QStringLiteral("TRACKER_ERROR"),
+                                                     QStringLiteral(R"(Partial answer: [{"identifier":"ENG-3","title":"Fix login"}])"))))
             << tracker.process.output().constData();
         App app;
         ASSERT_TRUE(app.connect(tracker.address));
         const auto answer = await(callTracker(app.tools, 10s));
-        ASSERT_FALSE(answer) << answer->toStdString();
-        EXPECT_EQ(answer.error(), work::TrackerIssues::Failure::Failed);
+        ASSERT_TRUE(answer) << int(answer.error());
+        const QList<work::Item> items = work::parseIssues(*answer, kNow);
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_EQ(items.first().id, QStringLiteral("linear:ENG-3"));
     }
     Tracker tracker;
     ASSERT_TRUE(tracker.start(trackerEnvironment(QStringLiteral("TRACKER_HANG"), QStringLiteral("1"))))

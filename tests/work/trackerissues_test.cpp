@@ -144,11 +144,12 @@ TEST(TrackerIssuesLoad, OneCallPerTenMinutesAFailureTooAndNoneWhileNotConnected)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(ids(test::await(TrackerIssues::load(tracker, kNow.addSecs(601 + i)))), QStringList{QStringLiteral("linear:E-1")});
     EXPECT_EQ(fake.calls, 2);
-    // A call that fails later leaves the issues it had in the queue, for ten more minutes.
+    // A call that fails later gives no issues, and none for the ten minutes after it.
     fake.answer.reset();
-    EXPECT_EQ(ids(test::await(TrackerIssues::load(tracker, kNow.addSecs(1200)))), QStringList{QStringLiteral("linear:E-1")});
+    EXPECT_TRUE(test::await(TrackerIssues::load(tracker, kNow.addSecs(1200))).isEmpty());
     EXPECT_EQ(fake.calls, 3);
-    EXPECT_EQ(ids(test::await(TrackerIssues::load(tracker, kNow.addSecs(1799)))), QStringList{QStringLiteral("linear:E-1")});
+    fake.answer = QStringLiteral(R"([{"title":"A","identifier":"E-1"}])");
+    EXPECT_TRUE(test::await(TrackerIssues::load(tracker, kNow.addSecs(1799))).isEmpty());
     EXPECT_EQ(fake.calls, 3);
     // Signed out since: nothing, even with a fresh answer kept.
     fake.connected = false;

@@ -207,6 +207,12 @@ TEST(WorkCode, PullRequestsToReviewJoinTheQueueAfterTheTrackersIssuesAndTheCardS
     EXPECT_EQ(approved->x() + approved->width(), faces.value(QStringLiteral("ana"))->width() + 2);
     EXPECT_EQ(approved->y() + approved->height(), faces.value(QStringLiteral("ana"))->height() + 2);
     EXPECT_FALSE(findItem(faces.value(QStringLiteral("bo")), QStringLiteral("reviewBadge"))->isVisible());
+    // The face's letter is drawn at 10.5, between whole pixels.
+    QQuickItem *initial = findItem(faces.value(QStringLiteral("ana")), QStringLiteral("reviewerInitial"));
+    ASSERT_TRUE(initial);
+    auto *letter = initial->property("label").value<QQuickItem *>();
+    ASSERT_TRUE(letter);
+    EXPECT_DOUBLE_EQ(letter->property("font").value<QFont>().pixelSize() * letter->scale(), 10.5);
     // The counts are 44 across with their letters drawn together; the pull request an agent made
     // says so in pale violet; the three columns, rounded at 24, stand as tall as the tallest.
     QQuickItem *count = findItem(card, QStringLiteral("codeCount"));

@@ -41,7 +41,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -828,7 +830,9 @@ TEST(WorkPage, TheBlocksArriveInOrderOnceAndStandStillUnderReducedMotion)
         EXPECT_EQ(status->property("color").value<QColor>(), Graphite::accentPale());
         EXPECT_EQ(findItem(view.item, QStringLiteral("projectCommit"))->property("text").toString(),
                   QStringLiteral("“Ship the <b>login</b> page”"));
-        EXPECT_EQ(findItem(view.item, QStringLiteral("projectCommit"))->property("textFormat").toInt(), int(Qt::PlainText));
+        QObject *commitText = findItem(view.item, QStringLiteral("projectCommit"))->property("label").value<QObject *>();
+        ASSERT_TRUE(commitText);
+        EXPECT_EQ(commitText->property("textFormat").toInt(), int(Qt::PlainText));
         QQuickItem *tile = findItem(view.item, QStringLiteral("projectTile"));
         ASSERT_TRUE(tile);
         EXPECT_EQ(tile->opacity(), 1.0);
@@ -1671,6 +1675,141 @@ TEST(WorkItems, TheSunArcPlacesTheDay)
     EXPECT_GT(glow.red(), 20) << glow.name().toStdString();
 }
 
+// The kind's tile and a person's initial draw their marks in their tint mixed with white: the
+// tile's symbol 35 % of the way to white on a 14 % film with corners of 0.3 of its size, the
+// initial 40 % of the way on an 18 % disc edged at 35 %.
+TEST(WorkItems, TheKindTileAndTheInitialMixTheirTintWithWhite)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQmlEngine engine;
+    prepareWorkPage(engine);
+    const auto make = [&](const char *name, const QVariantMap &properties) {
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/") + QLatin1String(name) + QStringLiteral(".qml")));
+        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+        return std::unique_ptr<QObject>(component.createWithInitialProperties(properties));
+    };
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 && std::abs(a.blue() - b.blue()) <= 1;
+    };
+    const auto markColour = [](QObject *glyph) {
+        for (QQuickItem *child : qobject_cast<QQuickItem *>(glyph)->childItems())
+            if (child->metaObject()->indexOfProperty("color") >= 0)
+                return child->property("color").value<QColor>();
+        return QColor();
+    };
+    const struct {
+        const char *view;
+        QVariantMap properties;
+        double radius;
+        double film;
+        QColor mark;
+    } cases[] = {
+        {"WorkKindIcon", {{"symbol", "calendar"}, {"tint", "#38BDF8"}, {"kindName", "meeting"}, {"size", 24}}, 7.2, 0.14,
+         QColor(126, 212, 250)},
+        {"WorkInitial", {{"letter", "A"}, {"tint", "#FB923C"}, {"personName", "Ana"}, {"size", 32}}, 16, 0.18, QColor(253, 190, 138)},
+    };
+    for (const auto &c : cases) {
+        auto glyph = make(c.view, c.properties);
+        ASSERT_TRUE(glyph) << c.view;
+        EXPECT_DOUBLE_EQ(glyph->property("radius").toDouble(), c.radius) << c.view;
+        EXPECT_NEAR(glyph->property("color").value<QColor>().alphaF(), c.film, 0.01) << c.view;
+        const QColor mark = markColour(glyph.get());
+        EXPECT_TRUE(near(mark, c.mark)) << c.view << " " << mark.name().toStdString();
+    }
+}
+
+// The work pictures draw their half sizes between whole pixels: the rings' caption, the lanes'
+// hours, the skyline's times and the dial's "tomorrow" at 11.5, a leak's name at 12.5 and the
+// bubble's words at 13.5.
+TEST(WorkItems, TheWorkPicturesDrawTheirHalfSizes)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQmlEngine engine;
+    prepareWorkPage(engine);
+    const struct {
+        const char *view;
+        QVariantMap properties;
+        const char *text;
+        double size;
+    } cases[] = {
+        {"AgentRings", {{"running", 2}}, "ringsCaption", 11.5},
+        {"AgentSwimlanes", {{"width", 600}, {"lanes", QVariantMap{{"hours", QVariantList{QVariantMap{{"text", "8"}, {"at", 0.0}}}}}}}, "laneHour", 11.5},
+        {"AgentBubble", {{"text", "Tests pass."}, {"width", 300}}, "agentBubbleText", 13.5},
+        {"FocusSkyline", {{"width", 400}, {"height", 160}, {"days", QVariantList{QVariantMap{{"letter", "M"}, {"label", "2 h"}, {"today", true}, {"tip", "Monday · 2 h"}, {"floors", 2}, {"lit", 4}}}}},
+         "skylineTime", 11.5},
+        {"LeakPool", {{"width", 400}, {"leaks", QVariantList{QVariantMap{{"name", "Slack"}, {"time", "1 h"}, {"size", 30}}}}}, "leakName", 12.5},
+        {"StretchDial", {{"start", 9}, {"end", 11}}, "stretchTomorrow", 11.5},
+    };
+    for (const auto &c : cases) {
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/") + QLatin1String(c.view) + QStringLiteral(".qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        std::unique_ptr<QObject> view(component.createWithInitialProperties(c.properties));
+        ASSERT_TRUE(view) << c.view;
+        QQuickItem *text = findItem(qobject_cast<QQuickItem *>(view.get()), QString::fromLatin1(c.text));
+        ASSERT_TRUE(text) << c.view;
+        auto *label = text->property("label").value<QQuickItem *>();
+        ASSERT_TRUE(label) << c.view << ": not drawn between whole pixels";
+        EXPECT_DOUBLE_EQ(label->property("font").value<QFont>().pixelSize() * label->scale(), c.size) << c.view;
+        EXPECT_EQ(label->property("textFormat").toInt(), int(Qt::PlainText)) << c.view;
+    }
+}
+
+// The moving pictures draw no more often than they say while they move (the muncher's mouth 24
+// times a second, an agent's ring 30), and stand still once they may not move.
+TEST(WorkItems, TheMovingPicturesDrawAtMostAsOftenAsTheySay)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQmlEngine engine;
+    prepareWorkPage(engine);
+    const struct {
+        const char *view;
+        QVariantMap properties;
+        const char *moves;   // the switch that lets it move
+        const char *drawn;   // what changes with each picture
+        double still;        // its value standing still
+        int most;            // pictures a second at most
+    } cases[] = {
+        {"TokenMuncher", {{"width", 280}, {"eaten", 0.5}, {"lively", false}}, "lively", "mouth", 0.55, 24},
+        {"AgentIcon", {{"kind", "Claude Code"}, {"state", "waiting"}, {"size", 40}, {"moving", false}}, "moving", "t", 0, 30},
+    };
+    for (const auto &c : cases) {
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/") + QLatin1String(c.view) + QStringLiteral(".qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        std::unique_ptr<QObject> view(component.createWithInitialProperties(c.properties));
+        ASSERT_TRUE(view) << c.view;
+        EXPECT_DOUBLE_EQ(view->property(c.drawn).toDouble(), c.still) << c.view;
+        // How often it took a new value, looked at every 2 ms for a second.
+        int changes = 0;
+        double last = view->property(c.drawn).toDouble();
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            const double now = view->property(c.drawn).toDouble();
+            if (now != last)
+                ++changes;
+            last = now;
+        });
+        sampler.start(2);
+        view->setProperty(c.moves, true);
+        QTest::qWait(1000);
+        sampler.stop();
+        EXPECT_GE(changes, c.most / 2) << c.view;
+        EXPECT_LE(changes, c.most + 1) << c.view;
+        view->setProperty(c.moves, false);
+        QCoreApplication::processEvents();
+        EXPECT_DOUBLE_EQ(view->property(c.drawn).toDouble(), c.still) << c.view;
+    }
+    // A working agent's ring turns at the clock's time, yet within one turn, which the scene's
+    // single-precision transforms can draw.
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/AgentIcon.qml")));
+    std::unique_ptr<QObject> icon(component.createWithInitialProperties({{"kind", "Codex"}, {"state", "working"}, {"size", 40}, {"moving", true}}));
+    ASSERT_TRUE(icon);
+    ASSERT_TRUE(test::waitUntil([&] { return icon->property("t").toDouble() > 8e8; }));
+    auto *ring = findItem(qobject_cast<QQuickItem *>(icon.get()), QStringLiteral("agentIconRing"));
+    ASSERT_TRUE(ring);
+    EXPECT_GE(ring->rotation(), 0);
+    EXPECT_LT(ring->rotation(), 360);
+}
+
 // The small agent pictures: a done pill has no meter and a faint edge, a waiting one an amber
 // edge and glow; a waiting icon's ring glows; a bubble stops at four lines; the terminal types one character each 12 ms with
 // "▍" after it until done, starts again on a new text, and with `flat` shows all of it, no cursor.
@@ -1737,7 +1876,6 @@ TEST(WorkItems, TheAgentPicturesDrawTheirStates)
     QQuickItem *words = findItem(qobject_cast<QQuickItem *>(bubble.get()), QStringLiteral("agentBubbleText"));
     EXPECT_EQ(words->property("lineCount").toInt(), 4);
     EXPECT_TRUE(words->property("truncated").toBool());
-    EXPECT_EQ(words->property("textFormat").toInt(), int(Qt::PlainText));
 
     // The typed line is drawn at 12.5, between the whole sizes fonts come in.
     {

@@ -14,6 +14,7 @@
 #include "work/workpage.h"
 #include "workpageview.h"
 
+#include "support/coro.h"
 #include "support/wait.h"
 #include "support/zone.h"
 
@@ -278,6 +279,11 @@ TEST(WorkTime, TheNextMoveAndTheTimeCardSideBySideWhenWideStackedWhenNarrow)
         {900, true, 300},  // a third would be 268: never under 300
         {700, false, 636}, // the page's column: stacked, each the whole width
     };
+    // The item's buttons stand 8 below its reason.
+    QQuickItem *why = findItem(next, QStringLiteral("nextWhy"));
+    QQuickItem *buttons = findItem(next, QStringLiteral("nextButtons"));
+    ASSERT_TRUE(why && buttons);
+    EXPECT_NEAR(buttons->mapToScene(QPointF(0, 0)).y() - why->mapToScene(QPointF(0, why->height())).y(), 8, 1e-6);
     for (const auto &w : widths) {
         view.window.resize(int(w.page), 1600);
         view.item->setSize(QSizeF(w.page, 1600));
@@ -365,6 +371,8 @@ TEST(WorkTime, AllClearSaysWhatWasClearedAndKeepsTheDeepSlotToTheMinute)
         QQuickItem *keep = findItem(next, QStringLiteral("keepDeepButton"));
         ASSERT_TRUE(keep && keep->isVisible());
         EXPECT_EQ(keep->property("text").toString(), QStringLiteral("Keep this time for it"));
+        // The button stands 8 below the slot's line.
+        EXPECT_NEAR(keep->mapToScene(QPointF(0, 0)).y() - deep->mapToScene(QPointF(0, deep->height())).y(), 8, 1e-6);
         QMetaObject::invokeMethod(keep, "clicked");
         ASSERT_TRUE(test::waitUntil([&] { return keep->property("text").toString() == QStringLiteral("Kept in your calendar"); }));
         EXPECT_FALSE(keep->isEnabled());
@@ -414,6 +422,60 @@ TEST(WorkTime, TheNextMovesKeepNamesTheKeptTimeAndIsTheTimeCardsToo)
 
     page.undoKeep(rowId(page, QStringLiteral("Deep work · atlas")));
     ASSERT_TRUE(test::waitUntil([&] { return rig.files() == 1 && !page.allClear().value("kept").toBool(); }));
+}
+
+// The quick replies kept together start at the first free time and end by its end at the
+// latest: five of them ask for 25 minutes, but a meeting 20 minutes on leaves 20.
+TEST(WorkTime, TheQuickRepliesKeptTogetherStopAtTheNextMeeting)
+{
+    const struct {
+        QDateTime freeEnd; // the end of the first free time, from 09:00
+        QString line;
+        QString kept;
+        QDateTime ends;
+    } cases[] = {
+        {at(9, 20), QStringLiteral("5 quick ones, about 20 min"), QStringLiteral("Kept 20 min for quick replies"), at(9, 20)},
+        {at(11), QStringLiteral("5 quick ones, about 25 min"), QStringLiteral("Kept 25 min for quick replies"), at(9, 25)},
+    };
+    for (const auto &c : cases) {
+        TimeRig rig;
+        rig.agent.status.working = true;
+        WorkPage::Services services = rig.services();
+        // The first is the next move; the other five are quick.
+        services.issues = [](QDateTime) -> QCoro::Task<QList<Item>> {
+            QList<Item> made;
+            for (int i = 0; i < 6; ++i) {
+                Item item;
+                item.id = QStringLiteral("quick%1").arg(i);
+                item.kind = ItemKind::Issue;
+                item.title = QStringLiteral("Reply %1").arg(i);
+                item.score = 60 - i;
+                item.minutes = 5;
+                made << item;
+            }
+            co_return made;
+        };
+        services.freeTime = [end = c.freeEnd](const QList<brief::Event> &, const QDateTime &) {
+            return QList<FreeSpan>{{at(9), end}, {at(14), at(16)}};
+        };
+        WorkPage page(std::move(services));
+        page.reload();
+        ASSERT_TRUE(settle(page));
+        ASSERT_TRUE(test::waitUntil([&] { return page.quick().value("shown").toBool(); }));
+        EXPECT_EQ(page.quick().value("line").toString(), c.line);
+        ASSERT_TRUE(page.keepQuick());
+        ASSERT_EQ(rig.journal.entries().size(), 1);
+        EXPECT_EQ(rig.journal.entries().first().title, c.kept);
+        const QDateTime from = at(9).addSecs(-60), to = at(17);
+        const brief::Events read = test::await(brief::fetchEvents(brief::EventReach::fromSettings(rig.settings), from, to));
+        QList<brief::Event> quick;
+        for (const brief::Event &event : read.events)
+            if (event.title == QStringLiteral("Quick replies · Mivel"))
+                quick << event;
+        ASSERT_EQ(quick.size(), 1);
+        EXPECT_EQ(quick.first().start, at(9));
+        EXPECT_EQ(quick.first().end, c.ends);
+    }
 }
 
 // "Your recap" stands in the header from the recap hour on, not a minute before, and opens the

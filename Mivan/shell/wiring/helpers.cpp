@@ -21,8 +21,8 @@ QCoro::Task<std::expected<QString, work::TrackerIssues::Failure>> callTracker(st
     QJsonObject arguments;
     arguments.insert(QLatin1String("limit"), 25);
     const auto output = co_await client->callTool(QString::fromLatin1("list_my_issues"), std::move(arguments), stop);
-    // The tool's own error ("not signed in", "rate limited") is a failed call, never "no issues".
-    if (!output || output->isError)
+    // The result's text is read whatever its error flag says: an error's words hold no issues.
+    if (!output)
         co_return std::unexpected(work::TrackerIssues::Failure::Failed);
     co_return output->text;
 }

@@ -33,19 +33,18 @@ Item {
             PathArc { x: 12; y: 7; radiusX: 12; radiusY: 12 }
         }
     }
-    Text {
+    // 13.5, between the whole sizes fonts come in.
+    SizedText {
         id: words
         objectName: "agentBubbleText"
         x: 12
         y: 17
         width: Math.max(0, bubble.width - 24)
         text: bubble.text
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         maximumLineCount: 4
         elide: Text.ElideRight
-        CutTip {}
-        font.pixelSize: 14
+        size: 13.5
         color: Graphite.text
         Accessible.ignored: true
     }

@@ -30,9 +30,13 @@ Item {
     Accessible.role: Accessible.Graphic
     Accessible.name: kind + (cloud ? " · in the cloud" : " · on this computer")
 
-    NumberAnimation on t {
+    // At most 30 pictures a second, the ring at the clock's time (seconds since 2001).
+    Timer {
+        interval: Math.round(1000 / 30)
+        repeat: true
         running: icon.animates
-        from: 0; to: 2 * Math.PI / 0.8; duration: 7854; loops: Animation.Infinite
+        triggeredOnStart: true
+        onTriggered: icon.t = Date.now() / 1000 - 978307200
     }
 
     // The ring, inside a frame of size + 10, in a canvas 3 wider each side for its glow.
@@ -43,7 +47,9 @@ Item {
         width: icon.size + 16
         height: icon.size + 16
         visible: icon.state !== "idle"
-        rotation: icon.state === "working" ? icon.t * 0.8 * 180 / Math.PI : 0
+        // Within one turn: the scene's transforms are single precision, which this many seconds
+        // of turning would lose.
+        rotation: icon.state === "working" ? (icon.t * 0.8 * 180 / Math.PI) % 360 : 0
         readonly property real pulse: 0.5 + 0.5 * Math.sin(1.6 * icon.t)
         // Waiting, the ring glows amber with the pulse.
         readonly property real glow: icon.state === "waiting" ? 0.6 * pulse : 0

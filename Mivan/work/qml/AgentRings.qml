@@ -105,12 +105,13 @@ Item {
             font.weight: Font.Medium
             Accessible.ignored: true
         }
-        Text {
+        SizedText {
+            objectName: "ringsCaption"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "running"
-            textFormat: Text.PlainText
-            color: Graphite.textMuted
-            font.pixelSize: 11
+            color: Graphite.glassTertiary
+            size: 11.5
+            wrapMode: Text.NoWrap
             Accessible.ignored: true
         }
     }

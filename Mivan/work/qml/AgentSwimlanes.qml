@@ -110,14 +110,14 @@ Column {
         height: 14
         Repeater {
             model: lanesView.lanes.hours || []
-            Text {
+            SizedText {
                 required property var modelData
                 objectName: "laneHour"
                 x: lanesView.barLeft + lanesView.barWidth * modelData.at - implicitWidth / 2
                 y: 6 - implicitHeight / 2
-                textFormat: Text.PlainText
                 text: modelData.text
-                font.pixelSize: 11
+                size: 11.5
+                wrapMode: Text.NoWrap
                 color: Graphite.glassTertiary
             }
         }

@@ -126,12 +126,12 @@ Item {
             objectName: "stripNowLabel"
             x: Math.min(strip.width - 48, Math.max(nowMarker.px - 24, 0)); y: -2
             width: 48; height: nowText.implicitHeight
-            Text {
+            SizedText {
                 id: nowText
+                objectName: "stripNowText"
                 anchors.horizontalCenter: parent.horizontalCenter
-                textFormat: Text.PlainText
                 text: strip.strip.nowText || ""
-                font.pixelSize: 11; font.weight: Font.Medium
+                size: 10.5; weight: Font.Medium
                 color: Graphite.fromHex(strip.colours.marker || "")
             }
         }
@@ -147,13 +147,13 @@ Item {
             objectName: "stripHour"
             x: first ? 0 : last ? strip.width - 24 : strip.width * modelData.at - 12
             y: 64; width: 24; height: hourText.implicitHeight
-            Text {
+            SizedText {
                 id: hourText
+                objectName: "stripHourText"
                 width: parent.width
                 horizontalAlignment: hourMark.first ? Text.AlignLeft : hourMark.last ? Text.AlignRight : Text.AlignHCenter
-                textFormat: Text.PlainText
                 text: hourMark.modelData.text
-                font.pixelSize: 11
+                size: 10.5
                 color: Graphite.fromHex(strip.colours.label || "")
             }
         }

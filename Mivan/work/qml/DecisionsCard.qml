@@ -10,6 +10,8 @@ import Mivel.Work
 // Titles, reasons and names come from outside: plain text.
 PageCard {
     id: card
+    radius: 22
+    padding: 24
 
     property var work: null
     property var queue: []   // the page's rows after the next move

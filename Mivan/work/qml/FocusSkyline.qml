@@ -48,13 +48,14 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.bottom: parent.bottom
                     spacing: 6
-                    Text {
+                    SizedText {
+                        objectName: "skylineTime"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: column.modelData.label
-                        textFormat: Text.PlainText
                         color: column.today ? Theme.paleText : PageKit.white(0.4)
-                        font.pixelSize: 11
-                        font.weight: Font.Medium
+                        size: 11.5
+                        weight: Font.Medium
+                        wrapMode: Text.NoWrap
                     }
                     // The building.
                     Item {

@@ -72,18 +72,17 @@ Item {
                         }
                     }
                 }
-                Text {
+                SizedText {
                     objectName: "leakName"
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: Math.min(implicitWidth, 140)
                     elide: Text.ElideRight
-                    CutTip {}
+                    wrapMode: Text.NoWrap
                     maximumLineCount: 1
                     text: leak.modelData.name
-                    textFormat: Text.PlainText
                     color: Theme.paleText
-                    font.pixelSize: 12
-                    font.weight: Font.Medium
+                    size: 12.5
+                    weight: Font.Medium
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter

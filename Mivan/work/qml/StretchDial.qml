@@ -80,12 +80,13 @@ Item {
             font.pixelSize: 20
             font.weight: Font.Medium
         }
-        Text {
+        SizedText {
+            objectName: "stretchTomorrow"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "tomorrow"
-            textFormat: Text.PlainText
             color: PageKit.white(0.4)
-            font.pixelSize: 11
+            size: 11.5
+            wrapMode: Text.NoWrap
         }
     }
 }

@@ -25,9 +25,13 @@ Item {
     Accessible.role: Accessible.Graphic
     Accessible.name: label
 
-    NumberAnimation on t {
+    // At most 24 pictures a second, the mouth at the clock's time (seconds since 2001).
+    Timer {
+        interval: Math.round(1000 / 24)
+        repeat: true
         running: scene.moving && scene.visible
-        from: 0; to: Math.PI; duration: Math.round(Math.PI * 1000); loops: Animation.Infinite
+        triggeredOnStart: true
+        onTriggered: scene.t = Date.now() / 1000 - 978307200
     }
 
     Repeater {

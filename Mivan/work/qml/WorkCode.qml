@@ -186,7 +186,7 @@ Column {
                                 text: modelData.tip
                             }
                             HoverHandler { id: faceHover }
-                            Text { anchors.centerIn: parent; text: parent.modelData.initial; textFormat: Text.PlainText; color: PageKit.white(1); font.pixelSize: 11; font.weight: Font.Bold }
+                            SizedText { objectName: "reviewerInitial"; anchors.centerIn: parent; text: parent.modelData.initial; color: PageKit.white(1); size: 10.5; weight: Font.Bold; wrapMode: Text.NoWrap; Accessible.ignored: true }
                             // The review's badge over the bottom right corner, 2 past it each way.
                             Rectangle {
                                 objectName: "reviewBadge"

@@ -21,6 +21,6 @@ Rectangle {
         text: initial.letter
         font.pixelSize: Math.max(1, Math.round(0.44 * initial.size))
         font.weight: Font.DemiBold
-        color: Graphite.blend(Graphite.fromHex(initial.tint), Graphite.text, 0.4)
+        color: Graphite.blend(Graphite.fromHex(initial.tint), Graphite.white, 0.4)
     }
 }

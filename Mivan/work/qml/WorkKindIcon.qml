@@ -19,6 +19,6 @@ Rectangle {
         name: icon.symbol
         size: 0.42 * icon.size / 1.15
         font.weight: Font.DemiBold
-        color: Graphite.blend(Graphite.fromHex(icon.tint), Graphite.text, 0.35)
+        color: Graphite.blend(Graphite.fromHex(icon.tint), Graphite.white, 0.35)
     }
 }

@@ -262,6 +262,8 @@ SectionScroll {
             PageCard {
                 id: nextCard
                 objectName: "nextMoveCard"
+                radius: 26
+                padding: 28
                 width: todayRow.sideBySide ? todayRow.width - todayRow.timeWidth - 16 : todayRow.width
                 height: todayRow.sideBySide ? todayRow.height : implicitHeight
                 visible: todayRow.nextShown
@@ -295,11 +297,12 @@ SectionScroll {
                     Item {
                         width: parent.width
                         height: nextHeading.implicitHeight
-                        Row {
+                        SectionDot {
                             id: nextHeading
-                            spacing: 8
-                            Rectangle { width: 8; height: 8; radius: 4; color: Graphite.accent; anchors.verticalCenter: parent.verticalCenter }
-                            Words { text: "Next move"; color: PageKit.white(0.55); font.pixelSize: 13; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                            objectName: "nextHeading"
+                            anchors.verticalCenter: parent.verticalCenter
+                            title: "Next move"
+                            tint: Graphite.accent
                         }
                         Words {
                             id: nextPosition
@@ -375,49 +378,54 @@ SectionScroll {
                                 font.weight: Font.Medium
                                 font.letterSpacing: -0.8
                             }
-                            SizedText {
-                                objectName: "nextWhy"
+                            // The reason, and 8 below it the buttons.
+                            Column {
                                 width: parent.width
-                                wrapMode: Text.Wrap
-                                maximumLineCount: 2
-                                elide: Text.ElideRight
-                                text: root.hasNext ? root.next.reason : ""
-                                color: root.hasNext && root.next.hot ? Graphite.warn : Graphite.textTertiary
-                                size: 13.5
-                            }
-                            Row {
                                 spacing: 8
-                                topPadding: 8
-                                GraphiteButton {
-                                    objectName: "nextAction"
-                                    prominent: true
-                                    controlSize: Graphite.Large
-                                    text: root.hasNext ? root.next.action : ""
-                                    onClicked: root.work.act(root.next.id)
+                                SizedText {
+                                    objectName: "nextWhy"
+                                    width: parent.width
+                                    wrapMode: Text.Wrap
+                                    maximumLineCount: 2
+                                    elide: Text.ElideRight
+                                    text: root.hasNext ? root.next.reason : ""
+                                    color: root.hasNext && root.next.hot ? Graphite.warn : Graphite.textTertiary
+                                    size: 13.5
                                 }
-                                GraphiteButton {
-                                    objectName: "nextDone"
-                                    visible: root.hasNext && root.next.canFinish
-                                    controlSize: Graphite.Large
-                                    text: "Done"
-                                    onClicked: root.work.done(root.next.id)
-                                }
-                                GraphiteButton {
-                                    objectName: "nextSkip"
-                                    visible: root.hasNext && root.next.count > 1
-                                    controlSize: Graphite.Large
-                                    text: "Skip"
-                                    onClicked: {
-                                        nextCard.nextResponse = 0.25
-                                        root.work.skip()
-                                        nextCard.nextResponse = 0.3
+                                Row {
+                                    objectName: "nextButtons"
+                                    spacing: 8
+                                    GraphiteButton {
+                                        objectName: "nextAction"
+                                        prominent: true
+                                        controlSize: Graphite.Large
+                                        text: root.hasNext ? root.next.action : ""
+                                        onClicked: root.work.act(root.next.id)
                                     }
-                                }
-                                WorkItemMenu {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    work: root.work
-                                    row: root.hasNext ? root.next : ({})
-                                    onAsking: plan => root.asking = plan && plan.title ? plan : null
+                                    GraphiteButton {
+                                        objectName: "nextDone"
+                                        visible: root.hasNext && root.next.canFinish
+                                        controlSize: Graphite.Large
+                                        text: "Done"
+                                        onClicked: root.work.done(root.next.id)
+                                    }
+                                    GraphiteButton {
+                                        objectName: "nextSkip"
+                                        visible: root.hasNext && root.next.count > 1
+                                        controlSize: Graphite.Large
+                                        text: "Skip"
+                                        onClicked: {
+                                            nextCard.nextResponse = 0.25
+                                            root.work.skip()
+                                            nextCard.nextResponse = 0.3
+                                        }
+                                    }
+                                    WorkItemMenu {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        work: root.work
+                                        row: root.hasNext ? root.next : ({})
+                                        onAsking: plan => root.asking = plan && plan.title ? plan : null
+                                    }
                                 }
                             }
                         }
@@ -439,15 +447,21 @@ SectionScroll {
                             spacing: 12
                             Words { objectName: "allClearTitle"; text: "All clear"; color: Graphite.text; font.pixelSize: 34; font.weight: Font.Medium; font.letterSpacing: -0.8 }
                             SizedText { objectName: "allClearLine"; width: parent.width; wrapMode: Text.Wrap; text: nextCard.clear.line || ""; color: Graphite.textTertiary; size: 13.5 }
-                            Words { objectName: "allClearDeep"; visible: text.length > 0; width: parent.width; text: nextCard.clear.deep || ""; color: Graphite.textMuted; font.pixelSize: 13 }
-                            GraphiteButton {
-                                objectName: "keepDeepButton"
-                                visible: (nextCard.clear.deep || "").length > 0 && nextCard.clear.canKeep === true
-                                prominent: true
-                                controlSize: Graphite.Large
-                                enabled: nextCard.clear.kept !== true
-                                text: nextCard.clear.kept ? "Kept in your calendar" : "Keep this time for it"
-                                onClicked: root.work.keepDeep()
+                            // The day's deep-work slot, and 8 below it its button.
+                            Column {
+                                visible: (nextCard.clear.deep || "").length > 0
+                                width: parent.width
+                                spacing: 8
+                                Words { objectName: "allClearDeep"; width: parent.width; text: nextCard.clear.deep || ""; color: Graphite.textMuted; font.pixelSize: 13 }
+                                GraphiteButton {
+                                    objectName: "keepDeepButton"
+                                    visible: (nextCard.clear.deep || "").length > 0 && nextCard.clear.canKeep === true
+                                    prominent: true
+                                    controlSize: Graphite.Large
+                                    enabled: nextCard.clear.kept !== true
+                                    text: nextCard.clear.kept ? "Kept in your calendar" : "Keep this time for it"
+                                    onClicked: root.work.keepDeep()
+                                }
                             }
                         }
                         Item {
@@ -491,6 +505,8 @@ SectionScroll {
             PageCard {
                 id: timeCard
                 objectName: "timeCard"
+                radius: 22
+                padding: 24
                 x: todayRow.sideBySide ? todayRow.width - width : 0
                 y: todayRow.sideBySide || !todayRow.nextShown ? 0 : nextCard.implicitHeight + 16
                 width: todayRow.sideBySide ? todayRow.timeWidth : todayRow.width
@@ -499,7 +515,7 @@ SectionScroll {
                 visible: todayRow.timeShown
                 Column {
                     width: timeCard.width - 2 * timeCard.padding
-                    spacing: 12
+                    spacing: 16
                     // The status at the title's right, or under it where the card is too narrow.
                     Item {
                         width: parent.width
@@ -512,7 +528,7 @@ SectionScroll {
                             x: parent.fits ? parent.width - width : 0
                             y: parent.fits ? timeTitle.baselineOffset - baselineOffset : timeTitle.implicitHeight + 2
                             text: timeCard.time.status || ""
-                            color: PageKit.white(0.55)
+                            color: Graphite.textMuted
                             size: 12.5
                         }
                     }
@@ -566,7 +582,7 @@ SectionScroll {
                                 Row {
                                     anchors.verticalCenter: parent.verticalCenter
                                     spacing: 12
-                                    SizedText { objectName: "slotTime"; width: 56; anchors.verticalCenter: parent.verticalCenter; text: slotRow.modelData.time; color: PageKit.white(0.65); size: 12.5 }
+                                    SizedText { objectName: "slotTime"; width: 56; anchors.verticalCenter: parent.verticalCenter; text: slotRow.modelData.time; color: Graphite.textTertiary; size: 12.5 }
                                     Rectangle {
                                         width: 3; height: 28; radius: 2
                                         anchors.verticalCenter: parent.verticalCenter
@@ -578,8 +594,8 @@ SectionScroll {
                                         spacing: 2
                                         // What the time, the bar and the buttons leave (the texts elide).
                                         width: Math.max(60, slotRow.width - 56 - 3 - 2 * 12 - (slotButtons.width > 0 ? slotButtons.width + 12 : 0))
-                                        SizedText { objectName: "slotTitle"; width: parent.width; elide: Text.ElideRight; text: slotRow.modelData.title; color: slotRow.modelData.free ? PageKit.white(0.65) : PageKit.white(0.95); size: 13.5; font.weight: Font.DemiBold }
-                                        SizedText { objectName: "slotDetail"; width: parent.width; elide: Text.ElideRight; text: slotRow.modelData.detail; color: PageKit.white(0.55); size: 11.5 }
+                                        SizedText { objectName: "slotTitle"; width: parent.width; elide: Text.ElideRight; text: slotRow.modelData.title; color: slotRow.modelData.free ? Graphite.textTertiary : Graphite.text; size: 13.5; font.weight: Font.DemiBold }
+                                        SizedText { objectName: "slotDetail"; width: parent.width; elide: Text.ElideRight; text: slotRow.modelData.detail; color: Graphite.textMuted; size: 11.5 }
                                     }
                                 }
                                 Row {
@@ -589,6 +605,7 @@ SectionScroll {
                                     spacing: 8
                                     GraphiteButton {
                                         objectName: "keepButton"
+                                        controlSize: Graphite.Small
                                         visible: !slotRow.modelData.free && timeCard.time.canKeep === true
                                         enabled: !slotRow.modelData.kept
                                         text: slotRow.modelData.kept ? "Kept" : "Keep"
@@ -599,6 +616,7 @@ SectionScroll {
                                     }
                                     GraphiteButton {
                                         objectName: "undoKeepButton"
+                                        controlSize: Graphite.Small
                                         visible: slotRow.modelData.kept === true
                                         text: "Undo"
                                         Accessible.name: "Undo keeping " + slotRow.modelData.title
@@ -614,8 +632,10 @@ SectionScroll {
                         width: parent.width
                         wrapMode: Text.Wrap
                         text: "Your calendar is full for the rest of the day"
-                        color: PageKit.white(0.55)
+                        color: Graphite.textMuted
                         size: 12.5
+                        topPadding: 8
+                        bottomPadding: 8
                     }
                     SizedText {
                         objectName: "timeProblem"
@@ -623,7 +643,7 @@ SectionScroll {
                         width: parent.width
                         wrapMode: Text.Wrap
                         text: timeCard.time.problem || ""
-                        color: PageKit.statusAmber
+                        color: Graphite.warn
                         size: 11.5
                     }
                 }
@@ -1470,6 +1490,8 @@ SectionScroll {
         PageCard {
             id: projectsCard
             objectName: "projectsCard"
+            radius: 22
+            padding: 24
             width: parent ? parent.width : 0
             Column {
                 width: projectsCard.width - 2 * projectsCard.padding
@@ -1545,7 +1567,7 @@ SectionScroll {
                                         width: Math.min(implicitWidth, parent.width - projectHours.implicitWidth - 8)
                                         clip: true
                                         Rectangle { width: 8; height: 8; radius: 4; color: tile.modelData.tint; anchors.verticalCenter: parent.verticalCenter }
-                                        HalfWords { objectName: "projectName"; text: tile.modelData.name; color: PageKit.white(1); size: 14.5; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                                        HalfWords { objectName: "projectName"; text: tile.modelData.name; color: Graphite.text; size: 14.5; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
                                     }
                                     // The week's screen time in it.
                                     Words {
@@ -1555,7 +1577,7 @@ SectionScroll {
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: tile.modelData.hours
                                         Accessible.name: tile.modelData.hours === "\u2014" ? "no screen time this week" : tile.modelData.hours + " this week"
-                                        color: PageKit.white(0.63)
+                                        color: Graphite.textTertiary
                                         font.pixelSize: 12
                                         wrapMode: Text.NoWrap
                                     }
@@ -1594,8 +1616,12 @@ SectionScroll {
                                 }
                                 // The last commit, then the branch, its age, the uncommitted files and the
                                 // week's tokens (a blank line when there is none of them, so tiles line up).
-                                Words { objectName: "projectCommit"; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: tile.modelData.commit; color: tile.modelData.hasCommit ? Graphite.textSecondary : Graphite.textMuted; font.pixelSize: 13 }
-                                Words { objectName: "projectLine"; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: tile.modelData.line; Accessible.ignored: text.trim().length === 0; color: Graphite.textMuted; font.pixelSize: 12 }
+                                Column {
+                                    width: parent.width
+                                    spacing: 4
+                                    HalfWords { objectName: "projectCommit"; width: parent.width; wrapMode: Text.NoWrap; elide: Text.ElideRight; text: tile.modelData.commit; color: tile.modelData.hasCommit ? Graphite.textSecondary : Graphite.textMuted; size: 12.5 }
+                                    Words { objectName: "projectLine"; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: tile.modelData.line; Accessible.ignored: text.trim().length === 0; color: Graphite.textMuted; font.pixelSize: 11 }
+                                }
                                 Repeater {
                                     model: tile.modelData.servers
                                     Row {
@@ -1853,11 +1879,12 @@ SectionScroll {
                                     border.color: Theme.alpha(Graphite.white, node.modelData.picked ? 0.9 : node.modelData.linked ? 0.35 : 0.1)
                                     Symbol { anchors.centerIn: parent; name: node.modelData.symbol || ""; size: 17; color: Graphite.white }
                                 }
-                                Words {
+                                SizedText {
+                                    objectName: "serviceNodeName"
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: node.modelData.name
                                     color: node.modelData.linked ? Graphite.text : PageKit.white(0.4)
-                                    font.pixelSize: 13; font.weight: Font.Medium; wrapMode: Text.NoWrap
+                                    size: 12.5; weight: Font.Medium; wrapMode: Text.NoWrap
                                     Accessible.ignored: true
                                 }
                                 HoverHandler { id: nodeHover }
