@@ -25,6 +25,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTcpServer>
 #include <QTest>
 
 #include <atomic>
@@ -44,6 +45,13 @@ DailyMetric metric(MetricKind kind, const QString &source, int daysAgo, double v
 {
     return DailyMetric{startOfDay(QDateTime::currentDateTime().addDays(-daysAgo), QTimeZone::systemTimeZone()), kind, value,
                        source};
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
 }
 
 QString title(MetricKind kind)
@@ -526,6 +534,9 @@ struct WearablesPage {
         parts.network = &network;
         parts.settings = &settings;
         parts.signIns = &signIns;
+        // A sign-in waits for the browser's answer on a port of its own; the browser opens nothing.
+        parts.port = freePort();
+        parts.hooks.openBrowser = [](const QUrl &) { return true; };
         whoop = wearables::makeWhoopAuth(wearables::whoopHosts(settings, false), parts);
         fitbit = wearables::makeFitbitAuth(wearables::fitbitHosts(settings, false), parts);
         HealthSettingsSection::Services services;
@@ -611,4 +622,36 @@ TEST(HealthSettings, EachConnectButtonSitsAtTheTrailingEdgeOfItsForm)
         EXPECT_GT(button->width(), 0) << key;
         EXPECT_NEAR(buttonEnd, fieldEnd, 1.0) << key;
     }
+}
+
+// One sign-in at a time: while WHOOP waits for the browser, both forms say so and neither Connect
+// can start another; when it ends, both are ready again.
+TEST(HealthSettings, OneSignInHoldsBothConnectButtons)
+{
+    WearablesPage rig("healthsettingsonesignin");
+    ASSERT_NE(rig.page, nullptr) << rig.error.toStdString();
+    ASSERT_TRUE(rig.exposed);
+    rig.section->setClientID("whoop", "whoop-id");
+    rig.section->setSecret("whoop", "shh");
+    rig.section->setClientID("fitbit", "fitbit-id");
+    QQuickItem *whoopConnect = rig.item(QStringLiteral("connect_whoop"));
+    QQuickItem *fitbitConnect = rig.item(QStringLiteral("connect_fitbit"));
+    ASSERT_TRUE(whoopConnect && fitbitConnect);
+    ASSERT_TRUE(whoopConnect->isEnabled());
+    ASSERT_TRUE(fitbitConnect->isEnabled());
+
+    rig.section->connectService("whoop");
+    ASSERT_TRUE(rig.whoop->connecting());
+    for (const char *key : {"whoop", "fitbit"}) {
+        EXPECT_FALSE(rig.item(QStringLiteral("connect_%1").arg(QLatin1String(key)))->isEnabled()) << key;
+        EXPECT_TRUE(rig.item(QStringLiteral("connectBusy_%1").arg(QLatin1String(key)))->isVisible()) << key;
+    }
+    rig.section->connectService("fitbit");
+    EXPECT_FALSE(rig.fitbit->connecting()) << "no second sign-in starts";
+
+    rig.whoop->cancelConnect();
+    test::await(rig.section->settled());
+    EXPECT_TRUE(whoopConnect->isEnabled());
+    EXPECT_TRUE(fitbitConnect->isEnabled());
+    EXPECT_FALSE(rig.item(QStringLiteral("connectBusy_fitbit"))->isVisible());
 }

@@ -5,8 +5,8 @@
 // sign-in's renewal down; the last action's line), then the phone's health export ("Import Health
 // export…" with its progress and outcome, under the section's footer), the sources
 // of the health numbers, then the health nudges' switches. `section` is the
-// HealthSettingsSection and `nudges` the HealthNudgeSettings; every field writes its setting when
-// it is left or Return is pressed, every choice and switch at once.
+// HealthSettingsSection and `nudges` the HealthNudgeSettings; every field writes its setting as it
+// is typed, every choice and switch at once.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -332,6 +332,7 @@ ColumnLayout {
                 Layout.alignment: Qt.AlignRight
                 spacing: 8
                 BusyIndicator {
+                    objectName: "connectBusy_" + wearable.modelData.key
                     visible: wearable.modelData.busy === true
                     running: visible
                     Layout.preferredHeight: 22
