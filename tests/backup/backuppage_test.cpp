@@ -1,5 +1,6 @@
 // The Backup tab as drawn: its daily switch, when off, reads as off in light and dark; the set-up
-// sheet's confirm button waits for a folder and acceptable passwords.
+// sheet's confirm button waits for a folder and acceptable passwords; the restore window's Return
+// and Escape.
 
 #include "support/switchpixels.h"
 #include "ui/fakeappearancesettings.h"
@@ -150,3 +151,101 @@ TEST(BackupPageQml, ThePasswordSheetsChangeWaitsForAnAcceptablePassword)
         EXPECT_EQ(label->opacity() < 0.75, !can) << label->opacity();
     }
 }
+
+namespace {
+
+// What the restore window draws and the presses it hands on, counted.
+class ScriptedRestore : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString fileText MEMBER fileText NOTIFY changed)
+    Q_PROPERTY(QString detailsText MEMBER detailsText NOTIFY changed)
+    Q_PROPERTY(QString password MEMBER password NOTIFY changed)
+    Q_PROPERTY(QString error MEMBER error NOTIFY changed)
+    Q_PROPERTY(bool canRestore MEMBER canRestore NOTIFY changed)
+    Q_PROPERTY(bool restoring MEMBER restoring NOTIFY changed)
+    Q_PROPERTY(double progress MEMBER progress NOTIFY changed)
+    Q_PROPERTY(bool done MEMBER done NOTIFY changed)
+    Q_PROPERTY(QString doneText MEMBER doneText NOTIFY changed)
+    Q_PROPERTY(QString heldBackText MEMBER heldBackText CONSTANT)
+    Q_PROPERTY(QString introText MEMBER introText CONSTANT)
+
+public:
+    Q_INVOKABLE void chooseFile() {}
+    Q_INVOKABLE void startRestore() { ++started; }
+    Q_INVOKABLE void restart() { ++restarted; }
+    Q_INVOKABLE void closedByTitleBar() {}
+    Q_INVOKABLE void cancel() { ++cancelled; }
+
+    QString fileText = QStringLiteral("2027-01-02.mivelbackup");
+    QString detailsText;
+    QString password;
+    QString error;
+    bool canRestore = false;
+    bool restoring = false;
+    double progress = 0;
+    bool done = false;
+    QString doneText;
+    QString heldBackText;
+    QString introText;
+    int started = 0;
+    int restarted = 0;
+    int cancelled = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
+} // namespace
+
+// Return presses the restore window's default button wherever the focus is, once: "Restore" only
+// while it can be pressed, "Restart Mivel" once the restore is done; Escape is "Cancel", which
+// can't be pressed while a restore runs.
+TEST(BackupPageQml, TheRestoreWindowsKeysPressItsDefaultAndCancelButtons)
+{
+    QQmlEngine engine;
+    engine.addImportPath("qrc:/mivel/qml");
+    prepareUiKit(engine);
+    const struct {
+        const char *name;
+        bool canRestore, restoring, done, inPasswordField;
+        Qt::Key key;
+        int started, restarted, cancelled;
+    } cases[] = {
+        {"nothing to restore yet", false, false, false, true, Qt::Key_Return, 0, 0, 0},
+        {"ready, typing the password", true, false, false, true, Qt::Key_Return, 1, 0, 0},
+        {"ready, focus elsewhere", true, false, false, false, Qt::Key_Return, 1, 0, 0},
+        {"ready, keypad Enter", true, false, false, false, Qt::Key_Enter, 1, 0, 0},
+        {"restoring", false, true, false, false, Qt::Key_Return, 0, 0, 0},
+        {"done", false, false, true, false, Qt::Key_Return, 0, 1, 0},
+        {"Escape before a restore", false, false, false, true, Qt::Key_Escape, 0, 0, 1},
+        {"Escape while restoring", false, true, false, false, Qt::Key_Escape, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedRestore view;
+        view.canRestore = c.canRestore;
+        view.restoring = c.restoring;
+        view.done = c.done;
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/mivel/qml/Mivel/Backup/RestoreWindow.qml")));
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({{"view", QVariant::fromValue<QObject *>(&view)}}));
+        auto *window = qobject_cast<QQuickWindow *>(made.get());
+        ASSERT_NE(window, nullptr) << component.errorString().toStdString();
+        window->show();
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        auto *field = qobject_cast<QQuickItem *>(window->findChild<QObject *>("password"));
+        ASSERT_NE(field, nullptr);
+        if (c.inPasswordField)
+            field->forceActiveFocus();
+        else
+            window->contentItem()->forceActiveFocus();
+        QTest::keyClick(window, c.key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.started, c.started);
+        EXPECT_EQ(view.restarted, c.restarted);
+        EXPECT_EQ(view.cancelled, c.cancelled);
+    }
+}
+
+#include "backuppage_test.moc"
