@@ -248,4 +248,33 @@ TEST(BackupPageQml, TheRestoreWindowsKeysPressItsDefaultAndCancelButtons)
     }
 }
 
+// A backup file's name too long for the window's line is cut in the middle and shows whole in
+// a tooltip while the pointer rests on it.
+TEST(BackupPageQml, ALongBackupFileNameShowsWholeInItsTooltip)
+{
+    QQmlEngine engine;
+    engine.addImportPath("qrc:/mivel/qml");
+    prepareUiKit(engine);
+    ScriptedRestore view;
+    view.fileText = QStringLiteral("Mivel backup from the old desktop in the spare room, before the move ") +
+                    QStringLiteral("to the new flat, 2027-01-02 at 23.59.mivelbackup");
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/mivel/qml/Mivel/Backup/RestoreWindow.qml")));
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{"view", QVariant::fromValue<QObject *>(&view)}}));
+    auto *window = qobject_cast<QQuickWindow *>(made.get());
+    ASSERT_NE(window, nullptr) << component.errorString().toStdString();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *line = qobject_cast<QQuickItem *>(window->findChild<QObject *>("fileText"));
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->property("truncated").toBool()) << "the name is cut";
+    QTest::mouseMove(window, line->mapToScene(QPointF(line->width() / 2, line->height() / 2)).toPoint());
+    QObject *tip = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        tip = window->findChild<QObject *>("cutTextTip");
+        return tip && tip->property("visible").toBool();
+    }, 3000));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->property("text").toString(), view.fileText);
+}
+
 #include "backuppage_test.moc"

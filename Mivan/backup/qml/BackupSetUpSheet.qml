@@ -58,6 +58,7 @@ Popup {
                 color: sheet.model && sheet.model.folderPicked ? Theme.primary : Theme.secondary
                 elide: Text.ElideMiddle
                 Layout.fillWidth: true
+                CutTip {}
             }
             Button { text: "Choose…"; onClicked: sheet.model.chooseFolder() }
         }

@@ -78,7 +78,7 @@ Window {
                 ColumnLayout {
                     spacing: 2
                     Layout.fillWidth: true
-                    Label { textFormat: Text.PlainText; objectName: "fileText"; text: window.view.fileText; color: Theme.primary; elide: Text.ElideMiddle; Layout.fillWidth: true }
+                    Label { textFormat: Text.PlainText; objectName: "fileText"; text: window.view.fileText; color: Theme.primary; elide: Text.ElideMiddle; Layout.fillWidth: true; CutTip {} }
                     Label {
                         textFormat: Text.PlainText
                         objectName: "detailsText"
