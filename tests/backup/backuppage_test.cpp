@@ -1,6 +1,6 @@
 // The Backup tab as drawn: its daily switch, when off, reads as off in light and dark; the set-up
-// sheet's confirm button waits for a folder and acceptable passwords; the restore window's Return
-// and Escape.
+// sheet's confirm button waits for a folder and acceptable passwords; Return in the two sheets
+// and the restore window, Escape there, and its cut file name's tooltip.
 
 #include "support/switchpixels.h"
 #include "ui/fakeappearancesettings.h"
@@ -275,6 +275,96 @@ TEST(BackupPageQml, ALongBackupFileNameShowsWholeInItsTooltip)
     }, 3000));
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(tip->property("text").toString(), view.fileText);
+}
+
+namespace {
+
+// What the two backup sheets draw and the presses they hand on, counted.
+class ScriptedSheet : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString folderText MEMBER folderText NOTIFY changed)
+    Q_PROPERTY(bool folderPicked MEMBER folderPicked NOTIFY changed)
+    Q_PROPERTY(bool asksPassword MEMBER asksPassword NOTIFY changed)
+    Q_PROPERTY(QString password MEMBER password NOTIFY changed)
+    Q_PROPERTY(QString again MEMBER again NOTIFY changed)
+    Q_PROPERTY(QString hint MEMBER hint NOTIFY changed)
+    Q_PROPERTY(bool working MEMBER working NOTIFY changed)
+    Q_PROPERTY(QString error MEMBER error NOTIFY changed)
+    Q_PROPERTY(bool canConfirm MEMBER can NOTIFY changed)
+    Q_PROPERTY(bool canChange MEMBER can NOTIFY changed)
+    Q_PROPERTY(QString confirmText MEMBER confirmText CONSTANT)
+
+public:
+    Q_INVOKABLE void chooseFolder() {}
+    Q_INVOKABLE void confirm() { ++pressed; }
+    Q_INVOKABLE void change() { ++pressed; }
+    Q_INVOKABLE void forget() {}
+
+    QString folderText = QStringLiteral("~/Backups/Mivel Backups");
+    bool folderPicked = true;
+    bool asksPassword = false;
+    QString password;
+    QString again;
+    QString hint;
+    bool working = false;
+    QString error;
+    bool can = false;
+    QString confirmText = QStringLiteral("Use This Folder");
+    int pressed = 0;
+
+Q_SIGNALS:
+    void changed();
+    void done();
+};
+
+} // namespace
+
+// Return presses a backup sheet's default button ("Set Up" / "Use This Folder", "Change") once,
+// wherever the focus is, and only while it can be pressed: also the set-up sheet that moves the
+// backups, which has no field to press Return in.
+TEST(BackupPageQml, ReturnPressesASheetsDefaultButtonWhileItCanBePressed)
+{
+    const struct {
+        const char *file;
+        bool asksPassword, can, inField;
+        int pressed;
+    } cases[] = {
+        {"BackupSetUpSheet.qml", false, true, false, 1},
+        {"BackupSetUpSheet.qml", false, false, false, 0},
+        {"BackupSetUpSheet.qml", true, true, true, 1},
+        {"BackupPasswordSheet.qml", false, true, false, 1},
+        {"BackupPasswordSheet.qml", false, true, true, 1},
+        {"BackupPasswordSheet.qml", false, false, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.can ? " can" : " can't") + (c.inField ? " in the field" : ""));
+        QQmlEngine engine;
+        engine.addImportPath("qrc:/mivel/qml");
+        prepareUiKit(engine);
+        QQuickWindow window;
+        window.resize(640, 520);
+        ScriptedSheet model;
+        model.asksPassword = c.asksPassword;
+        model.can = c.can;
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/mivel/qml/Mivel/Backup/") + QLatin1String(c.file)));
+        std::unique_ptr<QObject> sheet(component.createWithInitialProperties(
+            {{"model", QVariant::fromValue<QObject *>(&model)}, {"parent", QVariant::fromValue<QObject *>(window.contentItem())}}));
+        ASSERT_NE(sheet, nullptr) << component.errorString().toStdString();
+        window.show();
+        window.requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QMetaObject::invokeMethod(sheet.get(), "open");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 3000));
+        if (c.inField) {
+            auto *field = qobject_cast<QQuickItem *>(sheet->findChild<QObject *>("again"));
+            ASSERT_NE(field, nullptr);
+            field->forceActiveFocus();
+        }
+        QTest::keyClick(&window, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(model.pressed, c.pressed);
+    }
 }
 
 #include "backuppage_test.moc"
