@@ -655,3 +655,31 @@ TEST(HealthSettings, OneSignInHoldsBothConnectButtons)
     EXPECT_TRUE(fitbitConnect->isEnabled());
     EXPECT_FALSE(rig.item(QStringLiteral("connectBusy_fitbit"))->isVisible());
 }
+
+// The last sign-in's outcome: a failure with the orange warning, otherwise the check mark; its
+// words can be selected and copied.
+TEST(HealthSettings, TheLastOutcomeSaysWhetherItFailedAndCanBeCopied)
+{
+    WearablesPage rig("healthsettingsoutcome");
+    ASSERT_NE(rig.page, nullptr) << rig.error.toStdString();
+    ASSERT_TRUE(rig.exposed);
+    rig.section->setClientID("whoop", "whoop-id");
+    rig.section->setSecret("whoop", "shh");
+    QQuickItem *status = rig.item(QStringLiteral("status_whoop"));
+    QQuickItem *symbol = rig.item(QStringLiteral("statusSymbol_whoop"));
+    ASSERT_TRUE(status && symbol);
+    EXPECT_FALSE(status->isVisible()) << "nothing to say yet";
+    rig.section->connectService("whoop");
+    rig.whoop->cancelConnect();
+    test::await(rig.section->settled());
+    ASSERT_TRUE(status->isVisible());
+    EXPECT_FALSE(status->property("text").toString().isEmpty());
+    EXPECT_EQ(symbol->property("name").toString(), "exclamationmark.triangle.fill");
+    EXPECT_TRUE(status->property("selectByMouse").toBool());
+    QMetaObject::invokeMethod(status, "selectAll");
+    EXPECT_EQ(status->property("selectedText").toString(), status->property("text").toString());
+    // Disconnecting says so without a warning.
+    rig.section->disconnectService("whoop");
+    EXPECT_TRUE(status->property("text").toString().contains("disconnected"));
+    EXPECT_EQ(symbol->property("name").toString(), "checkmark.circle.fill");
+}

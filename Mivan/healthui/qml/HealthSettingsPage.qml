@@ -347,11 +347,30 @@ ColumnLayout {
                     onClicked: page.section.connectService(wearable.modelData.key)
                 }
             }
-            Note {
-                objectName: "status_" + wearable.modelData.key
-                visible: text.length > 0
-                color: wearable.modelData.failed ? Theme.orange : Theme.secondary
-                text: wearable.modelData.message
+            // The last sign-in's outcome, selectable so an error can be copied.
+            RowLayout {
+                visible: wearable.modelData.message.length > 0
+                Layout.fillWidth: true
+                spacing: 6
+                Symbol {
+                    objectName: "statusSymbol_" + wearable.modelData.key
+                    Layout.alignment: Qt.AlignTop
+                    name: wearable.modelData.failed ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
+                    size: 12
+                    color: wearable.modelData.failed ? Theme.orange : Theme.secondary
+                }
+                TextEdit {
+                    objectName: "status_" + wearable.modelData.key
+                    Layout.fillWidth: true
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    font.pixelSize: 12
+                    color: wearable.modelData.failed ? Theme.orange : Theme.secondary
+                    selectionColor: Theme.alpha(Graphite.accent, 0.35)
+                    text: wearable.modelData.message
+                }
             }
         }
     }
