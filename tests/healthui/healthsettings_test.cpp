@@ -29,6 +29,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 #include <string_view>
 
 #include <QClipboard>
@@ -527,9 +528,12 @@ TEST(HealthSettings, TheHealthSectionReadsNewFilesAndEachGuideLinksItsSite)
 // Each wearable's Connect button ends where its fields end, at the form's trailing edge.
 // The page in a window, over both wearables with nothing stored yet.
 struct WearablesPage {
-    explicit WearablesPage(const char *name)
+    // `before` fills the settings before the page is made.
+    explicit WearablesPage(const char *name, const std::function<void(SettingsStore &)> &before = {})
         : settings(folder.path(), QString::fromLatin1(name))
     {
+        if (before)
+            before(settings);
         test::await(signIns.load({"whoop", "fitbit"}));
         parts.network = &network;
         parts.settings = &settings;
@@ -604,6 +608,28 @@ TEST(HealthSettings, TypedFieldsAreWrittenAtOnceAndAnEmptiedSecretIsRemoved)
         QTest::keyClick(&rig.window, Qt::Key_Backspace);
     EXPECT_FALSE(rig.signIns.record("whoop").secret.has_value());
     EXPECT_FALSE(connect->isEnabled());
+}
+
+// The field shows the Client ID stored; one typed with spaces around it and inside it is stored
+// trimmed, while the field keeps showing what was typed.
+TEST(HealthSettings, ATypedClientIDIsStoredTrimmedAndShownAsTyped)
+{
+    WearablesPage rig("healthsettingstrimmed",
+                      [](SettingsStore &settings) { settings.setValue(QStringLiteral("whoop.clientID"), QStringLiteral("kept-id")); });
+    ASSERT_NE(rig.page, nullptr) << rig.error.toStdString();
+    ASSERT_TRUE(rig.exposed);
+    EXPECT_EQ(rig.item(QStringLiteral("clientID_whoop"))->property("text").toString(), "kept-id");
+    for (const char *key : {"whoop", "fitbit"}) {
+        SCOPED_TRACE(key);
+        QQuickItem *id = rig.item(QStringLiteral("clientID_%1").arg(QLatin1String(key)));
+        ASSERT_NE(id, nullptr);
+        id->forceActiveFocus();
+        QMetaObject::invokeMethod(id, "selectAll");
+        for (const char c : std::string_view(" my id "))
+            QTest::keyClick(&rig.window, c);
+        EXPECT_EQ(id->property("text").toString(), " my id ");
+        EXPECT_EQ(rig.settings.stringValue(QStringLiteral("%1.clientID").arg(QLatin1String(key))), "my id");
+    }
 }
 
 TEST(HealthSettings, EachConnectButtonSitsAtTheTrailingEdgeOfItsForm)

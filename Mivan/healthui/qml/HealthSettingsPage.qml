@@ -297,7 +297,9 @@ ColumnLayout {
                 TextField {
                     objectName: "clientID_" + wearable.modelData.key
                     Layout.fillWidth: true
-                    text: wearable.modelData.clientID
+                    // What is stored, once: then what the user types stands as typed (the stored
+                    // copy is trimmed of the spaces and tabs around it).
+                    Component.onCompleted: text = wearable.modelData.clientID
                     maximumLength: 200
                     Accessible.name: wearable.modelData.label + " Client ID"
                     // Written as it is typed, so Connect is ready without leaving the field.
