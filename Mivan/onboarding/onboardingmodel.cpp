@@ -672,7 +672,8 @@ void OnboardingModel::connectRow(const QString &id)
         m_services.openSettings(QStringLiteral("mail"));
     } else if (id == QLatin1String("mail") && m_services.readMail) {
         // The click returns at once; the answer lands in the model when it comes, also after
-        // the user moved on. Two quick clicks: the later answer stays.
+        // the user moved on. Two quick clicks: the later click's answer stays, also when the
+        // earlier one's comes after it.
         (void)lookForMail(QPointer<OnboardingModel>(this));
     } else if (id == QLatin1String("calendar") && m_services.allowCalendar) {
         m_services.allowCalendar();
@@ -685,9 +686,10 @@ void OnboardingModel::connectRow(const QString &id)
 QCoro::Task<void> OnboardingModel::lookForMail(QPointer<OnboardingModel> self)
 {
     const std::function<QCoro::Task<std::optional<MailFound>>()> read = self->m_services.readMail;
+    const quint64 look = ++self->m_mailLook;
     QCoro::Task<std::optional<MailFound>> looking = read();
     const std::optional<MailFound> found = co_await std::move(looking);
-    if (!self)
+    if (!self || look != self->m_mailLook)
         co_return;
     // A failed look reads as no accounts: the row keeps its button, so the user can try again.
     self->m_mail = found.value_or(MailFound{});

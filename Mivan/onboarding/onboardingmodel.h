@@ -238,6 +238,8 @@ private:
     int m_index = 0;
     bool m_forward = true;
     std::optional<MailFound> m_mail;
+    // Counts the looks for mail: only the latest look's answer is kept, whichever ends last.
+    quint64 m_mailLook = 0;
     bool m_calendarAllowed = false;
 };
 

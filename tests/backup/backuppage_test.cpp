@@ -1,5 +1,6 @@
 // The Backup tab as drawn: its daily switch, when off, reads as off in light and dark; the set-up
-// sheet's confirm button waits for a folder and acceptable passwords.
+// sheet's confirm button waits for a folder and acceptable passwords; Return in the two sheets
+// and the restore window, Escape there, and its cut file name's tooltip.
 
 #include "support/switchpixels.h"
 #include "ui/fakeappearancesettings.h"
@@ -150,3 +151,220 @@ TEST(BackupPageQml, ThePasswordSheetsChangeWaitsForAnAcceptablePassword)
         EXPECT_EQ(label->opacity() < 0.75, !can) << label->opacity();
     }
 }
+
+namespace {
+
+// What the restore window draws and the presses it hands on, counted.
+class ScriptedRestore : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString fileText MEMBER fileText NOTIFY changed)
+    Q_PROPERTY(QString detailsText MEMBER detailsText NOTIFY changed)
+    Q_PROPERTY(QString password MEMBER password NOTIFY changed)
+    Q_PROPERTY(QString error MEMBER error NOTIFY changed)
+    Q_PROPERTY(bool canRestore MEMBER canRestore NOTIFY changed)
+    Q_PROPERTY(bool restoring MEMBER restoring NOTIFY changed)
+    Q_PROPERTY(double progress MEMBER progress NOTIFY changed)
+    Q_PROPERTY(bool done MEMBER done NOTIFY changed)
+    Q_PROPERTY(QString doneText MEMBER doneText NOTIFY changed)
+    Q_PROPERTY(QString heldBackText MEMBER heldBackText CONSTANT)
+    Q_PROPERTY(QString introText MEMBER introText CONSTANT)
+
+public:
+    Q_INVOKABLE void chooseFile() {}
+    Q_INVOKABLE void startRestore() { ++started; }
+    Q_INVOKABLE void restart() { ++restarted; }
+    Q_INVOKABLE void closedByTitleBar() {}
+    Q_INVOKABLE void cancel() { ++cancelled; }
+
+    QString fileText = QStringLiteral("2027-01-02.mivelbackup");
+    QString detailsText;
+    QString password;
+    QString error;
+    bool canRestore = false;
+    bool restoring = false;
+    double progress = 0;
+    bool done = false;
+    QString doneText;
+    QString heldBackText;
+    QString introText;
+    int started = 0;
+    int restarted = 0;
+    int cancelled = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
+} // namespace
+
+// Return presses the restore window's default button wherever the focus is, once: "Restore" only
+// while it can be pressed, "Restart Mivel" once the restore is done; Escape is "Cancel", which
+// can't be pressed while a restore runs.
+TEST(BackupPageQml, TheRestoreWindowsKeysPressItsDefaultAndCancelButtons)
+{
+    QQmlEngine engine;
+    engine.addImportPath("qrc:/mivel/qml");
+    prepareUiKit(engine);
+    const struct {
+        const char *name;
+        bool canRestore, restoring, done, inPasswordField;
+        Qt::Key key;
+        int started, restarted, cancelled;
+    } cases[] = {
+        {"nothing to restore yet", false, false, false, true, Qt::Key_Return, 0, 0, 0},
+        {"ready, typing the password", true, false, false, true, Qt::Key_Return, 1, 0, 0},
+        {"ready, focus elsewhere", true, false, false, false, Qt::Key_Return, 1, 0, 0},
+        {"ready, keypad Enter", true, false, false, false, Qt::Key_Enter, 1, 0, 0},
+        {"restoring", false, true, false, false, Qt::Key_Return, 0, 0, 0},
+        {"done", false, false, true, false, Qt::Key_Return, 0, 1, 0},
+        {"Escape before a restore", false, false, false, true, Qt::Key_Escape, 0, 0, 1},
+        {"Escape while restoring", false, true, false, false, Qt::Key_Escape, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedRestore view;
+        view.canRestore = c.canRestore;
+        view.restoring = c.restoring;
+        view.done = c.done;
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/mivel/qml/Mivel/Backup/RestoreWindow.qml")));
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({{"view", QVariant::fromValue<QObject *>(&view)}}));
+        auto *window = qobject_cast<QQuickWindow *>(made.get());
+        ASSERT_NE(window, nullptr) << component.errorString().toStdString();
+        window->show();
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        auto *field = qobject_cast<QQuickItem *>(window->findChild<QObject *>("password"));
+        ASSERT_NE(field, nullptr);
+        if (c.inPasswordField)
+            field->forceActiveFocus();
+        else
+            window->contentItem()->forceActiveFocus();
+        QTest::keyClick(window, c.key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.started, c.started);
+        EXPECT_EQ(view.restarted, c.restarted);
+        EXPECT_EQ(view.cancelled, c.cancelled);
+    }
+}
+
+// A backup file's name too long for the window's line is cut in the middle and shows whole in
+// a tooltip while the pointer rests on it.
+TEST(BackupPageQml, ALongBackupFileNameShowsWholeInItsTooltip)
+{
+    QQmlEngine engine;
+    engine.addImportPath("qrc:/mivel/qml");
+    prepareUiKit(engine);
+    ScriptedRestore view;
+    view.fileText = QStringLiteral("Mivel backup from the old desktop in the spare room, before the move ") +
+                    QStringLiteral("to the new flat, 2027-01-02 at 23.59.mivelbackup");
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/mivel/qml/Mivel/Backup/RestoreWindow.qml")));
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{"view", QVariant::fromValue<QObject *>(&view)}}));
+    auto *window = qobject_cast<QQuickWindow *>(made.get());
+    ASSERT_NE(window, nullptr) << component.errorString().toStdString();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *line = qobject_cast<QQuickItem *>(window->findChild<QObject *>("fileText"));
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->property("truncated").toBool()) << "the name is cut";
+    QTest::mouseMove(window, line->mapToScene(QPointF(line->width() / 2, line->height() / 2)).toPoint());
+    QObject *tip = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        tip = window->findChild<QObject *>("cutTextTip");
+        return tip && tip->property("visible").toBool();
+    }, 3000));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->property("text").toString(), view.fileText);
+}
+
+namespace {
+
+// What the two backup sheets draw and the presses they hand on, counted.
+class ScriptedSheet : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString folderText MEMBER folderText NOTIFY changed)
+    Q_PROPERTY(bool folderPicked MEMBER folderPicked NOTIFY changed)
+    Q_PROPERTY(bool asksPassword MEMBER asksPassword NOTIFY changed)
+    Q_PROPERTY(QString password MEMBER password NOTIFY changed)
+    Q_PROPERTY(QString again MEMBER again NOTIFY changed)
+    Q_PROPERTY(QString hint MEMBER hint NOTIFY changed)
+    Q_PROPERTY(bool working MEMBER working NOTIFY changed)
+    Q_PROPERTY(QString error MEMBER error NOTIFY changed)
+    Q_PROPERTY(bool canConfirm MEMBER can NOTIFY changed)
+    Q_PROPERTY(bool canChange MEMBER can NOTIFY changed)
+    Q_PROPERTY(QString confirmText MEMBER confirmText CONSTANT)
+
+public:
+    Q_INVOKABLE void chooseFolder() {}
+    Q_INVOKABLE void confirm() { ++pressed; }
+    Q_INVOKABLE void change() { ++pressed; }
+    Q_INVOKABLE void forget() {}
+
+    QString folderText = QStringLiteral("~/Backups/Mivel Backups");
+    bool folderPicked = true;
+    bool asksPassword = false;
+    QString password;
+    QString again;
+    QString hint;
+    bool working = false;
+    QString error;
+    bool can = false;
+    QString confirmText = QStringLiteral("Use This Folder");
+    int pressed = 0;
+
+Q_SIGNALS:
+    void changed();
+    void done();
+};
+
+} // namespace
+
+// Return presses a backup sheet's default button ("Set Up" / "Use This Folder", "Change") once,
+// wherever the focus is, and only while it can be pressed: also the set-up sheet that moves the
+// backups, which has no field to press Return in.
+TEST(BackupPageQml, ReturnPressesASheetsDefaultButtonWhileItCanBePressed)
+{
+    const struct {
+        const char *file;
+        bool asksPassword, can, inField;
+        int pressed;
+    } cases[] = {
+        {"BackupSetUpSheet.qml", false, true, false, 1},
+        {"BackupSetUpSheet.qml", false, false, false, 0},
+        {"BackupSetUpSheet.qml", true, true, true, 1},
+        {"BackupPasswordSheet.qml", false, true, false, 1},
+        {"BackupPasswordSheet.qml", false, true, true, 1},
+        {"BackupPasswordSheet.qml", false, false, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.can ? " can" : " can't") + (c.inField ? " in the field" : ""));
+        QQmlEngine engine;
+        engine.addImportPath("qrc:/mivel/qml");
+        prepareUiKit(engine);
+        QQuickWindow window;
+        window.resize(640, 520);
+        ScriptedSheet model;
+        model.asksPassword = c.asksPassword;
+        model.can = c.can;
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/mivel/qml/Mivel/Backup/") + QLatin1String(c.file)));
+        std::unique_ptr<QObject> sheet(component.createWithInitialProperties(
+            {{"model", QVariant::fromValue<QObject *>(&model)}, {"parent", QVariant::fromValue<QObject *>(window.contentItem())}}));
+        ASSERT_NE(sheet, nullptr) << component.errorString().toStdString();
+        window.show();
+        window.requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QMetaObject::invokeMethod(sheet.get(), "open");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 3000));
+        if (c.inField) {
+            auto *field = qobject_cast<QQuickItem *>(sheet->findChild<QObject *>("again"));
+            ASSERT_NE(field, nullptr);
+            field->forceActiveFocus();
+        }
+        QTest::keyClick(&window, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(model.pressed, c.pressed);
+    }
+}
+
+#include "backuppage_test.moc"

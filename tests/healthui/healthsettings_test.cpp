@@ -25,9 +25,11 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTcpServer>
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 #include <string_view>
 
 #include <QClipboard>
@@ -44,6 +46,13 @@ DailyMetric metric(MetricKind kind, const QString &source, int daysAgo, double v
 {
     return DailyMetric{startOfDay(QDateTime::currentDateTime().addDays(-daysAgo), QTimeZone::systemTimeZone()), kind, value,
                        source};
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
 }
 
 QString title(MetricKind kind)
@@ -519,13 +528,19 @@ TEST(HealthSettings, TheHealthSectionReadsNewFilesAndEachGuideLinksItsSite)
 // Each wearable's Connect button ends where its fields end, at the form's trailing edge.
 // The page in a window, over both wearables with nothing stored yet.
 struct WearablesPage {
-    explicit WearablesPage(const char *name)
+    // `before` fills the settings before the page is made.
+    explicit WearablesPage(const char *name, const std::function<void(SettingsStore &)> &before = {})
         : settings(folder.path(), QString::fromLatin1(name))
     {
+        if (before)
+            before(settings);
         test::await(signIns.load({"whoop", "fitbit"}));
         parts.network = &network;
         parts.settings = &settings;
         parts.signIns = &signIns;
+        // A sign-in waits for the browser's answer on a port of its own; the browser opens nothing.
+        parts.port = freePort();
+        parts.hooks.openBrowser = [](const QUrl &) { return true; };
         whoop = wearables::makeWhoopAuth(wearables::whoopHosts(settings, false), parts);
         fitbit = wearables::makeFitbitAuth(wearables::fitbitHosts(settings, false), parts);
         HealthSettingsSection::Services services;
@@ -595,6 +610,28 @@ TEST(HealthSettings, TypedFieldsAreWrittenAtOnceAndAnEmptiedSecretIsRemoved)
     EXPECT_FALSE(connect->isEnabled());
 }
 
+// The field shows the Client ID stored; one typed with spaces around it and inside it is stored
+// trimmed, while the field keeps showing what was typed.
+TEST(HealthSettings, ATypedClientIDIsStoredTrimmedAndShownAsTyped)
+{
+    WearablesPage rig("healthsettingstrimmed",
+                      [](SettingsStore &settings) { settings.setValue(QStringLiteral("whoop.clientID"), QStringLiteral("kept-id")); });
+    ASSERT_NE(rig.page, nullptr) << rig.error.toStdString();
+    ASSERT_TRUE(rig.exposed);
+    EXPECT_EQ(rig.item(QStringLiteral("clientID_whoop"))->property("text").toString(), "kept-id");
+    for (const char *key : {"whoop", "fitbit"}) {
+        SCOPED_TRACE(key);
+        QQuickItem *id = rig.item(QStringLiteral("clientID_%1").arg(QLatin1String(key)));
+        ASSERT_NE(id, nullptr);
+        id->forceActiveFocus();
+        QMetaObject::invokeMethod(id, "selectAll");
+        for (const char c : std::string_view(" my id "))
+            QTest::keyClick(&rig.window, c);
+        EXPECT_EQ(id->property("text").toString(), " my id ");
+        EXPECT_EQ(rig.settings.stringValue(QStringLiteral("%1.clientID").arg(QLatin1String(key))), "my id");
+    }
+}
+
 TEST(HealthSettings, EachConnectButtonSitsAtTheTrailingEdgeOfItsForm)
 {
     WearablesPage rig("healthsettingsconnectedge");
@@ -611,4 +648,64 @@ TEST(HealthSettings, EachConnectButtonSitsAtTheTrailingEdgeOfItsForm)
         EXPECT_GT(button->width(), 0) << key;
         EXPECT_NEAR(buttonEnd, fieldEnd, 1.0) << key;
     }
+}
+
+// One sign-in at a time: while WHOOP waits for the browser, both forms say so and neither Connect
+// can start another; when it ends, both are ready again.
+TEST(HealthSettings, OneSignInHoldsBothConnectButtons)
+{
+    WearablesPage rig("healthsettingsonesignin");
+    ASSERT_NE(rig.page, nullptr) << rig.error.toStdString();
+    ASSERT_TRUE(rig.exposed);
+    rig.section->setClientID("whoop", "whoop-id");
+    rig.section->setSecret("whoop", "shh");
+    rig.section->setClientID("fitbit", "fitbit-id");
+    QQuickItem *whoopConnect = rig.item(QStringLiteral("connect_whoop"));
+    QQuickItem *fitbitConnect = rig.item(QStringLiteral("connect_fitbit"));
+    ASSERT_TRUE(whoopConnect && fitbitConnect);
+    ASSERT_TRUE(whoopConnect->isEnabled());
+    ASSERT_TRUE(fitbitConnect->isEnabled());
+
+    rig.section->connectService("whoop");
+    ASSERT_TRUE(rig.whoop->connecting());
+    for (const char *key : {"whoop", "fitbit"}) {
+        EXPECT_FALSE(rig.item(QStringLiteral("connect_%1").arg(QLatin1String(key)))->isEnabled()) << key;
+        EXPECT_TRUE(rig.item(QStringLiteral("connectBusy_%1").arg(QLatin1String(key)))->isVisible()) << key;
+    }
+    rig.section->connectService("fitbit");
+    EXPECT_FALSE(rig.fitbit->connecting()) << "no second sign-in starts";
+
+    rig.whoop->cancelConnect();
+    test::await(rig.section->settled());
+    EXPECT_TRUE(whoopConnect->isEnabled());
+    EXPECT_TRUE(fitbitConnect->isEnabled());
+    EXPECT_FALSE(rig.item(QStringLiteral("connectBusy_fitbit"))->isVisible());
+}
+
+// The last sign-in's outcome: a failure with the orange warning, otherwise the check mark; its
+// words can be selected and copied.
+TEST(HealthSettings, TheLastOutcomeSaysWhetherItFailedAndCanBeCopied)
+{
+    WearablesPage rig("healthsettingsoutcome");
+    ASSERT_NE(rig.page, nullptr) << rig.error.toStdString();
+    ASSERT_TRUE(rig.exposed);
+    rig.section->setClientID("whoop", "whoop-id");
+    rig.section->setSecret("whoop", "shh");
+    QQuickItem *status = rig.item(QStringLiteral("status_whoop"));
+    QQuickItem *symbol = rig.item(QStringLiteral("statusSymbol_whoop"));
+    ASSERT_TRUE(status && symbol);
+    EXPECT_FALSE(status->isVisible()) << "nothing to say yet";
+    rig.section->connectService("whoop");
+    rig.whoop->cancelConnect();
+    test::await(rig.section->settled());
+    ASSERT_TRUE(status->isVisible());
+    EXPECT_FALSE(status->property("text").toString().isEmpty());
+    EXPECT_EQ(symbol->property("name").toString(), "exclamationmark.triangle.fill");
+    EXPECT_TRUE(status->property("selectByMouse").toBool());
+    QMetaObject::invokeMethod(status, "selectAll");
+    EXPECT_EQ(status->property("selectedText").toString(), status->property("text").toString());
+    // Disconnecting says so without a warning.
+    rig.section->disconnectService("whoop");
+    EXPECT_TRUE(status->property("text").toString().contains("disconnected"));
+    EXPECT_EQ(symbol->property("name").toString(), "checkmark.circle.fill");
 }

@@ -2,9 +2,11 @@
 // the order in which choices are kept, the autonomy level, the frequency labels and where the
 // hero's videos are found.
 #include "onboarding/onboardingmodel.h"
+#include "platform/signalwait.h"
 #include "support/testenv.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -272,6 +274,35 @@ TEST(OnboardingModel, TheMailRowSaysWhatTheLookFound)
         EXPECT_EQ(opened, QStringList{"mail"});
         model.connectRow("mail");
         EXPECT_EQ(looks, 2) << "every click looks again";
+    }
+}
+
+// Two quick clicks on the mail row: the second click's answer stays, also when the first one's
+// (a look that failed slowly) comes after it.
+TEST(OnboardingModel, TheLaterClicksMailAnswerStaysWhicheverEndsLast)
+{
+    using Found = OnboardingModel::MailFound;
+    const struct {
+        int firstMs, secondMs;
+    } cases[] = {{200, 0}, {0, 200}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.firstMs) + " then " + std::to_string(c.secondMs));
+        int looks = 0;
+        OnboardingModel::Services services;
+        services.readMail = [&looks, c]() -> QCoro::Task<std::optional<Found>> {
+            const int look = ++looks;
+            co_await sleepFor(std::chrono::milliseconds(look == 1 ? c.firstMs : c.secondMs));
+            if (look == 1)
+                co_return std::nullopt; // the first look failed
+            co_return Found{2, "Gmail and Work"};
+        };
+        OnboardingModel model(services);
+        model.connectRow("mail");
+        model.connectRow("mail");
+        QTest::qWait(400);
+        ASSERT_EQ(looks, 2);
+        EXPECT_EQ(model.mailFound(), std::optional<Found>(Found{2, "Gmail and Work"}));
+        EXPECT_EQ(model.connectRows().value(0).toMap().value("detail").toString(), "Reading Gmail and Work");
     }
 }
 

@@ -948,8 +948,9 @@ TEST(OnboardingWindow, ASkyCardsPictureKeepsInsideItsRoundedCorners)
 }
 
 // At the window's own size, with every source to connect (mail with its link, the calendar, the
-// AI apps, the wearables): every row is in sight without scrolling. On the activities page the
-// goals stand in a centred grid of three even columns 8 apart, above the bottom bar.
+// AI apps, the wearables): every row is in sight without scrolling. The areas page's tiles, the
+// last row chosen, stay above the bottom bar. On the activities page the goals stand in a
+// centred grid of three even columns 8 apart, above the bottom bar.
 TEST(OnboardingWindow, TheConnectRowsAndTheGoalsFitThePageArea)
 {
     TempFolder folder;
@@ -982,6 +983,25 @@ TEST(OnboardingWindow, TheConnectRowsAndTheGoalsFitThePageArea)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !pages->property("busy").toBool(); }, 10000));
         settle();
     };
+
+    walk("areas");
+    // Every tile of the last row chosen (a chosen tile grows a little): all are still above the
+    // bottom bar's buttons.
+    for (const char *area : {"money", "home", "travel"})
+        flow.model().toggleArea(QString::fromLatin1(area));
+    QTest::qWait(800); // the hero's height and the tiles spring to their new places
+    {
+        QList<QQuickItem *> tiles;
+        for (QQuickItem *tile : itemsOf(flow.window(), QStringLiteral("ChoiceTile")))
+            if (tile->isVisible())
+                tiles << tile;
+        ASSERT_EQ(tiles.size(), 9);
+        auto *primaryItem = qobject_cast<QQuickItem *>(primary);
+        ASSERT_NE(primaryItem, nullptr);
+        const qreal bar = std::min(box(back).top(), box(primaryItem).top());
+        for (int i = 0; i < tiles.size(); ++i)
+            EXPECT_LT(box(tiles[i]).bottom(), bar) << "tile " << i << " above the bottom bar";
+    }
 
     walk("activities");
     QTest::qWait(800); // the hero's height springs to its new place

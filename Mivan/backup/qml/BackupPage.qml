@@ -62,6 +62,7 @@ ColumnLayout {
                     elide: Text.ElideMiddle
                     horizontalAlignment: Text.AlignRight
                     Layout.fillWidth: true
+                    CutTip {}
                 }
                 Button { text: "Change…"; onClicked: setUpSheet.openSheet() }
             }

@@ -30,6 +30,13 @@ Popup {
         function onDone() { sheet.close() }
     }
 
+    // Return presses the default button wherever the focus is, while it can be pressed.
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: sheet.opened && sheet.model !== null && sheet.model.canChange
+        onActivated: sheet.model.change()
+    }
+
     background: Rectangle { radius: 12; color: Theme.windowFill; border.color: Theme.outline }
 
     contentItem: ColumnLayout {

@@ -30,6 +30,13 @@ Popup {
         function onDone() { sheet.close() }
     }
 
+    // Return presses the default button wherever the focus is, while it can be pressed.
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: sheet.opened && sheet.model !== null && sheet.model.canConfirm
+        onActivated: sheet.model.confirm()
+    }
+
     background: Rectangle { radius: 12; color: Theme.windowFill; border.color: Theme.outline }
 
     contentItem: ColumnLayout {
@@ -58,6 +65,7 @@ Popup {
                 color: sheet.model && sheet.model.folderPicked ? Theme.primary : Theme.secondary
                 elide: Text.ElideMiddle
                 Layout.fillWidth: true
+                CutTip {}
             }
             Button { text: "Choose…"; onClicked: sheet.model.chooseFolder() }
         }

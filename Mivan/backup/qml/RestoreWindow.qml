@@ -38,11 +38,12 @@ Window {
         onActivated: window.view.cancel()
     }
 
-    // Return restarts once the restore is done ("Restart Mivel" is the default button then).
+    // Return presses the default button: "Restore" while it can be pressed, "Restart Mivel" once
+    // the restore is done.
     Shortcut {
         sequences: ["Return", "Enter"]
-        enabled: window.view.done
-        onActivated: window.view.restart()
+        enabled: window.view.done || window.view.canRestore
+        onActivated: window.view.done ? window.view.restart() : window.view.startRestore()
     }
 
     ColumnLayout {
@@ -77,7 +78,7 @@ Window {
                 ColumnLayout {
                     spacing: 2
                     Layout.fillWidth: true
-                    Label { textFormat: Text.PlainText; objectName: "fileText"; text: window.view.fileText; color: Theme.primary; elide: Text.ElideMiddle; Layout.fillWidth: true }
+                    Label { textFormat: Text.PlainText; objectName: "fileText"; text: window.view.fileText; color: Theme.primary; elide: Text.ElideMiddle; Layout.fillWidth: true; CutTip {} }
                     Label {
                         textFormat: Text.PlainText
                         objectName: "detailsText"
@@ -104,7 +105,6 @@ Window {
                 enabled: !window.view.restoring
                 text: window.view.password
                 onTextEdited: window.view.password = text
-                onAccepted: if (window.view.canRestore) window.view.startRestore()
             }
             ProgressBar {
                 objectName: "progress"

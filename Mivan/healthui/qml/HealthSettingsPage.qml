@@ -5,8 +5,8 @@
 // sign-in's renewal down; the last action's line), then the phone's health export ("Import Health
 // export…" with its progress and outcome, under the section's footer), the sources
 // of the health numbers, then the health nudges' switches. `section` is the
-// HealthSettingsSection and `nudges` the HealthNudgeSettings; every field writes its setting when
-// it is left or Return is pressed, every choice and switch at once.
+// HealthSettingsSection and `nudges` the HealthNudgeSettings; every field writes its setting as it
+// is typed, every choice and switch at once.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -297,7 +297,9 @@ ColumnLayout {
                 TextField {
                     objectName: "clientID_" + wearable.modelData.key
                     Layout.fillWidth: true
-                    text: wearable.modelData.clientID
+                    // What is stored, once: then what the user types stands as typed (the stored
+                    // copy is trimmed of the spaces and tabs around it).
+                    Component.onCompleted: text = wearable.modelData.clientID
                     maximumLength: 200
                     Accessible.name: wearable.modelData.label + " Client ID"
                     // Written as it is typed, so Connect is ready without leaving the field.
@@ -332,6 +334,7 @@ ColumnLayout {
                 Layout.alignment: Qt.AlignRight
                 spacing: 8
                 BusyIndicator {
+                    objectName: "connectBusy_" + wearable.modelData.key
                     visible: wearable.modelData.busy === true
                     running: visible
                     Layout.preferredHeight: 22
@@ -346,11 +349,30 @@ ColumnLayout {
                     onClicked: page.section.connectService(wearable.modelData.key)
                 }
             }
-            Note {
-                objectName: "status_" + wearable.modelData.key
-                visible: text.length > 0
-                color: wearable.modelData.failed ? Theme.orange : Theme.secondary
-                text: wearable.modelData.message
+            // The last sign-in's outcome, selectable so an error can be copied.
+            RowLayout {
+                visible: wearable.modelData.message.length > 0
+                Layout.fillWidth: true
+                spacing: 6
+                Symbol {
+                    objectName: "statusSymbol_" + wearable.modelData.key
+                    Layout.alignment: Qt.AlignTop
+                    name: wearable.modelData.failed ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
+                    size: 12
+                    color: wearable.modelData.failed ? Theme.orange : Theme.secondary
+                }
+                TextEdit {
+                    objectName: "status_" + wearable.modelData.key
+                    Layout.fillWidth: true
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    font.pixelSize: 12
+                    color: wearable.modelData.failed ? Theme.orange : Theme.secondary
+                    selectionColor: Theme.alpha(Graphite.accent, 0.35)
+                    text: wearable.modelData.message
+                }
             }
         }
     }

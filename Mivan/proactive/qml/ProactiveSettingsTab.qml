@@ -139,7 +139,8 @@ ColumnLayout {
                     placeholderTextColor: Theme.secondary
                     text: page.settings ? page.settings.briefCity : ""
                     Accessible.name: "City for the weather"
-                    onEditingFinished: if (page.settings && text !== page.settings.briefCity) page.settings.briefCity = text
+                    // Written as it is typed: a window closed from the field keeps what was typed.
+                    onTextEdited: if (page.settings && text !== page.settings.briefCity) page.settings.briefCity = text
                 }
                 Button {
                     objectName: "useMyLocation"

@@ -206,6 +206,7 @@ SettingsPage {
                         color: Theme.primary
                         elide: Text.ElideMiddle
                         Layout.fillWidth: true
+                        CutTip {}
                     }
                     Label {
                         textFormat: Text.PlainText

@@ -113,6 +113,19 @@ Rectangle {
             compare(fixture.stored("pro.briefHour"), 3)
         }
 
+        // The city is written as it is typed, so a window closed while the field still has the
+        // focus keeps every letter.
+        function test_aTypedCityIsWrittenAtOnce() {
+            const field = findChild(tab, "briefCity")
+            field.forceActiveFocus()
+            for (const key of [Qt.Key_O, Qt.Key_S, Qt.Key_L, Qt.Key_O])
+                keyClick(key)
+            verify(field.activeFocus, "still in the field")
+            compare(fixture.stored("pro.briefCity").toLowerCase(), "oslo")
+            keyClick(Qt.Key_Backspace)
+            compare(fixture.stored("pro.briefCity").toLowerCase(), "osl")
+        }
+
         // "Use my location" shows while the desktop may still ask about the location: not asked
         // yet, or (as GeoClue tells it) on but with no fix got yet; pressed, it lets the desktop
         // ask once, and an answer takes it away.
