@@ -580,8 +580,7 @@ void MoneyArea::addTools(ToolCatalogue &catalogue)
         if (m_mailReadings)
             env.readReceipt = m_mailReadings->readAlone();
         env.statementBalance = [watch = m_watch.get()](const MailSense::Reading &statement, const QList<Expense> &records) {
-            if (const auto kept = watch->takeStatementBalance(statement, records); !kept)
-                logLine(QStringLiteral("A statement's balance wasn't kept: %1").arg(kept.error()));
+            return watch->takeStatementBalance(statement, records);
         };
         // What the tools change reaches the open page at once.
         const auto told = [changes = &m_toolChanges] { changes->changed(); };
