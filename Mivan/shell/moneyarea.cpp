@@ -216,11 +216,21 @@ private:
                 (fresh.size() == 1 ? QStringLiteral("Added 1 payment") : QStringLiteral("Added %1 payments").arg(fresh.size()))
                     + QStringLiteral(" from ") + QFileInfo(file).fileName(),
                 {money::ledgerUndoRecord(file, fresh)});
-        if (*balance)
-            if (const auto kept = m_watch.takeStatementBalance(**balance, records); !kept)
+        // A balance read before whose save failed is saved with the file's next reading, also
+        // one that reads no balance (a CSV read again without the AI).
+        std::optional<MailSense::Reading> stated = *balance;
+        if (const auto waiting = m_unsavedBalances.find(file);
+            waiting != m_unsavedBalances.end() && (!stated || !stated->balance))
+            stated = waiting->second;
+        if (stated) {
+            if (const auto kept = m_watch.takeStatementBalance(*stated, records); !kept) {
+                m_unsavedBalances.insert_or_assign(file, *stated);
                 co_return FileRouteOutcome{FileOutcome::Unsaved{
                     QStringLiteral("Couldn't save the closing balance of %1 (its payments are in your spending): %2")
                         .arg(QFileInfo(file).fileName(), kept.error())}};
+            }
+            m_unsavedBalances.erase(file);
+        }
         co_return FileRouteOutcome{read};
     }
 
@@ -228,6 +238,7 @@ private:
     MoneyWatch::Stores &m_watch;
     std::shared_ptr<TextRecognizer> m_recognizer;
     std::function<UndoJournal *()> m_journal;
+    std::map<QString, MailSense::Reading> m_unsavedBalances; // by file, while their save fails
 };
 
 // A bill's file goes on the bills list with the file as its copy (source "file"). The outcome

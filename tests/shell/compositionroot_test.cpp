@@ -2950,8 +2950,12 @@ TEST(CompositionRootMoney, StatementAndBillFilesReachMoneyThroughTheirRoutes)
     EXPECT_EQ(money->ledger().all().size(), 3); // its payment is kept
     ASSERT_TRUE(QDir(balanceFile).removeRecursively());
     (void)WaitingFiles::shared().takeAll();
-    const auto again = test::await(mail->fileReader().routeReading(fileReading(later, april)));
-    ASSERT_TRUE(again && std::holds_alternative<FileOutcome::Statement>(*again));
+    // Read again as the waiting files are, on this computer without the AI (a CSV states no
+    // balance): the balance read before is saved now.
+    auto *intake = areaPart<IntakeArea>(root.areas.list());
+    ASSERT_NE(intake, nullptr);
+    const FileRouteOutcome again = test::await(intake->router().route(april, std::nullopt, now, std::nullopt, false));
+    ASSERT_TRUE(std::holds_alternative<FileOutcome::Statement>(again)) << FileRouter::outcomeName(again).toStdString();
     EXPECT_EQ(money->ledger().all().size(), 3);
     EXPECT_DOUBLE_EQ(MoneyWatch::Stores(dataFolder()).balance().value_or(MoneyWatch::Balance{}).amount, 1320.10);
 }
