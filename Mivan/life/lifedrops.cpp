@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QPointer>
 #include <QTimer>
@@ -271,8 +273,16 @@ QCoro::Task<void> LifeDrops::runStatement(DropReading reading)
         co_return;
     }
 
+    // The payments went in but the closing balance the statement states couldn't be saved: told
+    // once the payments have landed.
+    const QString unsaved = QJsonDocument::fromJson(run.text.toUtf8())
+                                .object()
+                                .value(QStringLiteral("balance_not_saved"))
+                                .toString();
     auto landing = landPayments(reading);
     co_await std::move(landing);
+    if (self && !unsaved.isEmpty())
+        m_model.setMessage(unsaved, true);
 }
 
 QCoro::Task<void> LifeDrops::landPayments(DropReading reading)

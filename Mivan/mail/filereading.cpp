@@ -278,7 +278,7 @@ QCoro::Task<std::optional<FileRouteOutcome>> FileReader::routeReading(FileReadin
     if (outcome && storedSomething(*outcome))
         Q_EMIT featuresChanged();
     if (outcome && std::holds_alternative<FileOutcome::Unsaved>(*outcome)) {
-        // Nothing of it was kept: the file is read again later rather than forgotten.
+        // What it read wasn't all kept: the file is read again later rather than forgotten.
         logLine(QStringLiteral("Reading a file: its reading wasn't saved: %1")
                     .arg(std::get<FileOutcome::Unsaved>(*outcome).error));
         m_waiting.add(file);
@@ -318,7 +318,7 @@ QCoro::Task<FileRouteOutcome> FileReader::readAsMail(QString path, QString text,
                 if (storedSomething(*outcome))
                     Q_EMIT featuresChanged();
                 if (std::holds_alternative<FileOutcome::Unsaved>(*outcome))
-                    m_waiting.add(path); // read again later: nothing of it was kept
+                    m_waiting.add(path); // read again later: what it read wasn't all kept
                 co_return *outcome;
             }
         }

@@ -88,8 +88,8 @@ struct Nothing {
     bool operator==(const Nothing &) const = default;
 };
 // The file was read, but the feature couldn't save what it read (its store's file can't be
-// written): nothing of it was kept. `error` says so in the user's words. The file waits in
-// "files-waiting.json" and is read again by the next drain.
+// written): nothing of it was kept, or, where it says so, not all of it. `error` says so in the
+// user's words. The file waits in "files-waiting.json" and is read again by the next drain.
 struct Unsaved {
     QString error;
     bool operator==(const Unsaved &) const = default;

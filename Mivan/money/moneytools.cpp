@@ -266,6 +266,7 @@ public:
                 QStringLiteral("Couldn't save your spending, so nothing from %1 was added: %2").arg(info.fileName(), added.error())});
         changed();
         const std::optional<QUuid> undo = recordUndo(context, info.fileName(), path, records);
+        std::optional<QString> balanceUnsaved;
         if (m_env.statementBalance) {
             // The closing balance as the statement states it, read here; else what the AI read,
             // when it was asked for the receipt anyway.
@@ -279,7 +280,10 @@ public:
                         break;
                     }
             if (statement)
-                m_env.statementBalance(*statement, records);
+                if (const auto kept = m_env.statementBalance(*statement, records); !kept)
+                    balanceUnsaved = QStringLiteral("The payments were added, but the statement's closing balance "
+                                                    "couldn't be saved: %1")
+                                         .arg(kept.error());
         }
 
         QDateTime first = records.first().date, last = first;
@@ -304,6 +308,8 @@ public:
                           {"to", isoUtc(last)}};
         if (undo)
             reply.insert("undo", undo->toString(QUuid::WithoutBraces));
+        if (balanceUnsaved)
+            reply.insert("balance_not_saved", *balanceUnsaved);
         co_return jsonReply(reply);
     }
 };

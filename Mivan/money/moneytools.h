@@ -46,8 +46,10 @@ struct MoneyToolEnv {
     std::function<void()> changed;
     // A statement's reading with its closing balance (kind "statement", a balance), once the
     // statement's records are in the ledger: the money watch keeps it. With it, an imported
-    // statement is also read by `readReceipt` for its balance.
-    std::function<void(const MailSense::Reading &statement, const QList<Expense> &records)> statementBalance;
+    // statement is also read by `readReceipt` for its balance. Answers why the balance couldn't
+    // be saved, which the reply tells.
+    std::function<std::expected<void, QString>(const MailSense::Reading &statement, const QList<Expense> &records)>
+        statementBalance;
     // The home folder; empty: the user's.
     QString home;
 };

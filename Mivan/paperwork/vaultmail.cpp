@@ -84,9 +84,11 @@ int readFromMail(Vault &vault, const MailItem &mail)
     return int(r.added.size() + r.maybes.size());
 }
 
-VaultFileRoute::VaultFileRoute(Vault &vault, std::function<void()> changed, std::shared_ptr<const void> keep)
+VaultFileRoute::VaultFileRoute(Vault &vault, std::function<void()> changed, std::function<QString()> homeCurrency,
+                               std::shared_ptr<const void> keep)
     : m_vault(vault)
     , m_changed(std::move(changed))
+    , m_homeCurrency(std::move(homeCurrency))
     , m_keep(std::move(keep))
 {
 }
@@ -94,7 +96,8 @@ VaultFileRoute::VaultFileRoute(Vault &vault, std::function<void()> changed, std:
 QCoro::Task<std::optional<FileRouteOutcome>> VaultFileRoute::route(FileReading reading)
 {
     Vault *vault = &m_vault;
-    QFuture<std::optional<FileRouteOutcome>> work = QtConcurrent::run([vault, keep = m_keep, reading = std::move(reading)]() -> std::optional<FileRouteOutcome> {
+    const QString home = m_homeCurrency();
+    QFuture<std::optional<FileRouteOutcome>> work = QtConcurrent::run([vault, home, keep = m_keep, reading = std::move(reading)]() -> std::optional<FileRouteOutcome> {
         const MailItem &mail = reading.mail;
         const QString sender = mail.forwardedFrom && !mail.forwardedFrom->isEmpty() ? *mail.forwardedFrom : mail.header.sender;
         std::optional<Finding<VaultEntry>> finding =
@@ -131,7 +134,7 @@ QCoro::Task<std::optional<FileRouteOutcome>> VaultFileRoute::route(FileReading r
         QStringList parts{finding->item.merchant};
         if (finding->item.amount)
             if (const QString amount = moneyString(*finding->item.amount,
-                                                   finding->item.currency.value_or(regionCurrency(QString())));
+                                                   finding->item.currency.value_or(home));
                 !amount.isEmpty())
                 parts << amount;
         if (asked)

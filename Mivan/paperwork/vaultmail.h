@@ -37,13 +37,16 @@ int readFromMail(Vault &vault, const MailItem &mail);
 class VaultFileRoute final : public FileRoute
 {
 public:
-    // `keep` is held by every reading under way, so the vault outlives it.
-    VaultFileRoute(Vault &vault, std::function<void()> changed, std::shared_ptr<const void> keep = {});
+    // `keep` is held by every reading under way, so the vault outlives it. `homeCurrency` (asked
+    // on the caller's thread) is the currency of an amount read without one.
+    VaultFileRoute(Vault &vault, std::function<void()> changed, std::function<QString()> homeCurrency,
+                   std::shared_ptr<const void> keep = {});
     QCoro::Task<std::optional<FileRouteOutcome>> route(FileReading reading) override;
 
 private:
     Vault &m_vault;
     std::function<void()> m_changed;
+    std::function<QString()> m_homeCurrency;
     std::shared_ptr<const void> m_keep;
 };
 

@@ -6,6 +6,7 @@
 #include "mail/understanding/featurehandlers.h"
 #include "mail/understanding/mailreadings.h"
 #include "app/log.h"
+#include "money/moneywatch.h"
 #include "paperwork/documentdigestkey.h"
 #include "paperwork/documentreading.h"
 #include "paperwork/documentroute.h"
@@ -406,7 +407,7 @@ void DocumentsArea::useMailReadings(MailReadings &mail)
                           reloadRecords();
                           if (m_changed)
                               m_changed();
-                      }, keepVault()));
+                      }, [this] { return homeRegion(m_settings).homeCurrency(); }, keepVault()));
     // A download, a drop or a mail attachment read as a document with its expiry date.
     // Its tile on the open Documents section is the one that glows.
     mail.setFileRoute(FileRouteKind::Document,

@@ -142,7 +142,8 @@ QList<Expense> recordsOf(const MoneyStore &ledger, const QString &file)
 
 // A statement's file (kept from a mail, or read as one) goes into the ledger like an imported
 // one, and its closing balance reaches the money watch. Nothing when no payment could be read;
-// Unsaved when the payments were read but the ledger couldn't be saved (the file is read again).
+// Unsaved when the payments were read but the ledger couldn't be saved, or its balance couldn't
+// be (the file is read again).
 // A CSV file that arrives, or a PDF whose text holds a statement, is tried first with the app's
 // own statement reader, before the AI reads it: read so, it goes into the ledger without the AI,
 // and an undo entry takes its new payments out again.
@@ -160,13 +161,9 @@ public:
 
     QCoro::Task<std::optional<FileRouteOutcome>> route(FileReading reading) override
     {
-        auto importing = import(reading.file);
+        std::optional<MailSense::Reading> balance = reading.reading;
+        auto importing = import(reading.file, true, 1, &balance, false);
         std::optional<FileRouteOutcome> outcome = co_await std::move(importing);
-        if (!outcome || !std::holds_alternative<FileOutcome::Statement>(*outcome))
-            co_return outcome;
-        const QList<Expense> records = recordsOf(m_ledger, reading.file);
-        if (const auto kept = m_watch.takeStatementBalance(reading.reading, records); !kept)
-            logLine(QStringLiteral("A statement's balance wasn't kept: %1").arg(kept.error()));
         co_return outcome;
     }
 
@@ -181,27 +178,24 @@ public:
         if (pdf && !money::closingBalance(reading.text))
             co_return std::nullopt;
         std::optional<MailSense::Reading> balance;
-        auto importing = import(reading.file, false, pdf ? 3 : 1, &balance);
+        auto importing = import(reading.file, false, pdf ? 3 : 1, &balance, true);
         std::optional<FileRouteOutcome> outcome = co_await std::move(importing);
-        if (!outcome || !std::holds_alternative<FileOutcome::Statement>(*outcome))
-            co_return outcome;
-        if (balance)
-            if (const auto kept = m_watch.takeStatementBalance(*balance, recordsOf(m_ledger, reading.file)); !kept)
-                logLine(QStringLiteral("A statement's balance wasn't kept: %1").arg(kept.error()));
         co_return outcome;
     }
 
 private:
-    // Reads `file` into the ledger: a Statement outcome with what it added and the undo entry
-    // of the new payments; Unsaved when the ledger couldn't be saved; nothing when no payments
-    // were read.
-    QCoro::Task<std::optional<FileRouteOutcome>> import(QString file, bool logFailure = true, int fewest = 1,
-                                                        std::optional<MailSense::Reading> *balance = nullptr)
+    // Reads `file` into the ledger and gives the money watch the closing balance of `balance`
+    // (the reading given, or, with `statedInFile`, the one the file states): a Statement outcome
+    // with what it added and the undo entry of the new payments; Unsaved when the ledger or the
+    // balance couldn't be saved (the payments saved stay, and the file is read again); nothing
+    // when no payments were read.
+    QCoro::Task<std::optional<FileRouteOutcome>> import(QString file, bool logFailure, int fewest,
+                                                        std::optional<MailSense::Reading> *balance, bool statedInFile)
     {
         QSet<QUuid> before;
         for (const Expense &e : recordsOf(m_ledger, file))
             before << e.id;
-        auto importing = money::importFile(file, &m_ledger, m_recognizer, fewest, balance);
+        auto importing = money::importFile(file, &m_ledger, m_recognizer, fewest, statedInFile ? balance : nullptr);
         const std::expected<int, money::ImportFailure> added = co_await std::move(importing);
         if (!added) {
             if (added.error().unsaved)
@@ -221,6 +215,21 @@ private:
                 (fresh.size() == 1 ? QStringLiteral("Added 1 payment") : QStringLiteral("Added %1 payments").arg(fresh.size()))
                     + QStringLiteral(" from ") + QFileInfo(file).fileName(),
                 {money::ledgerUndoRecord(file, fresh)});
+        // A balance read before whose save failed is saved with the file's next reading, also
+        // one that reads no balance (a CSV read again without the AI).
+        std::optional<MailSense::Reading> stated = *balance;
+        if (const auto waiting = m_unsavedBalances.find(file);
+            waiting != m_unsavedBalances.end() && (!stated || !stated->balance))
+            stated = waiting->second;
+        if (stated) {
+            if (const auto kept = m_watch.takeStatementBalance(*stated, records); !kept) {
+                m_unsavedBalances.insert_or_assign(file, *stated);
+                co_return FileRouteOutcome{FileOutcome::Unsaved{
+                    QStringLiteral("Couldn't save the closing balance of %1 (its payments are in your spending): %2")
+                        .arg(QFileInfo(file).fileName(), kept.error())}};
+            }
+            m_unsavedBalances.erase(file);
+        }
         co_return FileRouteOutcome{read};
     }
 
@@ -228,6 +237,7 @@ private:
     MoneyWatch::Stores &m_watch;
     std::shared_ptr<TextRecognizer> m_recognizer;
     std::function<UndoJournal *()> m_journal;
+    std::map<QString, MailSense::Reading> m_unsavedBalances; // by file, while their save fails
 };
 
 // A bill's file goes on the bills list with the file as its copy (source "file"). The outcome
@@ -237,15 +247,18 @@ private:
 class BillRoute final : public FileRoute
 {
 public:
-    explicit BillRoute(Bills &bills)
+    // `homeCurrency` (asked on the caller's thread) is the currency of an amount read without one.
+    BillRoute(Bills &bills, std::function<QString()> homeCurrency)
         : m_bills(bills)
+        , m_homeCurrency(std::move(homeCurrency))
     {
     }
 
     QCoro::Task<std::optional<FileRouteOutcome>> route(FileReading reading) override
     {
         Bills *bills = &m_bills;
-        QFuture<std::optional<FileRouteOutcome>> work = QtConcurrent::run([bills, reading = std::move(reading)]() -> std::optional<FileRouteOutcome> {
+        const QString home = m_homeCurrency();
+        QFuture<std::optional<FileRouteOutcome>> work = QtConcurrent::run([bills, home, reading = std::move(reading)]() -> std::optional<FileRouteOutcome> {
             const MailItem &mail = reading.mail;
             const bool forwarded = mail.forwardedFrom && !mail.forwardedFrom->isEmpty();
             const QString sender = forwarded ? *mail.forwardedFrom : mail.header.sender;
@@ -268,7 +281,7 @@ public:
                                                          : finding.item;
             QStringList parts{bill.payee};
             if (bill.amount)
-                if (const QString amount = moneyString(*bill.amount, bill.currency.value_or(regionCurrency(QString())));
+                if (const QString amount = moneyString(*bill.amount, bill.currency.value_or(home));
                     !amount.isEmpty())
                     parts << amount;
             if (bill.due)
@@ -281,6 +294,7 @@ public:
 
 private:
     Bills &m_bills;
+    std::function<QString()> m_homeCurrency;
 };
 
 } // namespace
@@ -426,7 +440,9 @@ void MoneyArea::useMailReadings(MailReadings &mail)
     // Statements and bills that come as files (a mail's attachment, a file read as mail).
     mail.setFileRoute(FileRouteKind::Statement, std::make_shared<StatementRoute>(*m_ledger, *m_watch, m_recognizer,
                                                                                   [this] { return m_journal; }));
-    mail.setFileRoute(FileRouteKind::Bill, std::make_shared<BillRoute>(*m_bills));
+    mail.setFileRoute(FileRouteKind::Bill, std::make_shared<BillRoute>(*m_bills, [s = m_settings] {
+                          return homeRegion(*s).homeCurrency();
+                      }));
     mail.offerOpenBills([bills = m_bills.get()](QDateTime) { return bills->openBills(); });
     mail.offerKnownPayments([ledger = m_ledger.get()](QDateTime) { return MailExpenses::knownPayments(*ledger); });
     // The AI's merchant reader files uncategorised spending while mail understanding is on.
@@ -572,8 +588,7 @@ void MoneyArea::addTools(ToolCatalogue &catalogue)
         if (m_mailReadings)
             env.readReceipt = m_mailReadings->readAlone();
         env.statementBalance = [watch = m_watch.get()](const MailSense::Reading &statement, const QList<Expense> &records) {
-            if (const auto kept = watch->takeStatementBalance(statement, records); !kept)
-                logLine(QStringLiteral("A statement's balance wasn't kept: %1").arg(kept.error()));
+            return watch->takeStatementBalance(statement, records);
         };
         // What the tools change reaches the open page at once.
         const auto told = [changes = &m_toolChanges] { changes->changed(); };

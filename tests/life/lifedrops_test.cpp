@@ -78,6 +78,11 @@ protected:
         env.ledger = &stores.ledger;
         env.lockedPdf = [locked = &stores.locked](QString path) { return takeLocked(locked, std::move(path)); };
         env.home = stores.folder.path();
+        env.statementBalance = [this](const MailSense::Reading &, const QList<Expense> &) -> std::expected<void, QString> {
+            if (balanceUnsaved)
+                return std::unexpected(*balanceUnsaved);
+            return {};
+        };
         catalogue.addTools([env] { return moneyTools(env); });
         registry = std::make_unique<ToolRegistry>(catalogue.build());
         model = std::make_unique<LifeModel>(stores.sources());
@@ -112,6 +117,7 @@ protected:
     }
 
     LifeStores stores;
+    std::optional<QString> balanceUnsaved; // why a statement's balance can't be saved
     QString files;
     UndoJournal journal{std::nullopt};
     ToolCatalogue catalogue;
@@ -160,6 +166,38 @@ TEST_F(LifeDropsTest, ABankExportLandsItsPaymentsInTheMoneyPart)
     EXPECT_TRUE(waits.contains(14 * 70 + 1400)) << QString::number(waits.size()).toStdString();
     EXPECT_TRUE(waits.contains(250));
     EXPECT_TRUE(chat.sent.isEmpty());
+}
+
+// A statement whose payments land but whose closing balance can't be saved says so on the page.
+TEST_F(LifeDropsTest, AStatementWhoseBalanceCantBeSavedSaysSo)
+{
+    struct Case {
+        const char *name;
+        std::optional<QString> unsaved;
+        QString message;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"saved", std::nullopt, QString(), false},
+        {"not saved", QStringLiteral("Couldn't save balance.json: disk full"),
+         QStringLiteral("The payments were added, but the statement's closing balance couldn't be saved: "
+                        "Couldn't save balance.json: disk full"),
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        balanceUnsaved = c.unsaved;
+        model->setMessage(QString());
+        const QString path = write(QStringLiteral("estratto-%1.txt").arg(QLatin1String(c.name).left(3)),
+                                   "01/03/2026 PAGAMENTO POS CAFE ROMA 3,50 \u20ac\n"
+                                   "05/03/2026 ESSELUNGA MILANO 54,37 \u20ac\n"
+                                   "31/03/2026 Saldo finale 1.442,38 \u20ac\n");
+        ASSERT_EQ(drops->drop({QUrl::fromLocalFile(path)}), 1);
+        ASSERT_TRUE(settled());
+        EXPECT_GT(model->moneyLanded(), 0);
+        EXPECT_EQ(model->message(), c.message);
+        EXPECT_EQ(model->failed(), c.failed);
+    }
 }
 
 TEST_F(LifeDropsTest, ALockedPdfWaitsForItsPasswordInTheLockedFiles)

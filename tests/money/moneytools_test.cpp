@@ -93,7 +93,7 @@ protected:
     MoneyStore ledger{std::nullopt};
     std::shared_ptr<TextRecognizer> recognizer;
     std::function<QCoro::Task<std::optional<QList<MailSense::Reading>>>(MailItem, QDateTime)> readReceipt;
-    std::function<void(const MailSense::Reading &, const QList<Expense> &)> statementBalance;
+    std::function<std::expected<void, QString>(const MailSense::Reading &, const QList<Expense> &)> statementBalance;
     QList<MailItem> asked;
     int changes = 0;
     FakeToolContext context;
@@ -276,7 +276,13 @@ TEST_F(MoneyToolsTest, AReadableStatementStaysHereAndItsClosingBalanceIsReadHere
         co_return QList<MailSense::Reading>{statement};
     };
     QList<std::pair<MailSense::Reading, int>> balances;
-    statementBalance = [&](const MailSense::Reading &r, const QList<Expense> &records) { balances.append({r, int(records.size())}); };
+    std::optional<QString> unsaved; // why the balance can't be saved
+    statementBalance = [&](const MailSense::Reading &r, const QList<Expense> &records) -> std::expected<void, QString> {
+        balances.append({r, int(records.size())});
+        if (unsaved)
+            return std::unexpected(*unsaved);
+        return {};
+    };
     makeTools();
     struct Case {
         const char *name;
@@ -341,7 +347,20 @@ TEST_F(MoneyToolsTest, AReadableStatementStaysHereAndItsClosingBalanceIsReadHere
         } else {
             EXPECT_TRUE(balances.isEmpty());
         }
+        EXPECT_FALSE(r.json().contains("balance_not_saved"));
     }
+
+    // A balance that can't be saved is told in the reply; the payments stay added.
+    unsaved = QStringLiteral("Couldn't save balance.json: disk full");
+    write(QStringLiteral("Downloads/saldo.txt"), "01/04/2024 PAGAMENTO POS CAFE ROMA 3,50 €\n"
+                                                 "05/04/2024 ESSELUNGA MILANO 54,37 €\n"
+                                                 "30/04/2024 Saldo finale 1.442,38 €\n");
+    const Reply told = call("import_statement", {{"path", QStringLiteral("~/Downloads/saldo.txt")}});
+    ASSERT_TRUE(told.raw) << told.raw.error().message.toStdString();
+    EXPECT_EQ(told.json()["new"].toInt(), 2);
+    EXPECT_EQ(told.json()["balance_not_saved"].toString(),
+              QStringLiteral("The payments were added, but the statement's closing balance couldn't be saved: "
+                             "Couldn't save balance.json: disk full"));
     EXPECT_EQ(calls, 0) << "a statement the parsers read went to the AI";
     EXPECT_TRUE(asked.isEmpty());
 }

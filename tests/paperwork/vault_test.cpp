@@ -549,7 +549,23 @@ TEST(VaultMail, AReceiptFileReadAsMailIsKeptWithItsCopy)
     QTemporaryDir dir;
     Vault vault(dir.path());
     int told = 0;
-    VaultFileRoute route(vault, [&] { ++told; });
+    // The amount is told in the paper's currency; without one, in the home region's.
+    QString home = s("GBP");
+    VaultFileRoute route(vault, [&] { ++told; }, [&] { return home; });
+    FileReading unnamed;
+    unnamed.file = dir.filePath(s("Ricevuta Londra.pdf"));
+    write(unnamed.file, "%PDF-1.4 pharmacy london");
+    unnamed.mail.header.sender = s("a file on their computer");
+    unnamed.mail.header.received = at("2026-03-04T10:00:00Z");
+    unnamed.reading.kind = s("receipt");
+    unnamed.reading.merchant = s("Boots");
+    unnamed.reading.amount = 7.25;
+    const std::optional<FileRouteOutcome> inHome = test::await(route.route(unnamed));
+    ASSERT_TRUE(inHome);
+    EXPECT_EQ(std::get<FileOutcome::Receipt>(*inHome).text, s("Boots · £7.25"));
+    ASSERT_TRUE(vault.remove(vault.kept().front()));
+    told = 0;
+
     const QString path = dir.filePath(s("Scontrino Farmacia.pdf"));
     write(path, "%PDF-1.4 pharmacy");
     FileReading reading;

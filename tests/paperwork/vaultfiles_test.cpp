@@ -188,7 +188,7 @@ TEST(VaultFiles, AReceiptThatCannotBeSavedIsToldAsNotKept)
 {
     QTemporaryDir dir;
     Vault vault(dir.path());
-    VaultFileRoute route(vault, [] {});
+    VaultFileRoute route(vault, [] {}, [] { return QStringLiteral("EUR"); });
     FileReading reading = unsureReceipt(write(dir, "scontrino.pdf", "%PDF-1.4 hardware"));
     reading.reading.certainty.reset();
     std::optional<FileRouteOutcome> outcome;
@@ -208,7 +208,7 @@ TEST(VaultFiles, AnUnsureReceiptAsksInTheSectionAndIsNeverToldKept)
 {
     QTemporaryDir dir;
     Vault vault(dir.path());
-    VaultFileRoute route(vault, [] {});
+    VaultFileRoute route(vault, [] {}, [] { return QStringLiteral("EUR"); });
     const QString path = write(dir, "scontrino.pdf", "%PDF-1.4 hardware");
     const std::optional<FileRouteOutcome> outcome = test::await(route.route(unsureReceipt(path)));
     ASSERT_TRUE(outcome);

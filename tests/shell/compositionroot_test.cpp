@@ -2914,9 +2914,50 @@ TEST(CompositionRootMoney, StatementAndBillFilesReachMoneyThroughTheirRoutes)
     EXPECT_TRUE(std::get<FileOutcome::Bill>(*listed).text.startsWith("Enel Energia · €82.40 · due "))
         << std::get<FileOutcome::Bill>(*listed).text.toStdString();
 
+    // A bill that names no currency is told in the home region's.
+    root.settings.setValue(QStringLiteral("life.region"), QStringLiteral("GB"));
+    MailSense::Reading unnamed = bill;
+    unnamed.payee = "Thames Water";
+    unnamed.currency.reset();
+    unnamed.due.reset();
+    const auto home = test::await(mail->fileReader().routeReading(fileReading(unnamed, root.folder.write("water.pdf", "%PDF-1.4\n"))));
+    ASSERT_TRUE(home && std::holds_alternative<FileOutcome::Bill>(*home));
+    EXPECT_EQ(std::get<FileOutcome::Bill>(*home).text, "Thames Water · £82.40");
+    root.settings.remove(QStringLiteral("life.region"));
+
     // A statement nothing can be read from isn't placed: the file waits.
     const QString empty = root.folder.write("vuoto.csv", "nothing here\n");
     EXPECT_FALSE(test::await(mail->fileReader().routeReading(fileReading(statement, empty))));
+
+    // Where the balance's file should be, a folder: the balance can't be saved, which is told as
+    // not saved, and the file waits; read once more when it can be, the balance is kept.
+    const QString balanceFile = dataFolder() + QStringLiteral("/balance.json");
+    QFile::remove(balanceFile);
+    ASSERT_TRUE(QDir().mkpath(balanceFile + "/held"));
+    (void)WaitingFiles::shared().takeAll();
+    MailSense::Reading later = statement;
+    later.balance = 1320.10;
+    const QString april = root.folder.write("aprile.csv", QStringLiteral("Data operazione;Descrizione;Importo;Divisa\n"
+                                                                         "%1;BAR CENTRALE;-2,40;EUR\n")
+                                                              .arg(QDate::currentDate().addDays(-1).toString("dd/MM/yyyy"))
+                                                              .toUtf8());
+    const auto unsaved = test::await(mail->fileReader().routeReading(fileReading(later, april)));
+    ASSERT_TRUE(unsaved);
+    ASSERT_TRUE(std::holds_alternative<FileOutcome::Unsaved>(*unsaved)) << FileRouter::outcomeName(*unsaved).toStdString();
+    EXPECT_TRUE(std::get<FileOutcome::Unsaved>(*unsaved).error.startsWith("Couldn't save the closing balance of aprile.csv"))
+        << std::get<FileOutcome::Unsaved>(*unsaved).error.toStdString();
+    EXPECT_EQ(WaitingFiles::shared().files(), (QList<WaitingFile>{{april, 0}}));
+    EXPECT_EQ(money->ledger().all().size(), 3); // its payment is kept
+    ASSERT_TRUE(QDir(balanceFile).removeRecursively());
+    (void)WaitingFiles::shared().takeAll();
+    // Read again as the waiting files are, on this computer without the AI (a CSV states no
+    // balance): the balance read before is saved now.
+    auto *intake = areaPart<IntakeArea>(root.areas.list());
+    ASSERT_NE(intake, nullptr);
+    const FileRouteOutcome again = test::await(intake->router().route(april, std::nullopt, now, std::nullopt, false));
+    ASSERT_TRUE(std::holds_alternative<FileOutcome::Statement>(again)) << FileRouter::outcomeName(again).toStdString();
+    EXPECT_EQ(money->ledger().all().size(), 3);
+    EXPECT_DOUBLE_EQ(MoneyWatch::Stores(dataFolder()).balance().value_or(MoneyWatch::Balance{}).amount, 1320.10);
 }
 
 // A bank statement saved to Downloads that the app's own reader reads goes into the spending on
