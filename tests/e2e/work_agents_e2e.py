@@ -125,7 +125,7 @@ class WorkAgentsEndToEnd(unittest.TestCase):
         x, y = extents(name)[0], extents(name)[1]
         best, at = None, None
         for node in on_screen_nodes():
-            if node.getRoleName() != "label" or node.name not in ("Waiting for you", "Working", "Done today"):
+            if node.getRoleName() not in ("label", "heading") or node.name not in ("Waiting for you", "Working", "Done today"):
                 continue
             hx, hy = extents(node)[0], extents(node)[1]
             if hy < y - 30 and hx <= x + 40 and (at is None or (hx, hy) > at):

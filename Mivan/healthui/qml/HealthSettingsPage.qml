@@ -372,6 +372,9 @@ ColumnLayout {
                     color: wearable.modelData.failed ? Theme.orange : Theme.secondary
                     selectionColor: Theme.alpha(Graphite.accent, 0.35)
                     text: wearable.modelData.message
+                    // Read by a screen reader as the line it is, not as an empty edit field.
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
         }
