@@ -6,7 +6,6 @@
 #include "mail/understanding/featurehandlers.h"
 #include "mail/understanding/mailreadings.h"
 #include "app/log.h"
-#include "money/moneywatch.h"
 #include "paperwork/documentdigestkey.h"
 #include "paperwork/documentreading.h"
 #include "paperwork/documentroute.h"
@@ -407,7 +406,7 @@ void DocumentsArea::useMailReadings(MailReadings &mail)
                           reloadRecords();
                           if (m_changed)
                               m_changed();
-                      }, [this] { return homeRegion(m_settings).homeCurrency(); }, keepVault()));
+                      }, [this] { return m_homeCurrency ? m_homeCurrency() : QString(); }, keepVault()));
     // A download, a drop or a mail attachment read as a document with its expiry date.
     // Its tile on the open Documents section is the one that glows.
     mail.setFileRoute(FileRouteKind::Document,

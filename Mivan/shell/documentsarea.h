@@ -62,6 +62,9 @@ public:
     // The secret service the document digests' key is kept in: loading starts at once; until it
     // is loaded (or when none can be had) documents are kept without zone digests.
     void useSecrets(std::shared_ptr<SecretStore> secrets);
+    // The currency of an amount read without one (the home region's, from the money area's rule);
+    // asked on the main thread. None: the locale's.
+    void useHomeCurrency(std::function<QString()> currency) { m_homeCurrency = std::move(currency); }
     // The desktop's file chooser for "Add a scan…".
     void useFilePicker(std::shared_ptr<FilePicker> picker) { m_picker = std::move(picker); }
     // The chat the Documents section's "Help me renew" asks (the root's side chat); none: the
@@ -101,6 +104,7 @@ private:
     std::unique_ptr<UpkeepStore> m_upkeep;
     DocumentText m_documentText;
     std::shared_ptr<FilePicker> m_picker;
+    std::function<QString()> m_homeCurrency;
     // Reveals an exported year-end pack in the file manager.
     std::shared_ptr<FolderShower> m_folders;
     std::function<void()> m_changed;

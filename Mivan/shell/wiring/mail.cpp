@@ -30,6 +30,7 @@ void RootAreas::wireMailAndApps(const RootParts &p, Building &b)
     documents->useDocumentText([recognizer](QString path) { return ReadFile::documentText(std::move(path), recognizer); });
     documents->useFilePicker(std::make_shared<PortalFilePicker>(QDBusConnection::sessionBus()));
     documents->useSecrets(p.engines.secretStore());
+    documents->useHomeCurrency([s = &p.settings] { return homeRegion(*s).homeCurrency(); });
     // The vault ties receipts to the ledger's payments and gathers the year-end pack from both.
     if (MoneyArea *money = areaPart<MoneyArea>(list())) {
         VaultLedger ledger;
