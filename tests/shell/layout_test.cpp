@@ -35,6 +35,7 @@
 #include "support/rootareasrig.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
@@ -270,6 +271,19 @@ QQuickItem *named(QQuickItem *root, const QString &name)
 }
 
 // Waits for what a shown page does on its own after a change: loaders, timers, a glide, polish.
+// With MIVEL_LAYOUT_SHOTS naming a folder, each window is kept there as a picture at each size it
+// is checked at ("Today_kept_1040x700.png"), for a reviewer to look at what the checks passed.
+void keepShot(QQuickWindow *window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("MIVEL_LAYOUT_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QString file = name + QStringLiteral("_%1x%2.png").arg(window->width()).arg(window->height());
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
+    window->grabWindow().save(QDir(folder).filePath(file));
+}
+
 void settle(QQuickWindow *window)
 {
     QTest::qWait(900);
@@ -390,6 +404,7 @@ TEST_P(DashboardLayout, EveryPageAtEverySize)
         window->resize(size);
         settle(window);
         check(at);
+        keepShot(window, QString::fromLatin1(page.row) + (row.kept ? QStringLiteral("_kept") : QStringLiteral("_empty")));
         dashboard->show(other, std::nullopt);
         settle(window);
         dashboard->show(page.section, page.focus);
@@ -860,6 +875,7 @@ TEST_P(WindowLayout, AtItsSizes)
                 at = QStringLiteral("view %1 at %2").arg(view).arg(at);
             for (const QString &fault : test::layoutFaults(window, test::shownWholeUnderPointer))
                 faults << at + QStringLiteral(": ") + fault;
+            keepShot(window, QString::fromLatin1(row.row) + QStringLiteral("_view%1").arg(view));
             if (row.more)
                 for (const QString &fault : row.more(window))
                     faults << at + QStringLiteral(": ") + fault;
