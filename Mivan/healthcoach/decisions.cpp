@@ -47,6 +47,16 @@ QJsonArray storedArray(const SettingsStore &settings, bool *unreadable = nullptr
     return document.array();
 }
 
+// Writes the answers as the stored list; the store's write error, if any.
+std::expected<void, QString> storeArray(SettingsStore &settings, const QJsonArray &array)
+{
+    settings.setValue(QLatin1String(DecisionLog::kKey), QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+    settings.sync();
+    if (const QString failure = settings.writeError(); !failure.isEmpty())
+        return std::unexpected(failure);
+    return {};
+}
+
 } // namespace
 
 std::optional<QDateTime> momentSince2001(const QJsonValue &value)
@@ -162,12 +172,7 @@ std::expected<void, QString> DecisionLog::record(const Decision &decision)
     array.append(decision.toJson());
     while (array.size() > kMost)
         array.removeFirst();
-    m_settings.setValue(QLatin1String(kKey),
-                        QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
-    m_settings.sync();
-    if (const QString failure = m_settings.writeError(); !failure.isEmpty())
-        return std::unexpected(failure);
-    return {};
+    return storeArray(m_settings, array);
 }
 
 std::expected<void, QString> DecisionLog::withdraw(const Decision &decision)
@@ -182,12 +187,7 @@ std::expected<void, QString> DecisionLog::withdraw(const Decision &decision)
         if (array.at(i).toObject() != wanted)
             continue;
         array.removeAt(i);
-        m_settings.setValue(QLatin1String(kKey),
-                            QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
-        m_settings.sync();
-        if (const QString failure = m_settings.writeError(); !failure.isEmpty())
-            return std::unexpected(failure);
-        return {};
+        return storeArray(m_settings, array);
     }
     return {};
 }

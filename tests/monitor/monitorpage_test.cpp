@@ -99,6 +99,18 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+// Every item under `root` with the name, in the scene's item tree's order.
+QList<QQuickItem *> findItems(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            found << child;
+        found << findItems(child, name);
+    }
+    return found;
+}
+
 // How many pixels of the item's area in the picture are the colour (within a little, for the
 // line's smoothed edges).
 int pixelsOf(const QImage &picture, const QQuickItem *item, const QColor &colour)
@@ -228,15 +240,7 @@ TEST(StatusHero, SuggestionsStayInsideTheCardWhenNarrow)
     ASSERT_TRUE(hero);
     QList<QQuickItem *> buttons;
     ASSERT_TRUE(test::waitUntil([&] {
-        buttons.clear();
-        std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
-            for (QQuickItem *child : at->childItems()) {
-                if (child->objectName() == QLatin1String("suggestion_quit"))
-                    buttons << child;
-                walk(child);
-            }
-        };
-        walk(item);
+        buttons = findItems(item, QStringLiteral("suggestion_quit"));
         return buttons.size() == 2 && buttons[0]->width() > 0;
     }));
     const auto sceneRect = [](QQuickItem *at) { return at->mapRectToScene(QRectF(0, 0, at->width(), at->height())); };
@@ -283,15 +287,7 @@ TEST(StatusHero, TwoSuggestionsAreTwoButtonsOfTitleAndDetail)
     ASSERT_EQ(rig.page.diagnosis().value(QStringLiteral("suggestions")).toList().size(), 2);
     QList<QQuickItem *> buttons;
     ASSERT_TRUE(test::waitUntil([&] {
-        buttons.clear();
-        std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
-            for (QQuickItem *child : at->childItems()) {
-                if (child->objectName() == QLatin1String("suggestion_quit"))
-                    buttons << child;
-                walk(child);
-            }
-        };
-        walk(item);
+        buttons = findItems(item, QStringLiteral("suggestion_quit"));
         return buttons.size() == 2;
     }));
     for (QQuickItem *button : buttons) {
