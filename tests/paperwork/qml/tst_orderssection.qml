@@ -93,6 +93,33 @@ Item {
             verify(image.width > 0)
         }
 
+
+        // The current step's dot glows in the card's tint just outside its edge, where a later
+        // step's dot casts nothing (where the renderer draws effects at all).
+        function test_theCurrentStepGlows() {
+            if (!Appearance.effects || GraphicsInfo.api === GraphicsInfo.Software)
+                skip("this renderer draws no effects")
+            fixture.add("parcel", "GLS")
+            const section = createTemporaryObject(sectionMaker, root, { dark: false })
+            tryCompare(cards(section), "length", 1)
+            const steps = findChild(cards(section)[0], "steps")
+            waitForRendering(section)
+            const image = grabImage(section)
+            function tintAbove(dot) {
+                // 2 px above the dot's top edge, at its centre.
+                const p = dot.mapToItem(section, dot.width / 2, -2)
+                const c = image.pixel(Math.round(p.x), Math.round(p.y))
+                return c.r - c.b
+            }
+            const current = findChild(steps, "currentDot")
+            const dots = []
+            for (let i = 0; i < current.parent.children.length; ++i)
+                if (current.parent.children[i].objectName === "dot")
+                    dots.push(current.parent.children[i])
+            const later = dots[dots.length - 1]
+            verify(tintAbove(current) > tintAbove(later) + 0.02,
+                   "no glow: " + tintAbove(current) + " against " + tintAbove(later))
+        }
         function test_billsOpenThenPaidBehindTheButton_data() {
             return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
         }
