@@ -130,7 +130,7 @@ Item {
                 Row {
                     spacing: 6
                     Symbol { name: "questionmark.bubble"; size: 12.5; color: root.secondary }
-                    Text { text: "Are these bills?"; font.pixelSize: 12; font.weight: Font.DemiBold; color: root.secondary }
+                    SizedText { objectName: "maybeQuestion"; anchors.verticalCenter: parent.verticalCenter; text: "Are these bills?"; size: 12.5; font.weight: Font.DemiBold; color: root.secondary }
                 }
                 Repeater {
                     model: root.maybes
@@ -143,8 +143,8 @@ Item {
                         ColumnLayout {
                             spacing: 2
                             Layout.fillWidth: true
-                            CutText { objectName: "billMaybeTitle"; text: modelData.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: root.primary; Layout.fillWidth: true }
-                            CutText { objectName: "billMaybeDetail"; visible: modelData.detail !== ""; text: modelData.detail; font.pixelSize: 11; color: root.secondary; Layout.fillWidth: true }
+                            SizedText { objectName: "billMaybeTitle"; text: modelData.title; size: 13.5; font.weight: Font.DemiBold; color: root.primary; elide: Text.ElideRight; maximumLineCount: 1; Layout.fillWidth: true }
+                            SizedText { objectName: "billMaybeDetail"; visible: modelData.detail !== ""; text: modelData.detail; size: 11.5; color: root.secondary; elide: Text.ElideRight; maximumLineCount: 1; Layout.fillWidth: true }
                         }
                         GraphiteButton { objectName: "billYes"; text: "Yes"; prominent: true; controlSize: Graphite.Small; onClicked: root.section.confirm(modelData.id) }
                         GraphiteButton { objectName: "billNo"; text: "No"; controlSize: Graphite.Small; onClicked: root.section.forget(modelData.id) }

@@ -85,7 +85,7 @@ Item {
                 Row {
                     spacing: 6
                     Symbol { name: "questionmark.bubble"; size: 12.5; color: root.secondary }
-                    Text { text: "Are these your orders?"; font.pixelSize: 12; font.weight: Font.DemiBold; color: root.secondary }
+                    SizedText { objectName: "maybeQuestion"; anchors.verticalCenter: parent.verticalCenter; text: "Are these your orders?"; size: 12.5; font.weight: Font.DemiBold; color: root.secondary }
                 }
                 Repeater {
                     model: root.section ? root.section.maybes : []
@@ -98,20 +98,24 @@ Item {
                         ColumnLayout {
                             spacing: 2
                             Layout.fillWidth: true
-                            CutText {
+                            SizedText {
                                 objectName: "maybeTitle"
                                 text: modelData.title
-                                font.pixelSize: 13
+                                size: 13.5
                                 font.weight: Font.DemiBold
                                 color: root.primary
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
                                 Layout.fillWidth: true
                             }
-                            CutText {
+                            SizedText {
                                 objectName: "maybeDetail"
                                 visible: modelData.detail !== ""
                                 text: modelData.detail
-                                font.pixelSize: 11
+                                size: 11.5
                                 color: root.secondary
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
                                 Layout.fillWidth: true
                             }
                         }
