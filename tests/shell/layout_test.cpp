@@ -13,6 +13,7 @@
 #include "money/moneystore.h"
 #include "paperwork/document.h"
 #include "paperwork/order.h"
+#include "paperwork/upkeep.h"
 #include "paperwork/vault.h"
 #include "shell/dashboardarea.h"
 #include "shell/documentsarea.h"
@@ -453,6 +454,16 @@ void keepOrders(test::RootAreasRig &root)
     paperwork->orders().list().add({{parcel, 0.9, QStringLiteral("a test")}, {unsure, 0.6, QStringLiteral("a test")}}, 5);
 }
 
+// A car and home job followed since a year ago: its card on the Documents part.
+void keepAnUpkeepJob(test::RootAreasRig &root)
+{
+    auto *documents = areaPart<DocumentsArea>(root.areas.list());
+    ASSERT_NE(documents, nullptr);
+    const QList<upkeep::Template> offered = upkeep::templates(QStringLiteral("IT"));
+    ASSERT_FALSE(offered.isEmpty());
+    ASSERT_TRUE(documents->upkeep().follow(offered.front(), QDateTime::currentDateTimeUtc().addDays(-365)).has_value());
+}
+
 // The year-end pack with its items shown.
 void giveThePackItems(QQuickItem *page)
 {
@@ -693,6 +704,9 @@ const DrawnSize kDrawnSizes[]{
     {S::Life, QStringLiteral("documents"), "tileCaption", "", 11.5},
     {S::Life, QStringLiteral("documents"), "packLineDetail", "", 11, nullptr, giveThePackItems},
     {S::Life, QStringLiteral("documents"), "claimedLabel", "", 11.5, nullptr, giveThePackItems},
+    // A car and home card's title and the line under it.
+    {S::Life, QStringLiteral("documents"), "upkeepTitle", "", 13.5, keepAnUpkeepJob},
+    {S::Life, QStringLiteral("documents"), "upkeepLine", "", 11.5, keepAnUpkeepJob},
     // An order card's line of where its news came from, and the unsure orders' question, titles
     // and details.
     {S::Life, QStringLiteral("orders"), "sourceLine", "", 11.5, keepOrders},
