@@ -95,11 +95,11 @@ Item {
                         elide: Text.ElideRight
                         Layout.fillWidth: true
                     }
-                    Text {
-                        textFormat: Text.PlainText
+                    // Cut after two lines, it shows whole in its tooltip.
+                    SizedText {
                         objectName: "billsMoveDetail"
                         text: root.section ? root.section.movableDetail : ""
-                        font.pixelSize: 12
+                        size: 12
                         color: root.secondary
                         wrapMode: Text.WordWrap
                         maximumLineCount: 2

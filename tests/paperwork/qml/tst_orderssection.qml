@@ -217,6 +217,19 @@ Item {
             }
         }
 
+        // In a narrow section the offer's names are cut after two lines, and show whole under
+        // the pointer.
+        function test_aCutMoveOfferShowsWholeUnderThePointer() {
+            fixture.addSubscriptions()
+            const section = createTemporaryObject(billsMaker, root)
+            section.width = 330
+            const detail = findChild(findChild(section, "billsMoveOffer"), "billsMoveDetail")
+            tryVerify(() => detail.truncated)
+            mouseMove(detail, 10, detail.height / 2)
+            tryVerify(() => findChild(detail, "cutTextTip") !== null && findChild(detail, "cutTextTip").visible, 3000)
+            compare(findChild(detail, "cutTextTip").text, detail.text)
+        }
+
         function lightness(c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b }
 
         // A card is drawn for the page it sits on, and follows it when the page turns light or
