@@ -61,6 +61,7 @@ RowLayout {
             maximumLineCount: 1
             elide: Text.ElideRight
             width: Math.min(implicitWidth, Math.max(0, root.width - 41 - titleText.width - 10))
+            CutTip {}
         }
     }
 }

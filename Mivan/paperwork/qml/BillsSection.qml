@@ -54,6 +54,7 @@ Item {
                     font.pixelSize: 12
                     color: root.secondary
                     elide: Text.ElideRight
+                    CutTip {}
                     Layout.fillWidth: true
                 }
             }

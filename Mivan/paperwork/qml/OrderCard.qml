@@ -58,6 +58,7 @@ Rectangle {
                     font.weight: Font.DemiBold
                     color: root.primary
                     elide: Text.ElideRight
+                    CutTip {}
                     Layout.fillWidth: true
                 }
                 Text {
@@ -68,6 +69,7 @@ Rectangle {
                     font.weight: Font.Medium
                     color: root.secondary
                     elide: Text.ElideRight
+                    CutTip {}
                     Layout.fillWidth: true
                 }
             }
@@ -111,6 +113,7 @@ Rectangle {
                 font.weight: Font.Medium
                 color: root.secondary
                 elide: Text.ElideRight
+                CutTip {}
             }
             LifePillView {
                 objectName: "returnChip"

@@ -49,6 +49,7 @@ Item {
                     font.pixelSize: 12
                     color: root.secondary
                     elide: Text.ElideRight
+                    CutTip {}
                     Layout.fillWidth: true
                 }
             }

@@ -105,6 +105,7 @@ Item {
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 8
                     elide: Text.ElideRight
+                    CutTip {}
                     Accessible.ignored: true
                 }
             }

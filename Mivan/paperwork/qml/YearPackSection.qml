@@ -61,6 +61,7 @@ ColumnLayout {
                             width: parent.width - 8
                             horizontalAlignment: Text.AlignHCenter
                             elide: Text.ElideRight
+                            CutTip {}
                             textFormat: Text.PlainText
                             text: modelData.label
                             font.pixelSize: 12
@@ -214,6 +215,7 @@ ColumnLayout {
                                 text: modelData.merchant
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
+                                CutTip {}
                                 maximumLineCount: 1
                                 font.pixelSize: 13
                                 font.weight: Font.Medium
@@ -225,6 +227,7 @@ ColumnLayout {
                                 Layout.fillWidth: true
                                 text: modelData.line
                                 elide: Text.ElideRight
+                                CutTip {}
                                 maximumLineCount: 1
                                 font.pixelSize: 11
                                 color: HealthKit.secondaryText

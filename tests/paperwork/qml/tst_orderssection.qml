@@ -217,6 +217,43 @@ Item {
             }
         }
 
+        // The texts cut with "…" that can't show themselves whole under the pointer: a cut text
+        // carries its own tip, or a row around it names it (its tipWhenCut is false).
+        function cutWithoutTip(item) {
+            const found = []
+            function walk(i) {
+                for (let k = 0; k < i.children.length; ++k) {
+                    const c = i.children[k]
+                    if (!c.visible)
+                        continue
+                    const drawnLabel = c.parent && c.parent.drawnScale !== undefined
+                    if (c.truncated === true && !drawnLabel && c.tipWhenCut !== false && findChild(c, "cutTextTip") === null)
+                        found.push((c.objectName || "text") + ": " + c.text)
+                    walk(c)
+                }
+            }
+            walk(item)
+            return found
+        }
+
+        // Long shop names and lines in narrow cards: each cut text shows whole under the pointer.
+        function test_everyCutTextShowsWholeUnderThePointer() {
+            fixture.add("parcel", "Grandi Magazzini della Rinascente Milano Duomo")
+            fixture.add("delivered", "Grandi Magazzini della Rinascente Milano Duomo Outlet")
+            fixture.add("maybe", "Grandi Magazzini della Rinascente Milano Duomo Online")
+            const section = createTemporaryObject(sectionMaker, root)
+            section.width = 230
+            tryCompare(cards(section), "length", 2)
+            waitForRendering(section)
+            compare(cutWithoutTip(section), [])
+            fixture.addBills()
+            fixture.addSubscriptions()
+            const bills = createTemporaryObject(billsMaker, root)
+            bills.width = 230
+            waitForRendering(bills)
+            compare(cutWithoutTip(bills), [])
+        }
+
         // In a narrow section the offer's names are cut after two lines, and show whole under
         // the pointer.
         function test_aCutMoveOfferShowsWholeUnderThePointer() {
