@@ -710,6 +710,9 @@ const DrawnSize kDrawnSizes[]{
     // An order card's line of where its news came from, and the unsure orders' question, titles
     // and details.
     {S::Life, QStringLiteral("orders"), "sourceLine", "", 11.5, keepOrders},
+    // The orders' and the bills' headings, as every section of the life page heads itself.
+    {S::Life, QStringLiteral("orders"), "title", "Orders", 19, keepOrders},
+    {S::Life, QStringLiteral("bills"), "title", "Bills", 19},
     {S::Life, QStringLiteral("orders"), "maybeQuestion", "", 12.5, keepOrders},
     {S::Life, QStringLiteral("orders"), "maybeTitle", "", 13.5, keepOrders},
     {S::Life, QStringLiteral("orders"), "maybeDetail", "", 11.5, keepOrders},

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Ui
+import Mivel.Health
 import Mivel.Money
 import Mivel.Paperwork
 
@@ -33,31 +34,15 @@ Item {
         width: parent.width
         spacing: 14
 
-        RowLayout {
+        SectionTitle {
+            objectName: "billsTitle"
             Layout.fillWidth: true
-            spacing: 10
-            Rectangle {
-                implicitWidth: 26
-                implicitHeight: 26
-                radius: 8
-                color: Theme.alpha(root.tint, 0.16)
-                Symbol { anchors.centerIn: parent; name: "bolt.fill"; size: 15; color: root.tint }
-            }
-            ColumnLayout {
-                spacing: 1
-                Layout.fillWidth: true
-                Text { text: "Bills"; font.pixelSize: 17; font.weight: Font.Bold; color: root.primary }
-                Text {
-                    textFormat: Text.PlainText
-                    objectName: "billsSummary"
-                    text: root.section ? root.section.summary : ""
-                    font.pixelSize: 12
-                    color: root.secondary
-                    elide: Text.ElideRight
-                    CutTip {}
-                    Layout.fillWidth: true
-                }
-            }
+            title: "Bills"
+            detail: root.section ? root.section.summary : ""
+            symbol: "bolt.fill"
+            tint: root.tint
+            ink: root.primary
+            detailInk: root.secondary
         }
 
         MessageLine {

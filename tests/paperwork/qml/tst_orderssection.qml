@@ -45,7 +45,7 @@ Item {
             const section = createTemporaryObject(sectionMaker, root, { dark: data.dark })
             verify(findChild(section, "empty").visible)
             verify(!findChild(section, "grid").visible)
-            compare(findChild(section, "summary").text, "From your mail — confirmations, shipping and delivery")
+            compare(findChild(findChild(section, "ordersTitle"), "detail").text, "From your mail — confirmations, shipping and delivery")
             // An unsure order alone: the question and no empty card.
             fixture.add("maybe", "Shop")
             tryVerify(() => findChild(section, "maybes").visible)
@@ -64,7 +64,7 @@ Item {
             fixture.add("parcel", "GLS")
             fixture.add("delivered", "Zalando")
             const section = createTemporaryObject(sectionMaker, root, { dark: data.dark })
-            tryCompare(findChild(section, "summary"), "text", "1 on the way · 1 can still go back")
+            tryCompare(findChild(findChild(section, "ordersTitle"), "detail"), "text", "1 on the way · 1 can still go back")
             const shown = cards(section)
             compare(shown.length, 2)
             const parcel = shown[0]
@@ -131,7 +131,7 @@ Item {
             fixture.addBills()
             const section = createTemporaryObject(billsMaker, root, { dark: data.dark })
             verify(!findChild(section, "billsEmpty").visible)
-            verify(findChild(section, "billsSummary").text.endsWith(" due in 30 days · 1 to pay"))
+            verify(findChild(findChild(section, "billsTitle"), "detail").text.endsWith(" due in 30 days · 1 to pay"))
             compare(section.shown.length, 1)
             compare(findChild(findChild(section, "duePill"), "pillText").text, "Due in 2 days")
             const button = findChild(section, "showPaid")
@@ -356,10 +356,10 @@ Item {
         function test_sentBackLeavesTheOpenReturns() {
             fixture.add("delivered", "Zalando")
             const section = createTemporaryObject(sectionMaker, root)
-            tryCompare(findChild(section, "summary"), "text", "1 can still go back")
+            tryCompare(findChild(findChild(section, "ordersTitle"), "detail"), "text", "1 can still go back")
             fixture.section.markReturn(cards(section)[0].view.orderId, "sent")
             compare(fixture.statusOf(0), "Returned")
-            tryCompare(findChild(section, "summary"), "text", "From your mail — confirmations, shipping and delivery")
+            tryCompare(findChild(findChild(section, "ordersTitle"), "detail"), "text", "From your mail — confirmations, shipping and delivery")
         }
     }
 }
