@@ -115,7 +115,8 @@ std::optional<Finding<Order>> fromReading(const MailSense::Reading &reading, con
                                            : received;
         const qint64 days = calendarDaysBetween(base, *returnBy);
         if (days >= 1) {
-            o.returnDays = int(std::min<qint64>(days, 3660));
+            // The day the mail names, however far off: a window nobody wrote is never made up.
+            o.returnDays = int(days);
             o.returnSource = QStringLiteral("text");
         }
     }

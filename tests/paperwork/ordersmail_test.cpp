@@ -90,6 +90,10 @@ TEST(OrdersFromMail, AmountsStatusesAndReturnWindows)
     EXPECT_EQ(f->item.returnSource, QStringLiteral("text"));
     d.returnBy = QStringLiteral("2026-03-01");
     EXPECT_FALSE(ordersmail::fromReading(d, kShop, local(2026, 3, 1, 9))->item.returnDays);
+    // A day years off is kept as the mail gives it, never cut to a window nobody stated.
+    d.returnBy = QStringLiteral("2046-03-01");
+    EXPECT_EQ(ordersmail::fromReading(d, kShop, local(2026, 3, 1, 9))->item.returnDays,
+              QDate(2026, 3, 1).daysTo(QDate(2046, 3, 1)));
 }
 
 TEST(OrdersFromMail, ConfirmationShippingAndDeliveryMakeOneOrderThatNeverGoesBack)

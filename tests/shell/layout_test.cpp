@@ -12,9 +12,12 @@
 #include "money/expense.h"
 #include "money/moneystore.h"
 #include "paperwork/document.h"
+#include "paperwork/order.h"
+#include "paperwork/upkeep.h"
 #include "paperwork/vault.h"
 #include "shell/dashboardarea.h"
 #include "shell/documentsarea.h"
+#include "shell/paperworkarea.h"
 #include "shell/healtharea.h"
 #include "healthstore/healthstore.h"
 #include "food/mealstore.h"
@@ -442,6 +445,50 @@ std::vector<Row> rows()
 
 INSTANTIATE_TEST_SUITE_P(Pages, DashboardLayout, ::testing::ValuesIn(rows()), rowName);
 
+// A shop's parcel on its way, last heard of in the carrier's mail an hour ago (the order card's
+// source line), and an order the mail reading wasn't sure of (the question put to the user).
+void keepOrders(test::RootAreasRig &root)
+{
+    auto *paperwork = areaPart<PaperworkArea>(root.areas.list());
+    ASSERT_NE(paperwork, nullptr);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Order parcel;
+    parcel.merchant = QStringLiteral("Zalando");
+    parcel.number = QStringLiteral("ZA-1001");
+    parcel.items = QStringList{QStringLiteral("Running shoes")};
+    parcel.status = Order::Status::Shipped;
+    parcel.carrier = QStringLiteral("dhl");
+    parcel.tracking = QStringLiteral("JD014600006281230704");
+    parcel.eta = now.addDays(1);
+    parcel.updated = now.addSecs(-3600);
+    Order unsure;
+    unsure.merchant = QStringLiteral("Decathlon");
+    unsure.number = QStringLiteral("DE-77");
+    unsure.updated = now;
+    unsure.evidence = QStringLiteral("Decathlon, today \u2014 an order confirmation");
+    paperwork->orders().list().add({{parcel, 0.9, QStringLiteral("a test")}, {unsure, 0.6, QStringLiteral("a test")}}, 5);
+}
+
+// A car and home job followed since a year ago: its card on the Documents part.
+void keepAnUpkeepJob(test::RootAreasRig &root)
+{
+    auto *documents = areaPart<DocumentsArea>(root.areas.list());
+    ASSERT_NE(documents, nullptr);
+    const QList<upkeep::Template> offered = upkeep::templates(QStringLiteral("IT"));
+    ASSERT_FALSE(offered.isEmpty());
+    ASSERT_TRUE(documents->upkeep().follow(offered.front(), QDateTime::currentDateTimeUtc().addDays(-365)).has_value());
+}
+
+// The year-end pack with its items shown.
+void giveThePackItems(QQuickItem *page)
+{
+    QQuickItem *pack = named(page, QStringLiteral("yearPackSection"));
+    ASSERT_NE(pack, nullptr);
+    auto *section = pack->property("section").value<QObject *>();
+    ASSERT_NE(section, nullptr);
+    section->setProperty("showLines", true);
+}
+
 // The size each text is drawn at, in the page the app shows with a kept life. Sizes between
 // whole pixels are laid out at the next whole size and drawn scaled down (SizedText); a whole
 // size is the font's own.
@@ -668,6 +715,22 @@ const DrawnSize kDrawnSizes[]{
     {S::Life, QStringLiteral("documents"), "vaultDetail", "", 11.5},
     {S::Life, QStringLiteral("documents"), "vaultAmount", "", 13.5},
     {S::Life, QStringLiteral("documents"), "toggleItems", "", 12.5},
+    // The year-end pack's tiles' captions, and its items: the line under each and "Claimed back".
+    {S::Life, QStringLiteral("documents"), "tileCaption", "", 11.5},
+    {S::Life, QStringLiteral("documents"), "packLineDetail", "", 11, nullptr, giveThePackItems},
+    {S::Life, QStringLiteral("documents"), "claimedLabel", "", 11.5, nullptr, giveThePackItems},
+    // A car and home card's title and the line under it.
+    {S::Life, QStringLiteral("documents"), "upkeepTitle", "", 13.5, keepAnUpkeepJob},
+    {S::Life, QStringLiteral("documents"), "upkeepLine", "", 11.5, keepAnUpkeepJob},
+    // An order card's line of where its news came from, and the unsure orders' question, titles
+    // and details.
+    {S::Life, QStringLiteral("orders"), "sourceLine", "", 11.5, keepOrders},
+    // The orders' and the bills' headings, as every section of the life page heads itself.
+    {S::Life, QStringLiteral("orders"), "title", "Orders", 19, keepOrders},
+    {S::Life, QStringLiteral("bills"), "title", "Bills", 19},
+    {S::Life, QStringLiteral("orders"), "maybeQuestion", "", 12.5, keepOrders},
+    {S::Life, QStringLiteral("orders"), "maybeTitle", "", 13.5, keepOrders},
+    {S::Life, QStringLiteral("orders"), "maybeDetail", "", 11.5, keepOrders},
     // A blood marker's row: its name, how it moved since the test before, and its unit.
     {S::Health, QStringLiteral("blood"), "markerName", "LDL", 14.5, keepBloodTests},
     {S::Health, QStringLiteral("blood"), "markerChange", "", 11.5, keepBloodTests},

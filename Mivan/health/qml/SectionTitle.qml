@@ -12,6 +12,9 @@ RowLayout {
     property string detail
     property string symbol
     property color tint: HealthKit.accent
+    // The title's and the detail's ink: the dark page's unless a light page gives its own.
+    property color ink: HealthKit.text
+    property color detailInk: HealthKit.secondaryText
 
     spacing: 11
 
@@ -46,7 +49,7 @@ RowLayout {
             font.pixelSize: 19
             font.weight: Font.DemiBold
             font.letterSpacing: -0.3
-            color: HealthKit.text
+            color: root.ink
             Accessible.role: Accessible.Heading
             Accessible.name: root.title
         }
@@ -57,10 +60,11 @@ RowLayout {
             anchors.baseline: titleText.baseline
             text: root.detail
             font.pixelSize: 13
-            color: HealthKit.secondaryText
+            color: root.detailInk
             maximumLineCount: 1
             elide: Text.ElideRight
             width: Math.min(implicitWidth, Math.max(0, root.width - 41 - titleText.width - 10))
+            CutTip {}
         }
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Ui
+import Mivel.Health
 import Mivel.Money
 import Mivel.Paperwork
 
@@ -33,30 +34,15 @@ Item {
         width: parent.width
         spacing: 14
 
-        RowLayout {
+        SectionTitle {
+            objectName: "billsTitle"
             Layout.fillWidth: true
-            spacing: 10
-            Rectangle {
-                implicitWidth: 26
-                implicitHeight: 26
-                radius: 8
-                color: Theme.alpha(root.tint, 0.16)
-                Symbol { anchors.centerIn: parent; name: "bolt.fill"; size: 15; color: root.tint }
-            }
-            ColumnLayout {
-                spacing: 1
-                Layout.fillWidth: true
-                Text { text: "Bills"; font.pixelSize: 17; font.weight: Font.Bold; color: root.primary }
-                Text {
-                    textFormat: Text.PlainText
-                    objectName: "billsSummary"
-                    text: root.section ? root.section.summary : ""
-                    font.pixelSize: 12
-                    color: root.secondary
-                    elide: Text.ElideRight
-                    Layout.fillWidth: true
-                }
-            }
+            title: "Bills"
+            detail: root.section ? root.section.summary : ""
+            symbol: "bolt.fill"
+            tint: root.tint
+            ink: root.primary
+            detailInk: root.secondary
         }
 
         MessageLine {
@@ -95,11 +81,11 @@ Item {
                         elide: Text.ElideRight
                         Layout.fillWidth: true
                     }
-                    Text {
-                        textFormat: Text.PlainText
+                    // Cut after two lines, it shows whole in its tooltip.
+                    SizedText {
                         objectName: "billsMoveDetail"
                         text: root.section ? root.section.movableDetail : ""
-                        font.pixelSize: 12
+                        size: 12
                         color: root.secondary
                         wrapMode: Text.WordWrap
                         maximumLineCount: 2
@@ -130,7 +116,7 @@ Item {
                 Row {
                     spacing: 6
                     Symbol { name: "questionmark.bubble"; size: 12.5; color: root.secondary }
-                    Text { text: "Are these bills?"; font.pixelSize: 12; font.weight: Font.DemiBold; color: root.secondary }
+                    SizedText { objectName: "maybeQuestion"; anchors.verticalCenter: parent.verticalCenter; text: "Are these bills?"; size: 12.5; font.weight: Font.DemiBold; color: root.secondary }
                 }
                 Repeater {
                     model: root.maybes
@@ -143,8 +129,8 @@ Item {
                         ColumnLayout {
                             spacing: 2
                             Layout.fillWidth: true
-                            CutText { objectName: "billMaybeTitle"; text: modelData.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: root.primary; Layout.fillWidth: true }
-                            CutText { objectName: "billMaybeDetail"; visible: modelData.detail !== ""; text: modelData.detail; font.pixelSize: 11; color: root.secondary; Layout.fillWidth: true }
+                            SizedText { objectName: "billMaybeTitle"; text: modelData.title; size: 13.5; font.weight: Font.DemiBold; color: root.primary; elide: Text.ElideRight; maximumLineCount: 1; Layout.fillWidth: true }
+                            SizedText { objectName: "billMaybeDetail"; visible: modelData.detail !== ""; text: modelData.detail; size: 11.5; color: root.secondary; elide: Text.ElideRight; maximumLineCount: 1; Layout.fillWidth: true }
                         }
                         GraphiteButton { objectName: "billYes"; text: "Yes"; prominent: true; controlSize: Graphite.Small; onClicked: root.section.confirm(modelData.id) }
                         GraphiteButton { objectName: "billNo"; text: "No"; controlSize: Graphite.Small; onClicked: root.section.forget(modelData.id) }

@@ -4,7 +4,7 @@ import Mivel.Ui
 import Mivel.Health
 import Mivel.Paperwork
 
-// One small card of the documents and the car and home sections: the symbol on its tinted
+// One small card of the car and home section (a job or a paper): the symbol on its tinted
 // badge (red while `urgent`), the title, the second line, and the trailing controls given as
 // children of `trailing`.
 HealthCard {
@@ -46,23 +46,25 @@ HealthCard {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 1
-            CutText {
-                objectName: "cardTitle"
+            SizedText {
+                objectName: "upkeepTitle"
                 Layout.fillWidth: true
                 text: root.title
-                font.pixelSize: 14
+                size: 13.5
                 font.weight: Font.DemiBold
+                elide: Text.ElideRight
+                maximumLineCount: 1
                 color: HealthKit.text
             }
-            Text {
-                objectName: "cardLine"
+            SizedText {
+                objectName: "upkeepLine"
                 Layout.fillWidth: true
                 visible: text.length > 0
                 text: root.line
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
+                elide: Text.ElideRight
                 maximumLineCount: 2
-                font.pixelSize: 12
+                size: 11.5
                 color: root.urgent ? root.tint : HealthKit.secondaryText
             }
         }

@@ -58,6 +58,7 @@ Rectangle {
                     font.weight: Font.DemiBold
                     color: root.primary
                     elide: Text.ElideRight
+                    CutTip {}
                     Layout.fillWidth: true
                 }
                 Text {
@@ -68,6 +69,7 @@ Rectangle {
                     font.weight: Font.Medium
                     color: root.secondary
                     elide: Text.ElideRight
+                    CutTip {}
                     Layout.fillWidth: true
                 }
             }
@@ -111,6 +113,7 @@ Rectangle {
                 font.weight: Font.Medium
                 color: root.secondary
                 elide: Text.ElideRight
+                CutTip {}
             }
             LifePillView {
                 objectName: "returnChip"
@@ -127,19 +130,23 @@ Rectangle {
             visible: root.view !== null && root.view.source !== ""
             spacing: 5
             Symbol { name: root.view ? root.view.sourceSymbol : ""; size: 11.5; color: root.secondary; anchors.verticalCenter: parent.verticalCenter }
-            Text {
-                textFormat: Text.PlainText
+            SizedText {
+                id: sourceLine
                 objectName: "sourceLine"
+                // The line's one tooltip names it whole when cut.
+                tipWhenCut: false
+                anchors.verticalCenter: parent.verticalCenter
                 text: root.view ? root.view.source : ""
-                font.pixelSize: 11
+                size: 11.5
                 font.weight: Font.Medium
                 color: root.secondary
                 elide: Text.ElideRight
+                maximumLineCount: 1
                 width: Math.min(implicitWidth, column.width - 20)
             }
             PlainToolTip {
                 visible: sourceHover.hovered
-                text: root.view ? root.view.sourceHelp : ""
+                text: (sourceLine.truncated ? sourceLine.text + "\n" : "") + (root.view ? root.view.sourceHelp : "")
             }
             HoverHandler { id: sourceHover }
         }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Ui
+import Mivel.Health
 import Mivel.Money
 import Mivel.Paperwork
 
@@ -28,30 +29,15 @@ Item {
         width: parent.width
         spacing: 14
 
-        RowLayout {
+        SectionTitle {
+            objectName: "ordersTitle"
             Layout.fillWidth: true
-            spacing: 10
-            Rectangle {
-                implicitWidth: 26
-                implicitHeight: 26
-                radius: 8
-                color: Theme.alpha(root.tint, 0.16)
-                Symbol { anchors.centerIn: parent; name: "shippingbox.fill"; size: 15; color: root.tint }
-            }
-            ColumnLayout {
-                spacing: 1
-                Layout.fillWidth: true
-                Text { text: "Orders"; font.pixelSize: 17; font.weight: Font.Bold; color: root.primary }
-                Text {
-                    textFormat: Text.PlainText
-                    objectName: "summary"
-                    text: root.section ? root.section.summary : ""
-                    font.pixelSize: 12
-                    color: root.secondary
-                    elide: Text.ElideRight
-                    Layout.fillWidth: true
-                }
-            }
+            title: "Orders"
+            detail: root.section ? root.section.summary : ""
+            symbol: "shippingbox.fill"
+            tint: root.tint
+            ink: root.primary
+            detailInk: root.secondary
         }
 
         MessageLine {
@@ -85,7 +71,7 @@ Item {
                 Row {
                     spacing: 6
                     Symbol { name: "questionmark.bubble"; size: 12.5; color: root.secondary }
-                    Text { text: "Are these your orders?"; font.pixelSize: 12; font.weight: Font.DemiBold; color: root.secondary }
+                    SizedText { objectName: "maybeQuestion"; anchors.verticalCenter: parent.verticalCenter; text: "Are these your orders?"; size: 12.5; font.weight: Font.DemiBold; color: root.secondary }
                 }
                 Repeater {
                     model: root.section ? root.section.maybes : []
@@ -98,20 +84,24 @@ Item {
                         ColumnLayout {
                             spacing: 2
                             Layout.fillWidth: true
-                            CutText {
+                            SizedText {
                                 objectName: "maybeTitle"
                                 text: modelData.title
-                                font.pixelSize: 13
+                                size: 13.5
                                 font.weight: Font.DemiBold
                                 color: root.primary
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
                                 Layout.fillWidth: true
                             }
-                            CutText {
+                            SizedText {
                                 objectName: "maybeDetail"
                                 visible: modelData.detail !== ""
                                 text: modelData.detail
-                                font.pixelSize: 11
+                                size: 11.5
                                 color: root.secondary
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
                                 Layout.fillWidth: true
                             }
                         }

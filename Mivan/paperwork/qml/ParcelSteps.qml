@@ -71,6 +71,16 @@ Item {
                     color: index <= root.step ? root.tint : Theme.alpha(root.primary, 0.12)
                     border.width: current ? 2.5 : 0
                     border.color: Theme.glassLightAt(0.85)
+                    // The current dot glows in the tint; the others cast nothing.
+                    layer.enabled: current && Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
+                    layer.effect: DropShadowEffect {
+                        color: Theme.alpha(root.tint, 0.55)
+                        radius: 6
+                        samples: 13
+                        horizontalOffset: 0
+                        verticalOffset: 0
+                        transparentBorder: true
+                    }
                 }
             }
         }
@@ -95,6 +105,7 @@ Item {
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 8
                     elide: Text.ElideRight
+                    CutTip {}
                     Accessible.ignored: true
                 }
             }

@@ -61,6 +61,7 @@ ColumnLayout {
                             width: parent.width - 8
                             horizontalAlignment: Text.AlignHCenter
                             elide: Text.ElideRight
+                            CutTip {}
                             textFormat: Text.PlainText
                             text: modelData.label
                             font.pixelSize: 12
@@ -148,13 +149,12 @@ ColumnLayout {
                         font.weight: Font.DemiBold
                         color: HealthKit.text
                     }
-                    Text {
-                        textFormat: Text.PlainText
+                    SizedText {
                         objectName: "tileCaption"
                         Layout.fillWidth: true
                         text: modelData.caption
                         wrapMode: Text.WordWrap
-                        font.pixelSize: 12
+                        size: 11.5
                         color: HealthKit.secondaryText
                     }
                 }
@@ -215,15 +215,21 @@ ColumnLayout {
                                 text: modelData.merchant
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
+                                CutTip {}
                                 maximumLineCount: 1
                                 font.pixelSize: 13
                                 font.weight: Font.Medium
                                 color: HealthKit.text
                             }
-                            SizedText {
+                            Text {
+                                textFormat: Text.PlainText
                                 objectName: "packLineDetail"
+                                Layout.fillWidth: true
                                 text: modelData.line
-                                size: 11.5
+                                elide: Text.ElideRight
+                                CutTip {}
+                                maximumLineCount: 1
+                                font.pixelSize: 11
                                 color: HealthKit.secondaryText
                             }
                         }
@@ -231,15 +237,14 @@ ColumnLayout {
                             id: claim
                             objectName: "claimedBack"
                             text: "Claimed back"
-                            font.pixelSize: 12
                             checked: modelData.claimed
                             onToggled: root.section.setClaimed(modelData.id, checked)
-                            contentItem: Text {
-                                textFormat: Text.PlainText
+                            contentItem: SizedText {
+                                objectName: "claimedLabel"
                                 leftPadding: claim.indicator.width + claim.spacing
                                 verticalAlignment: Text.AlignVCenter
                                 text: claim.text
-                                font: claim.font
+                                size: 11.5
                                 color: HealthKit.secondaryText
                             }
                         }

@@ -45,7 +45,7 @@ Item {
             const section = createTemporaryObject(sectionMaker, root, { dark: data.dark })
             verify(findChild(section, "empty").visible)
             verify(!findChild(section, "grid").visible)
-            compare(findChild(section, "summary").text, "From your mail — confirmations, shipping and delivery")
+            compare(findChild(findChild(section, "ordersTitle"), "detail").text, "From your mail — confirmations, shipping and delivery")
             // An unsure order alone: the question and no empty card.
             fixture.add("maybe", "Shop")
             tryVerify(() => findChild(section, "maybes").visible)
@@ -64,7 +64,7 @@ Item {
             fixture.add("parcel", "GLS")
             fixture.add("delivered", "Zalando")
             const section = createTemporaryObject(sectionMaker, root, { dark: data.dark })
-            tryCompare(findChild(section, "summary"), "text", "1 on the way · 1 can still go back")
+            tryCompare(findChild(findChild(section, "ordersTitle"), "detail"), "text", "1 on the way · 1 can still go back")
             const shown = cards(section)
             compare(shown.length, 2)
             const parcel = shown[0]
@@ -93,6 +93,33 @@ Item {
             verify(image.width > 0)
         }
 
+
+        // The current step's dot glows in the card's tint just outside its edge, where a later
+        // step's dot casts nothing (where the renderer draws effects at all).
+        function test_theCurrentStepGlows() {
+            if (!Appearance.effects || GraphicsInfo.api === GraphicsInfo.Software)
+                skip("this renderer draws no effects")
+            fixture.add("parcel", "GLS")
+            const section = createTemporaryObject(sectionMaker, root, { dark: false })
+            tryCompare(cards(section), "length", 1)
+            const steps = findChild(cards(section)[0], "steps")
+            waitForRendering(section)
+            const image = grabImage(section)
+            function tintAbove(dot) {
+                // 2 px above the dot's top edge, at its centre.
+                const p = dot.mapToItem(section, dot.width / 2, -2)
+                const c = image.pixel(Math.round(p.x), Math.round(p.y))
+                return c.r - c.b
+            }
+            const current = findChild(steps, "currentDot")
+            const dots = []
+            for (let i = 0; i < current.parent.children.length; ++i)
+                if (current.parent.children[i].objectName === "dot")
+                    dots.push(current.parent.children[i])
+            const later = dots[dots.length - 1]
+            verify(tintAbove(current) > tintAbove(later) + 0.02,
+                   "no glow: " + tintAbove(current) + " against " + tintAbove(later))
+        }
         function test_billsOpenThenPaidBehindTheButton_data() {
             return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
         }
@@ -104,7 +131,7 @@ Item {
             fixture.addBills()
             const section = createTemporaryObject(billsMaker, root, { dark: data.dark })
             verify(!findChild(section, "billsEmpty").visible)
-            verify(findChild(section, "billsSummary").text.endsWith(" due in 30 days · 1 to pay"))
+            verify(findChild(findChild(section, "billsTitle"), "detail").text.endsWith(" due in 30 days · 1 to pay"))
             compare(section.shown.length, 1)
             compare(findChild(findChild(section, "duePill"), "pillText").text, "Due in 2 days")
             const button = findChild(section, "showPaid")
@@ -188,6 +215,56 @@ Item {
                 compare(fixture.subscriptionNames(), ["Enel Energia", "Fastweb", "Acme Stream"])
                 compare(section.shown.length, 0)
             }
+        }
+
+        // The texts cut with "…" that can't show themselves whole under the pointer: a cut text
+        // carries its own tip, or a row around it names it (its tipWhenCut is false).
+        function cutWithoutTip(item) {
+            const found = []
+            function walk(i) {
+                for (let k = 0; k < i.children.length; ++k) {
+                    const c = i.children[k]
+                    if (!c.visible)
+                        continue
+                    const drawnLabel = c.parent && c.parent.drawnScale !== undefined
+                    if (c.truncated === true && !drawnLabel && c.tipWhenCut !== false && findChild(c, "cutTextTip") === null)
+                        found.push((c.objectName || "text") + ": " + c.text)
+                    walk(c)
+                }
+            }
+            walk(item)
+            return found
+        }
+
+        // Long shop names and lines in narrow cards: each cut text shows whole under the pointer.
+        function test_everyCutTextShowsWholeUnderThePointer() {
+            fixture.add("parcel", "Grandi Magazzini della Rinascente Milano Duomo")
+            fixture.add("delivered", "Grandi Magazzini della Rinascente Milano Duomo Outlet")
+            fixture.add("maybe", "Grandi Magazzini della Rinascente Milano Duomo Online")
+            const section = createTemporaryObject(sectionMaker, root)
+            section.width = 230
+            tryCompare(cards(section), "length", 2)
+            waitForRendering(section)
+            compare(cutWithoutTip(section), [])
+            fixture.addBills()
+            fixture.addSubscriptions()
+            const bills = createTemporaryObject(billsMaker, root)
+            bills.width = 230
+            waitForRendering(bills)
+            compare(cutWithoutTip(bills), [])
+        }
+
+        // In a narrow section the offer's names are cut after two lines, and show whole under
+        // the pointer.
+        function test_aCutMoveOfferShowsWholeUnderThePointer() {
+            fixture.addSubscriptions()
+            const section = createTemporaryObject(billsMaker, root)
+            section.width = 330
+            const detail = findChild(findChild(section, "billsMoveOffer"), "billsMoveDetail")
+            tryVerify(() => detail.truncated)
+            mouseMove(detail, 10, detail.height / 2)
+            tryVerify(() => findChild(detail, "cutTextTip") !== null && findChild(detail, "cutTextTip").visible, 3000)
+            compare(findChild(detail, "cutTextTip").text, detail.text)
         }
 
         function lightness(c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b }
@@ -279,10 +356,10 @@ Item {
         function test_sentBackLeavesTheOpenReturns() {
             fixture.add("delivered", "Zalando")
             const section = createTemporaryObject(sectionMaker, root)
-            tryCompare(findChild(section, "summary"), "text", "1 can still go back")
+            tryCompare(findChild(findChild(section, "ordersTitle"), "detail"), "text", "1 can still go back")
             fixture.section.markReturn(cards(section)[0].view.orderId, "sent")
             compare(fixture.statusOf(0), "Returned")
-            tryCompare(findChild(section, "summary"), "text", "From your mail — confirmations, shipping and delivery")
+            tryCompare(findChild(findChild(section, "ordersTitle"), "detail"), "text", "From your mail — confirmations, shipping and delivery")
         }
     }
 }

@@ -46,6 +46,35 @@ Item {
             return found
         }
 
+        // The pack's tiles stand under its header, each at least 200 px wide, inside the section
+        // and above the item-list toggle, at the life window's narrow and wide widths.
+        function test_packTilesStandUnderTheHeader_data() {
+            return [{ tag: "1040", width: 1040 - 64 }, { tag: "1440", width: 1440 - 64 }]
+        }
+        function test_packTilesStandUnderTheHeader(data) {
+            failOnWarning(/Polish loop|Binding loop/)
+            fixture.addReceipts(4)
+            const part = createTemporaryObject(partMaker, root, { width: data.width })
+            const pack = findChild(part, "yearPackSection")
+            tryVerify(() => fixture.packIdle())
+            tryVerify(() => fixture.pack.lines.length > 0)
+            waitForRendering(part)
+            const picker = within(findChild(pack, "yearSwitch"), pack)
+            const exporter = within(findChild(pack, "exportPack"), pack)
+            const header = Math.max(picker.bottom, exporter.bottom)
+            const toggle = within(findChild(pack, "toggleItems"), pack)
+            const tiles = all(pack, "packTile")
+            verify(tiles.length > 0)
+            for (const tile of tiles) {
+                const t = within(tile, pack)
+                verify(tile.width >= 200, "a tile " + tile.width + " wide")
+                verify(t.top >= header, "a tile at " + t.top + " over the header ending at " + header)
+                verify(t.bottom <= toggle.top, "a tile over the toggle")
+                verify(t.left >= 0 && t.right <= pack.width + 0.5, "a tile outside the section")
+            }
+            grabImage(part).save(screenshotFolder + "/records-pack-" + data.tag + ".png")
+        }
+
         // The tax year picker sits whole between the title and Export, 180 px wide, and its
         // previous-year segment switches the year where the user sees it.
         function test_yearSwitchSitsBetweenTheTitleAndExport() {

@@ -151,6 +151,32 @@ Item {
             tryVerify(() => fixture.pack.lines.length > 0)
         }
 
+        // In a narrow pack each cut text of the tiles, the year switch and the items shows whole
+        // under the pointer.
+        function test_aNarrowPackShowsCutTextsWhole() {
+            fixture.addReceipts(4)
+            const section = createTemporaryObject(packMaker, root)
+            tryCompare(fixture.pack, "detail", "Tax year 2026 · 3 items")
+            fixture.pack.showLines = true
+            section.width = 300
+            tryVerify(() => findChild(section, "packItems").visible)
+            waitForRendering(section)
+            const found = []
+            function walk(i) {
+                for (let k = 0; k < i.children.length; ++k) {
+                    const c = i.children[k]
+                    if (!c.visible)
+                        continue
+                    const drawnLabel = c.parent && c.parent.drawnScale !== undefined
+                    if (c.truncated === true && !drawnLabel && c.tipWhenCut !== false && findChild(c, "cutTextTip") === null)
+                        found.push((c.objectName || "text") + ": " + c.text)
+                    walk(c)
+                }
+            }
+            walk(section)
+            compare(found, [])
+        }
+
         function test_yearPack_data() {
             return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
         }
