@@ -44,6 +44,23 @@ QString padded(const QString &line, int width)
     return line.size() >= width ? line : line + QString(width - line.size(), QLatin1Char('<'));
 }
 
+// A zone line recognition made longer than its layout by reading a run of OCR-B fillers ("<<<<")
+// with a K between two of them ("<<K<<"): each K that stands between two fillers is dropped.
+// Used only for a line too long to be read as it is, so a K the zone really holds between
+// fillers is read as printed; the check digits still decide.
+QString withoutKsBetweenFillers(const QString &line)
+{
+    QString out;
+    out.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const bool between = line.at(i) == QLatin1Char('K') && i > 0 && i + 1 < line.size()
+                             && line.at(i - 1) == QLatin1Char('<') && line.at(i + 1) == QLatin1Char('<');
+        if (!between)
+            out += line.at(i);
+    }
+    return out;
+}
+
 QString trimFillers(QString s)
 {
     qsizetype start = 0;
@@ -119,7 +136,8 @@ bool compositeHolds(const QStringList &lines, const Layout &layout)
 std::optional<MRZ> read(const QStringList &raw, const Layout &layout, bool passport, const QTimeZone &zone)
 {
     QStringList lines;
-    for (const QString &l : raw) {
+    for (const QString &read : raw) {
+        const QString l = read.size() > layout.width ? withoutKsBetweenFillers(read) : read;
         if (l.size() > layout.width)
             return std::nullopt;
         lines << padded(l, layout.width);

@@ -72,6 +72,16 @@ TEST(MachineZone, RecognitionNoiseIsCleaned)
     EXPECT_EQ(mrz->surname, QStringLiteral("ROSSI"));
 }
 
+TEST(MachineZone, AFillerRunReadWithKsBetweenIsReadAsFillers)
+{
+    const char *names = "P<ITAROSSI<<ANNA<MARIA<<<<<<<<K<<<<<<<<<<<<<\n";
+    // As Tesseract read a printed zone's run of fillers: a K between two of them, the line 52 long.
+    const auto mrz = parse(QLatin1String(names) + QStringLiteral("YA12345676ITA8501019F2704139<<<K<K<K<K<K<K<K<K<<<<04"));
+    ASSERT_TRUE(mrz);
+    EXPECT_EQ(mrz->number, QStringLiteral("YA1234567"));
+    EXPECT_EQ(mrz->expires, day(2027, 4, 13));
+}
+
 TEST(MachineZone, CheckDigitsChooseTheReading)
 {
     struct Case {

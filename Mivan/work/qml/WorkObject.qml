@@ -64,7 +64,9 @@ Item {
         border.width: 1.4
         border.color: Graphite.withOpacity(Graphite.text, 0.3)
         transform: Rotation { origin.x: glass.width / 2; origin.y: glass.height / 2; axis { x: 0.35; y: 1; z: 0 } angle: -14 }
+        // The glass's upper sheen, fading to clear: the symbol stands over it.
         Rectangle {
+            objectName: "glassSheen"
             x: 0.04 * glass.width; y: 0.04 * glass.width
             width: glass.width * 0.92; height: glass.height * 0.45
             radius: glass.radius * 0.9
