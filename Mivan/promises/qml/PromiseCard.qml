@@ -88,6 +88,7 @@ ColumnLayout {
                 font.weight: Font.DemiBold
                 color: Theme.primary
                 elide: Text.ElideRight
+                CutTip {}
                 maximumLineCount: 1
                 Layout.fillWidth: true
             }
@@ -100,6 +101,7 @@ ColumnLayout {
                 font.weight: Font.Medium
                 color: Theme.alpha(Theme.primary, 0.58)
                 elide: Text.ElideRight
+                CutTip {}
                 maximumLineCount: 1
                 Layout.fillWidth: true
             }
@@ -153,6 +155,7 @@ ColumnLayout {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
+                CutTip {}
                 Layout.row: index
                 Layout.column: 1
                 Layout.fillWidth: true

@@ -56,6 +56,7 @@ Item {
                     font.weight: Font.DemiBold
                     color: Theme.alpha(root.ink, 0.58)
                     elide: Text.ElideRight
+                    CutTip {}
                     Layout.fillWidth: true
                 }
                 Text {
@@ -70,6 +71,7 @@ Item {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
+                    CutTip {}
                     Layout.fillWidth: true
                 }
                 SizedText {

@@ -137,6 +137,7 @@ ColumnLayout {
                     wrapMode: Text.Wrap
                     maximumLineCount: 12
                     elide: Text.ElideRight
+                    CutTip { text: root.excerpt }
                 }
             }
 

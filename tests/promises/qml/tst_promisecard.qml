@@ -103,6 +103,29 @@ Item {
             compare(settled, 1)
         }
 
+        // The tip of a cut text: the loader a Text holds for it.
+        function cutTip(text) {
+            for (let i = 0; i < text.children.length; ++i)
+                if (text.children[i].cut !== undefined)
+                    return text.children[i]
+            return null
+        }
+
+        // A long name cuts the person and where it was said with "…"; both keep their whole words in
+        // a tooltip.
+        function test_cutTextsKeepTheirWholeWordsInATip() {
+            const card = createTemporaryObject(narrowMaker, root, { x: 20, y: 420 })
+            tryCompare(card, "revealed", 4, 2000)
+            for (const name of ["title", "fact1"]) {
+                const text = findChild(card, name)
+                tryVerify(() => text.truncated, 2000, name)
+                const tip = cutTip(text)
+                verify(tip !== null, name)
+                tryVerify(() => tip.active, 2000, name)
+                compare(tip.text, text.text, name)
+            }
+        }
+
         function test_screenshots() {
             tryCompare(shown, "revealed", 4, 2000)
             findChild(shown, "why").open = true
@@ -136,6 +159,10 @@ Item {
         Component {
             id: threadCardMaker
             PromiseThreadCard { width: 460 }
+        }
+        Component {
+            id: narrowMaker
+            PromiseCard { width: 380; value: fixture.promise("I'll book the table", "Tomas Hernández-Villanueva de la Fuente y Montenegro-Castellanos, Ramírez del Valle and the whole review board", "") }
         }
         Component {
             id: cardMaker

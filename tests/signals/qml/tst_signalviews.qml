@@ -135,6 +135,41 @@ Item {
             verify(!findChild(row, "notRightMenu").visible)
         }
 
+        // The tip of a cut text: the loader a Text or SizedText holds for it.
+        function cutTip(text) {
+            for (let i = 0; i < text.children.length; ++i)
+                if (text.children[i].cut !== undefined)
+                    return text.children[i]
+            return null
+        }
+
+        // A finding cut with "…" after its two lines on a narrow row keeps its whole words in a
+        // tooltip; the excerpt past its twelve lines names its plain words there, not the marked-up
+        // ones it draws.
+        function test_cutTextsKeepTheirWholeWordsInATip() {
+            const row = createTemporaryObject(rowMaker, root, { width: 210, y: 300,
+                row: fixture.row("promise", "slides|anna", "I'll send you the slides, the budget and the notes from Tuesday's review tomorrow morning before the call") })
+            const text = findChild(row, "maybeText")
+            tryVerify(() => text.truncated, 2000)
+            verify(text.x + text.width <= row.width)
+            const rowTip = cutTip(text)
+            verify(rowTip !== null)
+            tryVerify(() => rowTip.active, 2000)
+            compare(rowTip.text, text.text)
+            let lines = []
+            for (let i = 1; i <= 20; ++i)
+                lines.push("Me: line " + i + (i === 3 ? " I'll send them" : ""))
+            const excerpt = lines.join("\n")
+            const view = createTemporaryObject(whyMaker, root, { y: 300, open: true,
+                evidence: fixture.evidence("Anna", excerpt, "I'll send them") })
+            const box = findChild(view, "whyExcerpt")
+            tryVerify(() => box.truncated, 2000)
+            const tip = cutTip(box)
+            verify(tip !== null)
+            tryVerify(() => tip.active, 2000)
+            compare(tip.text, excerpt)
+        }
+
         function test_screenshots() {
             why.open = true
             tryCompare(findChild(why, "whyDetails"), "opacity", 1, 3000)
