@@ -125,6 +125,54 @@ TEST(TripViewsQml, TheChatsTripCardShowsTheTripFromItsValue)
     EXPECT_TRUE(findItem(bare.item, QStringLiteral("leaveByText"))->isVisible());
 }
 
+// The visible texts that end in "…", each with whether it shows its whole text on hover.
+QList<std::pair<QString, bool>> cutTexts(QQuickItem *root)
+{
+    QList<std::pair<QString, bool>> cut;
+    for (QQuickItem *child : root->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (child->property("truncated").toBool())
+            cut.append({child->property("text").toString(),
+                        child->findChild<QObject *>(QStringLiteral("cutTextTip")) != nullptr});
+        cut << cutTexts(child);
+    }
+    return cut;
+}
+
+// A line cut short for want of room shows its whole text on hover.
+TEST(TripViewsQml, ACutLineShowsItsWholeTextOnHover)
+{
+    Trip long_ = booked(QStringLiteral("MUC"));
+    long_.carrier = QStringLiteral("Deutsche Lufthansa Aktiengesellschaft Regional");
+    long_.source = QStringLiteral("Mail \u00B7 Your booking confirmation for the flight to Munich");
+    const QVariantMap item{{QStringLiteral("id"), QStringLiteral("p0")},
+                           {QStringLiteral("title"), QStringLiteral("A change of clothes in your carry-on, and socks")},
+                           {QStringLiteral("checked"), false}};
+    const struct {
+        const char *file;
+        QVariantMap properties;
+    } cases[] = {
+        {"TripCard.qml", {{QStringLiteral("value"), tripValue(long_)}}},
+        {"PackingList.qml",
+         {{QStringLiteral("title"), QStringLiteral("Pack for Santa Cruz de la Sierra and the lowlands")},
+          {QStringLiteral("items"), QVariantList{item}}}},
+    };
+    for (const auto &c : cases) {
+        Shown shown;
+        shown.show(c.file, c.properties, QSizeF(180, 300));
+        if (HasFatalFailure())
+            return;
+        QList<std::pair<QString, bool>> cut;
+        EXPECT_TRUE(test::waitUntil([&] {
+            cut = cutTexts(shown.item);
+            return !cut.isEmpty();
+        })) << c.file;
+        for (const auto &[text, tip] : cut)
+            EXPECT_TRUE(tip) << c.file << ": " << text.toStdString();
+    }
+}
+
 TEST(TripViewsQml, TheFullCardPlacesThePreparationRowWithTheStoredTripAndItsPackingList)
 {
     for (const bool compact : {false, true}) {

@@ -83,8 +83,18 @@ QCoro::Task<int> takeFromMail(std::shared_ptr<BoardingPassStore> store, MailItem
             const QDateTime date = found.pass.departs ? *found.pass.departs : now;
             if (!(date > now.addSecs(-BoardingPassStore::kUpcomingSeconds)))
                 continue;
-            if (kept->add(found.pass, found.wallet, now))
-                fresh << std::move(found);
+            if (!kept->add(found.pass, found.wallet, now))
+                continue;
+            // the notice speaks of a wallet file only when one was kept (the phone is handed
+            // the kept file, and a write that failed leaves none)
+            if (found.wallet) {
+                const QList<BoardingPass> list = kept->passes();
+                const auto stored = std::find_if(list.cbegin(), list.cend(),
+                                                 [&](const BoardingPass &p) { return p.id == found.pass.id; });
+                if (stored == list.cend() || !kept->walletPath(*stored))
+                    found.wallet.reset();
+            }
+            fresh << std::move(found);
         }
         return fresh;
     };

@@ -27,6 +27,7 @@ ColumnLayout {
         elide: Text.ElideRight
         Accessible.role: Accessible.Heading
         Accessible.name: text
+        CutTip {}
     }
     Text {
         visible: root.weather !== ""
@@ -67,6 +68,7 @@ ColumnLayout {
                     color: modelData.checked ? Theme.secondary : Theme.primary
                     Layout.fillWidth: true
                     elide: Text.ElideRight
+                    CutTip {}
                 }
             }
             MouseArea {

@@ -53,6 +53,7 @@ ColumnLayout {
             elide: Text.ElideRight
             Layout.fillWidth: true
             Layout.minimumWidth: 0
+            CutTip {}
         }
         Item { Layout.minimumWidth: 6 }
         Rectangle {
@@ -221,6 +222,7 @@ ColumnLayout {
             elide: Text.ElideRight
             Layout.fillWidth: true
             Layout.minimumWidth: 0
+            CutTip {}
         }
     }
 }

@@ -59,6 +59,7 @@ RowLayout {
                     color: TripLook.white(0.82)
                     elide: Text.ElideRight
                     Layout.fillWidth: true
+                    CutTip {}
                 }
                 SizedText {
                     objectName: "date"

@@ -64,9 +64,12 @@ Item {
     }
 
     component Label: Text {
+        // false where the line's own tile already tells its whole story on hover
+        property bool tipWhenCut: true
         textFormat: Text.PlainText
         maximumLineCount: 1
         elide: Text.ElideRight
+        CutTip {}
     }
 
     // The route band: both ends on their airports' clocks and, between them, the progress line
@@ -190,6 +193,7 @@ Item {
         property var page: null
         property bool wide: false
         readonly property var entry: pass.entry || ({})
+        readonly property bool hasHelp: (entry.help || "").length > 0
         objectName: "entryTile"
         implicitHeight: Math.max(picture.implicitHeight, texts.implicitHeight, apply.visible ? apply.implicitHeight : 0)
         Accessible.role: Accessible.Grouping
@@ -212,7 +216,9 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 1
             Label {
+                id: entryTitle
                 objectName: "entryTitle"
+                tipWhenCut: !tile.hasHelp
                 width: parent.width
                 text: tile.entry.title || ""
                 textFormat: Text.PlainText
@@ -221,7 +227,9 @@ Item {
                 color: tile.entry.titleColour || Graphite.warn
             }
             Label {
+                id: entryApplyBy
                 objectName: "entryApplyBy"
+                tipWhenCut: !tile.hasHelp
                 width: parent.width
                 text: tile.entry.applyBy || ""
                 textFormat: Text.PlainText
@@ -230,9 +238,12 @@ Item {
             }
             HoverHandler { id: tileHover }
             PlainToolTip {
-                visible: tileHover.hovered && (tile.entry.help || "").length > 0
+                visible: tileHover.hovered && tile.hasHelp
                 delay: 500
-                text: tile.entry.help || ""
+                // a cut line is told whole before the help
+                text: (entryTitle.truncated ? (tile.entry.title || "") + "\n" : "")
+                      + (entryApplyBy.truncated ? (tile.entry.applyBy || "") + "\n" : "")
+                      + (tile.entry.help || "")
             }
         }
         GraphiteButton {
@@ -377,6 +388,7 @@ Item {
             color: TripLook.muted
             Accessible.role: Accessible.StaticText
             Accessible.name: text
+            CutTip {}
         }
         Item { width: 1; height: 16 }
         // The action row: the action, the packing button and the jet-lag pill, centred on one

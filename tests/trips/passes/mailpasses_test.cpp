@@ -174,6 +174,36 @@ TEST_F(MailPasses, TheNoticeSaysWhereThePassIs)
     EXPECT_EQ(m_notices[0].body, QStringLiteral("LH 400 · FRA → JFK, seat 12A — on your iPhone."));
 }
 
+// A wallet file that could not be kept is not spoken of: the phone is handed only a kept file,
+// and there is none in the folder to point to.
+TEST_F(MailPasses, AWalletFileThatCouldNotBeKeptIsNotPromised)
+{
+    const QString code = bcbp(45);
+    MailItem mail;
+    mail.files = {{"pass.pkpass", walletPass(code)}};
+    const struct {
+        bool paired;
+        const char *body;
+    } cases[] = {
+        {true, "LH 400 · FRA → JFK, seat 12A — on your iPhone."},
+        {false, "LH 400 · FRA → JFK, seat 12A — kept by Mivel."},
+    };
+    for (const auto &c : cases) {
+        // a plain file where the wallet folder should be: the list is kept, the wallet file can't be
+        test::TempFolder base;
+        base.write("boarding-passes", "not a folder");
+        const auto store = std::make_shared<BoardingPassStore>(base.path());
+        m_notices.clear();
+        EXPECT_EQ(test::await(takeFromMail(store, mail, false, kNow, queue(), scanBarcodes, nullptr,
+                                           [&] { return c.paired; })),
+                  1);
+        ASSERT_EQ(store->passes().size(), 1);
+        EXPECT_FALSE(store->passes()[0].wallet);
+        ASSERT_EQ(m_notices.size(), 1);
+        EXPECT_EQ(m_notices[0].body, QString::fromUtf8(c.body)) << c.paired;
+    }
+}
+
 TEST_F(MailPasses, AZipThatIsNoPassIsNotScannedForBarcodes)
 {
     int scanned = 0;
