@@ -60,6 +60,7 @@ RowLayout {
             color: HealthKit.secondaryText
             maximumLineCount: 1
             elide: Text.ElideRight
+            CutTip {}
             width: Math.min(implicitWidth, Math.max(0, root.width - 41 - titleText.width - 10))
         }
     }
