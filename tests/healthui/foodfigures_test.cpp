@@ -11,6 +11,7 @@
 #include "food/mealstore.h"
 #include "healthstore/healthstore.h"
 #include "support/finditem.h"
+#include "support/loadedpage.h"
 #include "support/testenv.h"
 #include "support/wait.h"
 
@@ -336,6 +337,46 @@ TEST(HealthPage, AMealsTileShowsItAndItsRemovalIsUndone)
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->items, lunch.items);
     EXPECT_NE(test::findIn(page.get(), tileName), nullptr);
+}
+
+// A tile's title or detail cut short on its one line is said in full in the tile's help (the
+// detail's kind, energy and protein rarely fit 150 wide).
+TEST(HealthPage, AMealTilesCutLinesAreSaidInItsHelp)
+{
+    struct Case {
+        const char *what;
+        QString title;
+        double calories;
+    };
+    const QList<Case> cases{
+        {"a title past the tile's width",
+         QStringLiteral("Grilled chicken with roasted sweet potatoes, avocado and a lemon-tahini dressing"), 5},
+        {"a detail past the tile's width", QStringLiteral("Tea"), 1234567},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FoodFixture f;
+        const food::Meal tea = meal(f.now, {item(c.calories, 0)}, food::Meal::Kind::Snack, c.title);
+        ASSERT_TRUE(f.meals->add(tea).has_value());
+        HealthModel model(f.services());
+        model.reload();
+        ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+        QQmlEngine engine;
+        prepareHealthPage(engine);
+        // In a window: the tile's column is laid out.
+        test::LoadedPage loaded(engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/FoodSection.qml")),
+                                {{QStringLiteral("health"), QVariant::fromValue<QObject *>(&model)},
+                                 {QStringLiteral("food"), model.food()}},
+                                QSize(860, 700));
+        ASSERT_TRUE(loaded.problem().isEmpty()) << loaded.problem().toStdString();
+        const QString tileName = QStringLiteral("mealTile_") + tea.id.toString(QUuid::WithoutBraces);
+        QObject *tile = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (tile = test::findIn(loaded.page(), tileName)) != nullptr; }));
+        QTest::qWait(50);
+        const QString help = tile->property("help").toString();
+        const QString detail = test::findIn(tile, QStringLiteral("mealDetail"))->property("text").toString();
+        EXPECT_EQ(help, c.title + u'\n' + detail + QStringLiteral("\nSee what's in it")) << help.toStdString();
+    }
 }
 
 // A removal whose save fails says why, and the meal stays in the section and the store.

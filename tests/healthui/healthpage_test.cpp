@@ -11,6 +11,7 @@
 #include "app/settingsstore.h"
 #include "food/mealstore.h"
 #include "healthstore/healthstore.h"
+#include "support/dashboardpage.h"
 #include "support/finditem.h"
 #include "support/loadedpage.h"
 #include "support/testenv.h"
@@ -931,6 +932,45 @@ TEST(HealthPage, AReportIsRemovedAtOnceAndComesBackWithUndo)
 // With one result the open chart asks for another report over its middle; the result's point and
 // its value stand wherever the value falls, and the line steps aside from them, inside the chart
 // and clear of the date under the plot.
+// The blood work's texts that don't fit their line, a lab's long name among them, are cut with
+// their whole text under the pointer.
+TEST(HealthPage, TheBloodWorksCutTextsShowWholeUnderThePointer)
+{
+    Fixture f;
+    LabMarker m;
+    m.key = QStringLiteral("ldl");
+    m.name = QStringLiteral("LDL");
+    m.value = 170;
+    m.unit = QStringLiteral("mg/dL");
+    m.high = 130;
+    m.date = f.now;
+    m.group = QStringLiteral("Lipids");
+    m.report = f.folder.file(QStringLiteral("new.pdf"));
+    m.lab = QStringLiteral("Laboratoire d'analyses de biologie médicale du centre hospitalier universitaire régional, "
+                           "site principal, département de biochimie clinique et de toxicologie");
+    ASSERT_TRUE(f.store.importMarkers({m}).has_value());
+    f.folder.write(QStringLiteral("new.pdf"), "%PDF-1.4\n");
+    HealthModel model(f.services());
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    test::LoadedPage loaded(engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthPage.qml")),
+                            {{QStringLiteral("health"), QVariant::fromValue<QObject *>(&model)},
+                             {QStringLiteral("focusKey"), QStringLiteral("reports")}},
+                            QSize(1040, 660));
+    ASSERT_TRUE(loaded.problem().isEmpty()) << loaded.problem().toStdString();
+    QQuickItem *page = loaded.page();
+    QObject *row = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        row = test::findIn(page, QStringLiteral("report_0"));
+        return row && row->property("near").toBool();
+    }));
+    QTest::qWait(100);
+    const QStringList cut = test::cutTextsWithoutTip(page);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+}
+
 TEST(HealthPage, TheAskForAnotherReportClearsTheOneResult)
 {
     for (const double value : {21.0, 30.0, 65.0, 100.0, 140.0}) {

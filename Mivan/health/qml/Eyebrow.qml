@@ -25,6 +25,7 @@ RowLayout {
         color: HealthKit.text
         maximumLineCount: 1
         elide: Text.ElideRight
+        CutTip {}
         // As wide as the whole text where the room allows: an elided Text's own implicit width
         // can fall to what it last showed, which would keep it cut.
         Layout.fillWidth: true

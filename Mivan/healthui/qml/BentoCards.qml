@@ -155,6 +155,7 @@ HealthCard {
                 width: parent.width
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
+                CutTip {}
                 maximumLineCount: 1
                 text: root.training ? "No workouts this week yet" : "Snap a meal and it's counted"
                 font.pixelSize: 14

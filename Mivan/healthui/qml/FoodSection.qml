@@ -438,12 +438,13 @@ Column {
         }
     }
 
-    // Today's meals, one tile each.
+    // Today's meals, one tile each, with room above for a tile's lift and below for its shadow
+    // (8 down, 14 of blur), which the clip would cut.
     Flickable {
         objectName: "mealTiles"
         visible: root.hasMeals
         width: parent.width
-        height: visible ? tilesRow.implicitHeight + 12 : 0
+        height: visible ? tilesRow.implicitHeight + 6 + 22 : 0
         contentWidth: tilesRow.implicitWidth
         contentHeight: height
         flickableDirection: Flickable.HorizontalFlick

@@ -40,6 +40,7 @@ RowLayout {
             width: texts.width
             textFormat: Text.PlainText
             elide: Text.ElideRight
+            CutTip {}
             maximumLineCount: 1
             text: root.headline.eyebrow || "Health"
             font.pixelSize: 13
@@ -89,6 +90,7 @@ RowLayout {
             width: texts.width
             textFormat: Text.PlainText
             elide: Text.ElideRight
+            CutTip {}
             maximumLineCount: 1
             text: root.holding ? "Getting your latest\u2026"
                   : (root.headline.subtitle || "").length > 0 ? root.headline.subtitle : root.fallback

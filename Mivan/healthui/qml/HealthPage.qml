@@ -814,6 +814,7 @@ SectionScroll {
                                                 Text {
                                                     width: parent.width
                                                     elide: Text.ElideRight
+                                                    CutTip {}
                                                     textFormat: Text.PlainText
                                                     text: report.modelData.detail
                                                     font.pixelSize: 12

@@ -51,6 +51,7 @@ Column {
         textFormat: Text.PlainText
         text: root.mix.label || ""
         elide: Text.ElideRight
+        CutTip {}
         maximumLineCount: 1
         font.pixelSize: 11
         font.weight: Font.Medium

@@ -65,6 +65,7 @@ Item {
                     objectName: "markerDetail"
                     width: parent.width
                     elide: Text.ElideRight
+                    CutTip {}
                     textFormat: Text.PlainText
                     text: root.marker.detail || ""
                     font.pixelSize: 12

@@ -18,11 +18,47 @@ Item {
 
     readonly property MealCardModel card: MealCardModel { value: root.meal.card || null }
 
+    // The tile's help; a title or detail cut short is said in full above it.
+    readonly property string help: titleText.truncated || detailText.truncated
+                                   ? (meal.title || "") + "\n" + (meal.detail || "") + "\nSee what's in it"
+                                   : "See what's in it"
+
     objectName: "mealTile_" + (meal.id || "")
     implicitWidth: 150 + 24
     implicitHeight: tile.implicitHeight
     Accessible.role: Accessible.Button
     Accessible.name: (meal.title || "") + ", " + (meal.detail || "")
+
+    // The lift under the pointer: a black shadow at 25 %, radius 14, 8 down, coming with the
+    // scale. The shadow needs a real renderer; the software one leaves it out.
+    property real lift: hover.hovered ? 1 : 0
+    Behavior on lift {
+        enabled: !Design.still && !Appearance.reduceMotion
+        NumberAnimation { duration: 300; easing.type: Easing.OutBack; easing.overshoot: 1.2 }
+    }
+    Item {
+        objectName: "mealShadow"
+        width: tile.width
+        height: tile.height
+        scale: tile.scale
+        visible: root.lift > 0 && Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
+        opacity: Math.min(1, Math.max(0, root.lift))
+        layer.enabled: visible
+        layer.effect: DropShadowEffect {
+            color: Qt.rgba(0, 0, 0, 0.25)
+            radius: 14
+            samples: 29
+            horizontalOffset: 0
+            verticalOffset: 8
+            transparentBorder: true
+        }
+        // Only the shadow shows: the shape itself is the page's own dark, under the glass.
+        Rectangle {
+            anchors.fill: parent
+            radius: 20
+            color: HealthKit.backdropBase(true)
+        }
+    }
 
     HealthCard {
         id: tile
@@ -47,6 +83,7 @@ Item {
                 symbol: root.card.symbol
             }
             Text {
+                id: titleText
                 objectName: "mealTitle"
                 Layout.preferredWidth: 150
                 textFormat: Text.PlainText
@@ -58,7 +95,9 @@ Item {
                 color: HealthKit.text
             }
             SizedText {
+                id: detailText
                 objectName: "mealDetail"
+                tipWhenCut: false // the tile's help names it
                 Layout.preferredWidth: 150
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -84,7 +123,7 @@ Item {
 
     ToolTip.visible: hover.hovered && !menu.visible
     ToolTip.delay: 600
-    ToolTip.text: "See what's in it"
+    ToolTip.text: help
 
     Menu {
         id: menu

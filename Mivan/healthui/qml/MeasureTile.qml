@@ -53,6 +53,7 @@ HealthCard {
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
+                CutTip {}
                 text: root.measure.title || ""
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
@@ -95,6 +96,7 @@ HealthCard {
             visible: text.length > 0
             textFormat: Text.PlainText
             elide: Text.ElideRight
+            CutTip {}
             maximumLineCount: 1
             text: root.at >= 0 ? (root.points[root.at].source || "") : ""
             font.pixelSize: 10

@@ -78,6 +78,7 @@ Item {
                         wrapMode: Text.WordWrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
+                        CutTip {}
                         text: root.row.comparison === undefined ? "" : root.row.comparison.rest
                         font.pixelSize: 13
                         color: Graphite.textSecondary

@@ -48,6 +48,7 @@ HealthCard {
                         textFormat: Text.PlainText
                         text: row.modelData.exercise
                         elide: Text.ElideRight
+                        CutTip {}
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
                         color: HealthKit.text
@@ -58,6 +59,7 @@ HealthCard {
                         textFormat: Text.PlainText
                         text: row.modelData.detail
                         elide: Text.ElideRight
+                        CutTip {}
                         font.pixelSize: 12
                         color: HealthKit.secondaryText
                     }

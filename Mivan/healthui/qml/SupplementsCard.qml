@@ -60,6 +60,7 @@ HealthCard {
                         Layout.fillWidth: true
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
+                        CutTip {}
                         text: row.modelData.title
                         font.pixelSize: 13
                         font.weight: Font.DemiBold

@@ -72,6 +72,7 @@ Arrive {
                         font.pixelSize: 12
                         color: HealthKit.secondaryText
                         elide: Text.ElideRight
+                        CutTip {}
                         Layout.fillWidth: true
                         Layout.minimumWidth: 2
                     }

@@ -68,6 +68,7 @@ HealthCard {
                             wrapMode: Text.WordWrap
                             maximumLineCount: 2
                             elide: Text.ElideRight
+                            CutTip {}
                             text: row.modelData.title
                             font.pixelSize: 15
                             font.weight: Font.Medium
