@@ -221,6 +221,10 @@ QCoro::Task<bool> healthPage(StatePtr state, std::shared_ptr<LinkChannel> channe
     co_return true;
 }
 
+// Grams or ml past which a correction's amount is no food's (and past which it wouldn't fit the
+// meal edit's whole number).
+constexpr qint64 kMostEditAmount = 1000000;
+
 // A correction of a logged meal: each edit to the food at its position; a meal left without food
 // goes (its photo with it). One sent again is answered from the meal, which keeps the ids of the
 // corrections made to it; once the meal is gone it is refused.
@@ -231,9 +235,12 @@ QCoro::Task<bool> editMeal(StatePtr state, std::shared_ptr<LinkChannel> channel,
     const std::shared_ptr<Handled::Entry> entry = state->handled.begin(edit.id.value);
     QList<food::MealEdit> edits;
     const auto amount = [](const std::optional<Whole> &v) -> std::optional<int> {
-        // An amount beyond any food's is no amount: it changes nothing, as a negative one.
-        if (!v || qint64(*v) > 1000000 || qint64(*v) < -1000000)
+        if (!v)
             return std::nullopt;
+        // An amount beyond any food's changes nothing, as a negative one does; it is still the
+        // amount given, so the edit's other field doesn't stand in for it.
+        if (qint64(*v) > kMostEditAmount || qint64(*v) < -kMostEditAmount)
+            return -1;
         return int(qint64(*v));
     };
     for (const MealEdit &e : std::as_const(edit.items))

@@ -163,12 +163,17 @@ TEST_F(HandshakeTest, HellosRefusedBeforeAnythingIsSent)
         R"({"version":1,"device":")" + device + R"(","name":"P","nonce":")" + nonce + R"(","pairing":"yes","share":")" + share + "\"}",
         R"({"version":1,"device":")" + device + R"(","name":"P","nonce":")" + nonce + R"(","pairing":false,"share":")" + b64(QByteArray(33, 's')) + "\"}",
         R"({"version":1,"device":")" + device + R"(","name":"P","nonce":")" + nonce.chopped(2) + R"(","pairing":false,"share":")" + share + "\"}",
+        // A nonce of other than 32 bytes, however well written: a short one weakens the proof.
+        R"({"version":1,"device":")" + device + R"(","name":"P","nonce":")" + b64(QByteArray(16, 'n')) + R"(","pairing":false,"share":")" + share + "\"}",
+        R"({"version":1,"device":")" + device + R"(","name":"P","nonce":"","pairing":false,"share":")" + share + "\"}",
+        R"({"version":1,"device":")" + device + R"(","name":"P","nonce":")" + b64(QByteArray(33, 'n')) + R"(","pairing":false,"share":")" + share + "\"}",
         R"([1,2,3])",
     };
     for (const QByteArray &hello : cases) {
         SCOPED_TRACE(hello.toStdString());
         connection = std::make_shared<MemoryConnection>();
         connection->deliver(*framed(hello));
+        connection->finish(); // a Hello wrongly taken ends as closed, without a Proof to wait for
         const LinkResult<Accepted> accepted = mivel::test::await(start());
         ASSERT_FALSE(accepted);
         EXPECT_EQ(accepted.error(), LinkFailure(LinkError::refused));

@@ -172,3 +172,55 @@ TEST(PhoneMealEdits, ACorrectionSentAgainAfterARestartChangesNothing)
         EXPECT_EQ(meals.meal(snack.id).has_value(), step.snackKept) << step.what;
     }
 }
+
+// An edit's amount is its own field (grams for food weighed in grams, ml for a drink), the other
+// standing in only when its own is absent. An amount past any food's changes nothing, as a
+// negative one does: the other field doesn't take its place.
+TEST(PhoneMealEdits, AnAmountPastAnyFoodsChangesNothing)
+{
+    fixture::Stores f;
+    struct Case {
+        const char *what;
+        bool drink; // the food is measured in ml
+        MealEdit edit;
+        double amount; // the food's grams (or ml for the drink) afterwards
+    };
+    const Case cases[] = {
+        {"ml standing in for absent grams", false, MealEdit{std::nullopt, Whole(150), std::nullopt}, 150},
+        {"grams past any food's beside ml", false, MealEdit{Whole(5'000'000'000), Whole(150), std::nullopt}, 200},
+        {"grams below any bound beside ml", false, MealEdit{Whole(-5'000'000'000), Whole(150), std::nullopt}, 200},
+        {"negative grams beside ml", false, MealEdit{Whole(-5), Whole(150), std::nullopt}, 200},
+        {"ml past any drink's beside grams", true, MealEdit{Whole(150), Whole(3'000'000), std::nullopt}, 250},
+        {"a million grams", false, MealEdit{Whole(1'000'000), std::nullopt, std::nullopt}, 1'000'000},
+    };
+    for (const Case &c : cases) {
+        food::MealStore meals{std::nullopt, std::nullopt};
+        food::Meal lunch;
+        lunch.id = QUuid::createUuid();
+        lunch.date = f.now.addSecs(-3600);
+        lunch.kind = food::Meal::Kind::Lunch;
+        food::FoodItem item;
+        item.name = QStringLiteral("Pasta");
+        if (c.drink)
+            item.ml = 250;
+        else
+            item.grams = 200;
+        item.calories = 300;
+        lunch.items = {item};
+        ASSERT_TRUE(meals.add(lunch));
+        PhoneRequests::Stores stores = f.stores();
+        stores.meals = [&] { return &meals; };
+        PhoneRequests requests(stores);
+        fixture::Session session;
+        request::EditMeal edit;
+        edit.id = Identifier(QUuid::createUuid());
+        edit.meal = Identifier(lunch.id);
+        edit.items = {c.edit};
+        ASSERT_TRUE(mivel::test::await(requests.handler()(edit, session.computer, QUuid::createUuid()))) << c.what;
+        EXPECT_FALSE(session.events().first().as<event::Finished>()->error) << c.what;
+        const std::optional<food::Meal> kept = meals.meal(lunch.id);
+        ASSERT_TRUE(kept) << c.what;
+        const std::optional<double> amount = c.drink ? kept->items[0].ml : kept->items[0].grams;
+        EXPECT_EQ(amount, std::optional<double>(c.amount)) << c.what;
+    }
+}
