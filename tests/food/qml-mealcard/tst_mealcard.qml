@@ -54,6 +54,12 @@ Item {
             verify(find(card, "photo").visible)
             // Protein 30 g, carbs 135 g, fat 25 g: 120 of 885 kcal from them.
             fuzzyCompare(card.model.macros[0].share, 120 / 885, 1e-9)
+            // Protein violet, carbs amber, fat sky; the day's energy orange and protein violet.
+            const tints = [find(card, "macro0"), find(card, "macro1"), find(card, "macro2"),
+                           find(card, "dayColumn0"), find(card, "dayColumn1")].map(item => item.tint)
+            const expected = ["#8B5CF6", "#F59E0B", "#0EA5E9", "#F97316", "#8B5CF6"]
+            for (let i = 0; i < tints.length; ++i)
+                verify(Qt.colorEqual(tints[i], expected[i]), "tint " + i + " is " + tints[i])
         }
 
         function test_1b_theGlucoseAfterTheMealShowsOnlyWithReadings() {
