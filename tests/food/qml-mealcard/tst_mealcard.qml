@@ -50,6 +50,7 @@ Item {
             compare(find(snack, "extras").text, "Fiber 0 g \u00B7 sugar 0 g \u00B7 salt 1.2 g")
             compare(snack.model.symbol, "carrot.fill")
             compare(find(snack, "photo").visible, false)
+            verify(Qt.colorEqual(find(snack, "placeholder").color, "#F97316"))
             tryCompare(find(card, "photo"), "status", Image.Ready)
             verify(find(card, "photo").visible)
             // Protein 30 g, carbs 135 g, fat 25 g: 120 of 885 kcal from them.
