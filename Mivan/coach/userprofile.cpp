@@ -68,15 +68,22 @@ std::optional<E> fromRaw(const std::array<const char *, N> &names, const QJsonVa
     return std::nullopt;
 }
 
-// The list of known raw values, each once, in stored order.
-template<class E, std::size_t N>
-QList<E> listFromRaw(const std::array<const char *, N> &names, const QJsonValue &value)
+// A stored list is read when it is an array of texts: each known raw value once, in stored order,
+// the other texts dropped (an array of unknown texts is an empty list). Anything else (no key,
+// null, no array, an array holding a non-text) leaves `field` as it was: its default.
+template<class E, class Read>
+void readList(const QJsonValue &value, QList<E> &field, Read read)
 {
+    if (!value.isArray())
+        return;
+    const QJsonArray array = value.toArray();
+    if (std::ranges::any_of(array, [](const QJsonValue &v) { return !v.isString(); }))
+        return;
     QList<E> list;
-    for (const QJsonValue &v : value.toArray())
-        if (const std::optional<E> e = fromRaw<E>(names, v); e && !list.contains(*e))
+    for (const QJsonValue &v : array)
+        if (const std::optional<E> e = read(v.toString()); e && !list.contains(*e))
             list << *e;
-    return list;
+    field = list;
 }
 
 template<class E, std::size_t N>
@@ -133,32 +140,37 @@ UserProfile UserProfile::load(const SettingsStore &settings)
     profile.workEnd = wholeIn(o.value(QLatin1String("workEnd")), 1, 24, profile.workEnd);
     profile.trainingDaysPerWeek = wholeIn(o.value(QLatin1String("trainingDaysPerWeek")), 0, 7, profile.trainingDaysPerWeek);
     profile.sessionMinutes = wholeIn(o.value(QLatin1String("sessionMinutes")), 5, 240, profile.sessionMinutes);
-    if (o.contains(QLatin1String("workdays"))) {
-        profile.workdays.clear();
-        for (const QJsonValue &v : o.value(QLatin1String("workdays")).toArray()) {
-            const int day = wholeIn(v, 1, 7, 0);
-            if (day != 0 && !profile.workdays.contains(day))
-                profile.workdays << day;
+    // The weekdays are read as a whole: one entry that is no whole number keeps the default days.
+    // A day outside 1 to 7 names no weekday and is dropped; a repeated one is kept once.
+    if (const QJsonValue days = o.value(QLatin1String("workdays")); days.isArray()) {
+        QList<int> list;
+        bool whole = true;
+        for (const QJsonValue &v : days.toArray()) {
+            const std::optional<qint64> day = json::exactWhole(v);
+            if (!day) {
+                whole = false;
+                break;
+            }
+            if (*day >= 1 && *day <= 7 && !list.contains(int(*day)))
+                list << int(*day);
         }
+        if (whole)
+            profile.workdays = list;
     }
-    if (o.contains(QLatin1String("activities")))
-        profile.activities.clear();
-    for (const QJsonValue &v : o.value(QLatin1String("activities")).toArray()) {
-        for (const MovementEntry &e : kMovements)
-            if (v.toString() == QLatin1String(e.raw) && !profile.activities.contains(e.movement))
-                profile.activities << e.movement;
-    }
-    for (const QJsonValue &v : o.value(QLatin1String("goals")).toArray()) {
+    readList(o.value(QLatin1String("activities")), profile.activities,
+             [](const QString &raw) { return movementFromRaw(raw); });
+    readList(o.value(QLatin1String("goals")), profile.goals, [](const QString &raw) -> std::optional<Goal> {
         for (const GoalEntry &e : kGoals)
-            if (v.toString() == QLatin1String(e.raw) && !profile.goals.contains(e.goal))
-                profile.goals << e.goal;
-    }
+            if (raw == QLatin1String(e.raw))
+                return e.goal;
+        return std::nullopt;
+    });
     profile.preferredWindow = fromRaw<Window>(kWindows, o.value(QLatin1String("preferredWindow"))).value_or(profile.preferredWindow);
     profile.onboarded = o.value(QLatin1String("onboarded")).toBool(false);
     profile.job = fromRaw<Job>(kJobs, o.value(QLatin1String("job")));
     profile.posture = fromRaw<Posture>(kPostures, o.value(QLatin1String("posture"))).value_or(profile.posture);
-    if (o.contains(QLatin1String("areas")))
-        profile.areas = listFromRaw<LifeArea>(kAreas, o.value(QLatin1String("areas")));
+    readList(o.value(QLatin1String("areas")), profile.areas,
+             [](const QString &raw) { return fromRaw<LifeArea>(kAreas, QJsonValue(raw)); });
     profile.tone = fromRaw<Tone>(kTones, o.value(QLatin1String("tone"))).value_or(profile.tone);
     profile.hideWeight = optionalBool(o.value(QLatin1String("hideWeight")));
     profile.hideCalories = optionalBool(o.value(QLatin1String("hideCalories")));

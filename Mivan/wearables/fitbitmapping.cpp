@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 
 namespace mivel::wearables::fitbit {
 
@@ -206,6 +207,27 @@ QList<MetricKind> kindsOf(const char *reply)
 
 namespace {
 constexpr double kShortestWorkoutMs = 5 * 60 * 1000.0;
+
+// The log's number as a whole 64-bit integer, read exactly when it is written as one (a double
+// holds only 53 bits), else its fraction cut off; none when it isn't a number in that range.
+std::optional<qint64> logNumber(const QJsonValue &value)
+{
+    if (value.isDouble()) {
+        constexpr qint64 none = std::numeric_limits<qint64>::min();
+        if (const qint64 exact = value.toInteger(none); exact != none)
+            return exact;
+    } else if (value.isString()) {
+        const QString text = value.toString();
+        bool whole = false;
+        const qint64 exact = text.toLongLong(&whole);
+        if (whole && text == text.trimmed())
+            return exact;
+    }
+    const std::optional<double> v = number(value);
+    if (!v || !(*v > -9.2e18 && *v < 9.2e18))
+        return std::nullopt;
+    return qint64(std::trunc(*v));
+}
 } // namespace
 
 QList<health::Workout> workouts(const QJsonValue &reply, const QTimeZone &zone)
@@ -229,8 +251,8 @@ QList<health::Workout> workouts(const QJsonValue &reply, const QTimeZone &zone)
         // The log's number, its fraction cut off; an entry without a readable one is known by
         // its start time.
         QString id = startText.toString();
-        if (const std::optional<double> v = member(activity, "logId"); v && *v >= 0 && *v < 9.0e15)
-            id = QString::number(qint64(std::trunc(*v)));
+        if (const std::optional<qint64> log = logNumber(activity.value(QLatin1String("logId"))))
+            id = QString::number(*log);
         health::Workout w;
         w.id = QStringLiteral("Fitbit:") + id;
         const QJsonValue name = activity.value(QLatin1String("activityName"));

@@ -64,10 +64,50 @@ TEST(UserProfileStore, UnknownValuesFallBackWithoutLosingTheRest)
     EXPECT_EQ(p.sessionMinutes, UserProfile{}.sessionMinutes);
     EXPECT_EQ(p.name, "Kim");
     EXPECT_FALSE(p.job.has_value());
-    EXPECT_EQ(p.workdays, (QList<int>{2, 1}));
+    EXPECT_EQ(p.workdays, UserProfile{}.workdays) << "a day that is no whole number keeps the default days";
     EXPECT_EQ(p.tone, UserProfile::Tone::Brief);
     EXPECT_EQ(p.areas, (QList<UserProfile::LifeArea>{UserProfile::LifeArea::Focus}));
     EXPECT_TRUE(p.onboarded);
+}
+
+TEST(UserProfileStore, StoredListsAreReadAsAWhole)
+{
+    using M = UserProfile::Movement;
+    using A = UserProfile::LifeArea;
+    const UserProfile defaults;
+    struct Case {
+        const char *stored;
+        QList<M> activities;
+        QList<A> areas;
+        QList<int> workdays;
+    };
+    const Case cases[] = {
+        {R"({"activities":["gym","skating","yoga"]})", {M::Gym, M::Yoga}, defaults.areas, defaults.workdays},
+        {R"({"activities":[],"areas":[]})", {}, {}, defaults.workdays},
+        {R"({"activities":["skating"],"areas":["nowhere"]})", {}, {}, defaults.workdays},
+        {R"({"activities":["gym",3],"areas":["travel",null]})", defaults.activities, defaults.areas, defaults.workdays},
+        {R"({"activities":null,"areas":"travel","workdays":null})", defaults.activities, defaults.areas,
+         defaults.workdays},
+        {R"({"activities":{"gym":true},"workdays":"2"})", defaults.activities, defaults.areas, defaults.workdays},
+        {R"({"workdays":[2,"x"]})", defaults.activities, defaults.areas, defaults.workdays},
+        {R"({"workdays":[4,9,4,1]})", defaults.activities, defaults.areas, {4, 1}},
+        {R"({"workdays":[]})", defaults.activities, defaults.areas, {}},
+    };
+    for (const Case &c : cases) {
+        TempFolder folder;
+        SettingsStore settings(folder.path(), "test");
+        settings.setValue("coach.profile", QString::fromUtf8(c.stored));
+        const UserProfile p = UserProfile::load(settings);
+        EXPECT_EQ(p.activities, c.activities) << c.stored;
+        EXPECT_EQ(p.areas, c.areas) << c.stored;
+        EXPECT_EQ(p.workdays, c.workdays) << c.stored;
+    }
+    TempFolder folder;
+    SettingsStore settings(folder.path(), "test");
+    settings.setValue("coach.profile", R"({"goals":["sleep",1]})");
+    EXPECT_TRUE(UserProfile::load(settings).goals.isEmpty());
+    settings.setValue("coach.profile", R"({"goals":["sleep","fame","money"]})");
+    EXPECT_EQ(UserProfile::load(settings).goals, (QList<UserProfile::Goal>{UserProfile::Goal::Sleep, UserProfile::Goal::Money}));
 }
 
 TEST(UserProfileStore, CalendarDaysMapOntoQtWeekdays)

@@ -18,7 +18,8 @@ RowLayout {
             id: dayColumn
             required property var modelData
             required property int index
-            readonly property color tint: modelData.over ? Theme.red : (index === 0 ? Theme.orange : Theme.violet)
+            readonly property color tint: modelData.over ? Theme.red : (index === 0 ? Theme.ember : Theme.violet)
+            objectName: "dayColumn" + index
             spacing: 4
             Layout.fillWidth: true
             RowLayout {
@@ -28,7 +29,7 @@ RowLayout {
                     textFormat: Text.PlainText
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
-                    color: Theme.inkSoft
+                    color: Theme.alpha(Theme.primary, 0.78)
                 }
                 Item { Layout.fillWidth: true }
                 Text {
@@ -37,7 +38,7 @@ RowLayout {
                     textFormat: Text.PlainText
                     font.pixelSize: 11
                     font.weight: Font.Medium
-                    color: Theme.inkSoft
+                    color: Theme.alpha(Theme.primary, 0.78)
                 }
             }
             Rectangle {

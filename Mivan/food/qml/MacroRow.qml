@@ -18,7 +18,8 @@ RowLayout {
             id: chip
             required property var modelData
             required property int index
-            readonly property color tint: [Theme.violet, Theme.orange, Theme.sky][index]
+            readonly property color tint: [Theme.violet, Theme.amber, Theme.sky][index]
+            objectName: "macro" + index
             Layout.fillWidth: true
             implicitHeight: chipColumn.implicitHeight + 14
             radius: 8

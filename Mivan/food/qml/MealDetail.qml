@@ -286,7 +286,7 @@ Item {
                                 Repeater {
                                     model: [
                                         { name: "Protein", grams: food.modelData.protein, tint: Theme.violet },
-                                        { name: "Carbs", grams: food.modelData.carbs, tint: Theme.orange },
+                                        { name: "Carbs", grams: food.modelData.carbs, tint: Theme.amber },
                                         { name: "Fat", grams: food.modelData.fat, tint: Theme.sky }
                                     ]
                                     delegate: Row {

@@ -31,7 +31,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: Font.Medium
-                color: Theme.inkSoft
+                color: Theme.alpha(Theme.primary, 0.78)
             }
             Item { Layout.fillWidth: true }
             Rectangle {
@@ -39,25 +39,29 @@ Rectangle {
                 implicitHeight: verdictText.implicitHeight + 6
                 radius: height / 2
                 color: Theme.alpha(view.tint, 0.14)
-                Text {
+                SizedText {
                     id: verdictText
                     objectName: "glucoseVerdict"
                     anchors.centerIn: parent
                     text: view.shown ? view.g.verdict : ""
                     Accessible.name: "Glucose: " + text
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    size: 11.5
                     font.weight: Font.Bold
                     color: view.tint
                 }
             }
         }
-        // The three hours after the meal, the level before as a dashed line.
+        // The three hours after the meal, the level before as a dashed line, the hours under it;
+        // hovering shows the nearest reading.
+        Item {
+            objectName: "glucosePlot"
+            Layout.fillWidth: true
+            implicitHeight: 110
         Canvas {
             id: chart
             objectName: "glucoseChart"
-            Layout.fillWidth: true
-            implicitHeight: 110
+            width: parent.width
+            height: parent.height - axis.height - 4
             readonly property var points: view.shown ? view.g.points : []
             onPointsChanged: requestPaint()
             onWidthChanged: requestPaint()
@@ -102,13 +106,50 @@ Rectangle {
                 ctx.stroke()
             }
         }
-        Text {
+        Item {
+            id: axis
+            objectName: "glucoseAxis"
+            width: parent.width
+            height: 14
+            anchors.bottom: parent.bottom
+            Repeater {
+                model: [0, 60, 120, 180]
+                SizedText {
+                    required property int modelData
+                    text: modelData === 0 ? "meal" : (modelData / 60) + " h"
+                    size: 10
+                    color: Theme.inkSoft
+                    // Each label centred on its minute, the outer two kept inside the card.
+                    x: Math.max(0, Math.min(axis.width - implicitWidth,
+                                            modelData / 180 * (chart.width - 2) + 1 - implicitWidth / 2))
+                }
+            }
+        }
+        ChartHover {
+            objectName: "glucoseHover"
+            anchors.fill: parent
+            plot: Qt.rect(0, 0, chart.width, chart.height)
+            valueAt: function(x) { return (x - 1) / Math.max(chart.width - 2, 1) * 180 }
+            snap: function(minute) {
+                const i = view.shown ? ChartKit.nearestIndex(view.g.minutes, minute) : -1
+                return i < 0 ? null : i
+            }
+            positionOf: function(i) {
+                return view.shown && i < chart.points.length ? chart.points[i].minute / 180 * (chart.width - 2) + 1 : NaN
+            }
+            bubble: function(i) {
+                if (!view.shown || i >= chart.points.length)
+                    return null
+                const p = chart.points[i]
+                return { title: p.title, rows: [{ color: view.tint, label: "Glucose", value: p.reading }], note: p.note }
+            }
+        }
+        }
+        SizedText {
             objectName: "glucoseSentence"
             text: view.shown ? view.g.sentence : ""
-            Accessible.name: text
-            textFormat: Text.PlainText
-            font.pixelSize: 12
-            color: Theme.inkSoft
+            size: 11.5
+            color: Theme.alpha(Theme.primary, 0.78)
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }

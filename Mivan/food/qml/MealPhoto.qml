@@ -17,7 +17,7 @@ Item {
         id: frame
         anchors.fill: parent
         radius: root.size * 0.24
-        color: Theme.alpha(Theme.orange, 0.14)
+        color: Theme.alpha(Theme.ember, 0.14)
         clip: true
 
         Symbol {
@@ -27,7 +27,7 @@ Item {
             name: root.symbol
             size: root.size * 0.38
             font.weight: Font.DemiBold
-            color: Theme.orange
+            color: Theme.ember
         }
         Image {
             id: photo

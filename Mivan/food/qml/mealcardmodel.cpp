@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -53,14 +54,29 @@ QVariantMap glucoseOf(const std::optional<Meal> &meal, const MealCardServices &s
         glucoseResponse(meal->date, s.glucose(meal->date.addSecs(-3600), meal->date.addSecs(4 * 3600)));
     if (!response)
         return {};
+    // Each point with what its chart bubble says: "At the meal", else "45 min after"; the reading;
+    // how far it stands over the level before (a reading under it, +0).
     QVariantList points;
-    for (const GlucosePoint &p : response->curve)
-        points.append(QVariantMap{{QStringLiteral("minute"), p.after / 60}, {QStringLiteral("value"), p.value}});
+    QVariantList minutes;
+    for (const GlucosePoint &p : response->curve) {
+        const double minute = p.after / 60;
+        const QString title = minute == 0 ? QStringLiteral("At the meal")
+                                          : QString::number(qint64(std::trunc(std::clamp(minute, -1e15, 1e15))))
+                                                + QStringLiteral(" min after");
+        points.append(QVariantMap{{QStringLiteral("minute"), minute},
+                                  {QStringLiteral("value"), p.value},
+                                  {QStringLiteral("title"), title},
+                                  {QStringLiteral("reading"), whole(p.value) + QStringLiteral(" mg/dL")},
+                                  {QStringLiteral("note"), QStringLiteral("+") + whole(std::max(p.value - response->baseline, 0.0))
+                                                               + QStringLiteral(" over before")}});
+        minutes.append(minute);
+    }
     return {{QStringLiteral("verdict"), response->verdict()},
             {QStringLiteral("tone"), response->verdictColour()},
             {QStringLiteral("sentence"), response->sentence() + u'.'},
             {QStringLiteral("baseline"), response->baseline},
-            {QStringLiteral("points"), points}};
+            {QStringLiteral("points"), points},
+            {QStringLiteral("minutes"), minutes}};
 }
 
 QThreadPool *poolOf(const MealCardServices &s)

@@ -50,22 +50,55 @@ Item {
             compare(find(snack, "extras").text, "Fiber 0 g \u00B7 sugar 0 g \u00B7 salt 1.2 g")
             compare(snack.model.symbol, "carrot.fill")
             compare(find(snack, "photo").visible, false)
+            verify(Qt.colorEqual(find(snack, "placeholder").color, "#F97316"))
             tryCompare(find(card, "photo"), "status", Image.Ready)
             verify(find(card, "photo").visible)
             // Protein 30 g, carbs 135 g, fat 25 g: 120 of 885 kcal from them.
             fuzzyCompare(card.model.macros[0].share, 120 / 885, 1e-9)
+            // Protein violet, carbs amber, fat sky; the day's energy orange and protein violet.
+            const tints = [find(card, "macro0"), find(card, "macro1"), find(card, "macro2"),
+                           find(card, "dayColumn0"), find(card, "dayColumn1")].map(item => item.tint)
+            const expected = ["#8B5CF6", "#F59E0B", "#0EA5E9", "#F97316", "#8B5CF6"]
+            for (let i = 0; i < tints.length; ++i)
+                verify(Qt.colorEqual(tints[i], expected[i]), "tint " + i + " is " + tints[i])
         }
 
         function test_1b_theGlucoseAfterTheMealShowsOnlyWithReadings() {
             verify(find(card, "glucose").visible)
             compare(find(card, "glucoseVerdict").text, "A moderate rise")
             compare(find(card, "glucoseSentence").text, "Rose 46 mg/dL, peaked after 45 min, back near where it started in 1 h 45.")
-            compare(find(card, "glucoseSentence").textFormat, Text.PlainText)
+            compare(find(card, "glucoseSentence").label.textFormat, Text.PlainText)
             compare(card.model.glucose.points.length, 9)
             compare(card.model.glucose.points[3].minute, 45)
+            // What hovering each reading says: the meal itself, then the minutes after it, the
+            // reading and how far over the level before it stands.
+            const said = card.model.glucose.points.map(p => [p.title, p.reading, p.note])
+            compare(said[0], ["At the meal", "95 mg/dL", "+0 over before"])
+            compare(said[3], ["45 min after", "141 mg/dL", "+46 over before"])
+            compare(said[8], ["120 min after", "100 mg/dL", "+5 over before"])
             // The snack at 16:00 has no readings around it: no section.
             compare(find(snack, "glucose").visible, false)
             compare(snack.model.glucose.verdict, undefined)
+        }
+
+        function test_1c_hoveringTheGlucoseChartShowsTheNearestReading() {
+            const plot = find(card, "glucosePlot")
+            const chart = find(card, "glucoseChart")
+            verify(plot.height <= 110)
+            const at = minute => minute / 180 * (chart.width - 2) + 1
+            mouseMove(plot, at(41), chart.height / 2)
+            tryCompare(find(card, "bubbleTitle"), "text", "45 min after")
+            verify(find(card, "bubble").visible)
+            mouseMove(plot, at(2), chart.height / 2)
+            tryCompare(find(card, "bubbleTitle"), "text", "At the meal")
+            // The hours under the chart.
+            const axis = find(card, "glucoseAxis")
+            const labels = []
+            for (let i = 0; i < axis.children.length; ++i)
+                if (axis.children[i].text !== undefined)
+                    labels.push(axis.children[i].text)
+            compare(labels, ["meal", "1 h", "2 h", "3 h"])
+            mouseMove(window, 1, 1)
         }
 
         function test_2_aRemovalThatCantBeSavedIsShownAndTheMealStays() {
