@@ -45,7 +45,7 @@ Item {
         opacity: Math.min(1, Math.max(0, root.lift))
         layer.enabled: visible
         layer.effect: DropShadowEffect {
-            color: Qt.rgba(0, 0, 0, 0.25)
+            color: Theme.shadowAt(0.25)
             radius: 14
             samples: 29
             horizontalOffset: 0
@@ -121,9 +121,12 @@ Item {
     Keys.onSpacePressed: root.opened(root)
     activeFocusOnTab: true
 
-    ToolTip.visible: hover.hovered && !menu.visible
-    ToolTip.delay: 600
-    ToolTip.text: help
+    // A meal's title and foods come from outside: drawn as plain text.
+    PlainToolTip {
+        visible: hover.hovered && !menu.visible
+        delay: 600
+        text: root.help
+    }
 
     Menu {
         id: menu
