@@ -857,6 +857,30 @@ TEST(TripsPageView, TheWidePassDrawsTheEntryTilePillDetailsAndPacking)
     const QList<QQuickItem *> titles = shown(itemsNamed(hero, QStringLiteral("entryTitle")));
     ASSERT_EQ(titles.size(), 1);
     EXPECT_EQ(titles[0]->property("text").toString(), "ESTA for New York");
+    // An authorisation, not a visa: the wide tile shows the passport picture on its orange glow.
+    EXPECT_EQ(shown(itemsNamed(hero, QStringLiteral("entryPassport"))).size(), 1);
+    EXPECT_TRUE(shown(itemsNamed(hero, QStringLiteral("entryVisa"))).isEmpty());
+    EXPECT_TRUE(shown(itemsNamed(hero, QStringLiteral("entrySymbol"))).isEmpty());
+    const QList<QQuickItem *> glow = shown(itemsNamed(hero, QStringLiteral("entryPictureShadow")));
+    ASSERT_EQ(glow.size(), 1);
+    const QList<QQuickItem *> layers = shown(itemsNamed(glow[0], QStringLiteral("flatShadowLayer")));
+    ASSERT_FALSE(layers.isEmpty());
+    double clear = 1;
+    for (const QQuickItem *layer : layers)
+        clear *= 1 - layer->property("color").value<QColor>().alphaF();
+    EXPECT_NEAR(1 - clear, 0.5, 0.005);
+    EXPECT_EQ(layers.last()->property("color").value<QColor>().rgb(), QColor(0xFB, 0x92, 0x3C).rgb());
+    // A document's name too long for the tile is cut, and the tooltip gives it whole before the note.
+    const QString longName = QStringLiteral("Electronic System for Travel Authorization ").repeated(6) + QStringLiteral("for New York");
+    titles[0]->setProperty("text", longName);
+    EXPECT_TRUE(waitUntil([&] { return titles[0]->property("truncated").toBool(); }));
+    EXPECT_LE(titles[0]->mapToItem(hero, QPointF(titles[0]->width(), 0)).x(), hero->width());
+    QObject *tip = nullptr;
+    for (QObject *candidate : hero->findChildren<QObject *>(QStringLiteral("entryTip")))
+        if (candidate->parent() == titles[0]->parentItem() || candidate->parent() == titles[0]->parent())
+            tip = candidate;
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->property("text").toString(), longName + "\nApply online at least 72 hours before.");
     EXPECT_EQ(shown(itemsNamed(hero, QStringLiteral("passPassportPill"))).size(), 1);
     QStringList values;
     for (QQuickItem *value : shown(itemsNamed(hero, QStringLiteral("factValue"))))
@@ -875,6 +899,9 @@ TEST(TripsPageView, TheWidePassDrawsTheEntryTilePillDetailsAndPacking)
     const QList<QQuickItem *> tall = itemsNamed(item, QStringLiteral("tallPass"));
     ASSERT_EQ(tall.size(), 1);
     EXPECT_EQ(shown(itemsNamed(tall[0], QStringLiteral("entryTile"))).size(), 1);
+    // The tall tile shows the document's symbol, no picture.
+    EXPECT_EQ(shown(itemsNamed(tall[0], QStringLiteral("entrySymbol"))).size(), 1);
+    EXPECT_TRUE(shown(itemsNamed(tall[0], QStringLiteral("entryPassport"))).isEmpty());
     const QList<QQuickItem *> bottom = itemsNamed(tall[0], QStringLiteral("bottomValue"));
     ASSERT_EQ(bottom.size(), 1);
     EXPECT_FALSE(bottom[0]->isVisible());

@@ -7,6 +7,7 @@
 
 #include "support/wait.h"
 
+#include <QColor>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace mivel;
@@ -261,6 +263,34 @@ TEST(TripViewsQml, TheFlightMapDrawsTheMapForKnownAirportsAndTheArcOtherwise)
         QQuickItem *land = findItem(shown.item, QStringLiteral("land"));
         ASSERT_TRUE(land);
         EXPECT_EQ(land->property("count").toInt() > 0, map) << code.toStdString();
+    }
+}
+
+// The map's two airport pills glow in the accent at 60 %, 6 points out, drawn without shader
+// effects; the drawn arc's pills don't glow.
+TEST(TripViewsQml, TheMapsAirportPillsGlow)
+{
+    for (const auto &[code, map] : {std::pair{QStringLiteral("MUC"), true}, std::pair{QStringLiteral("QQQ"), false}}) {
+        Shown shown;
+        shown.show("FlightMap.qml", {{QStringLiteral("value"), tripValue(booked(code))}}, QSizeF(600, 360));
+        if (HasFatalFailure())
+            return;
+        QList<QQuickItem *> glows = findItems(shown.item, QStringLiteral("labelGlow"));
+        glows.removeIf([](const QQuickItem *g) { return !g->isVisible(); });
+        ASSERT_EQ(glows.size(), map ? 2 : 0) << code.toStdString();
+        for (QQuickItem *glow : glows) {
+            const QList<QQuickItem *> layers = findItems(glow, QStringLiteral("flatShadowLayer"));
+            ASSERT_FALSE(layers.isEmpty());
+            double clear = 1;
+            double widest = 0;
+            for (const QQuickItem *layer : layers) {
+                clear *= 1 - layer->property("color").value<QColor>().alphaF();
+                widest = std::max(widest, layer->width());
+            }
+            EXPECT_NEAR(1 - clear, 0.6, 0.005);
+            EXPECT_NEAR(widest - glow->width(), 12, 0.01);
+            EXPECT_EQ(layers.first()->property("color").value<QColor>().rgb(), QColor(0xF4, 0x72, 0xB6).rgb());
+        }
     }
 }
 

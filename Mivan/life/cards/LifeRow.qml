@@ -75,6 +75,7 @@ Item {
                     color: LifeLook.whiteAt(0.4)
                     elide: Text.ElideRight
                     maximumLineCount: 1
+                    CutTip {}
                 }
             }
             SizedText {

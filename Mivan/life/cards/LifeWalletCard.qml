@@ -21,31 +21,21 @@ LifeCard {
                 id: title
                 objectName: "walletTitle"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, parent.width - switchRow.width - 10)
+                width: Math.min(implicitWidth, parent.width - alerts.width - 10)
                 text: root.view.title || ""
             }
-            Row {
-                id: switchRow
+            // The switch alone: its name is for screen readers, its tooltip says what it turns on.
+            ToggleSwitch {
+                id: alerts
+                objectName: "alerts"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 10
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Alerts"
-                    textFormat: Text.PlainText
-                    font.pixelSize: 14
-                    color: LifeLook.whiteAt(0.5)
-                }
-                ToggleSwitch {
-                    id: alerts
-                    objectName: "alerts"
-                    darkGround: true
-                    checked: root.bento.alerts
-                    onToggled: root.bento.alerts = checked
-                    Accessible.name: "Alerts"
-                    ToolTip.visible: hovered
-                    ToolTip.text: "Money forecast and unusual charges"
-                }
+                darkGround: true
+                checked: root.bento.alerts
+                onToggled: root.bento.alerts = checked
+                Accessible.name: "Alerts"
+                ToolTip.visible: hovered
+                ToolTip.text: "Money forecast and unusual charges"
             }
         }
 

@@ -15,6 +15,10 @@ LifeCard {
     readonly property var view: bento.revision >= 0 ? bento.week(category, hover) : ({})
     readonly property int dayCount: view.days ? view.days.length : 0
 
+    // Shader effects where the renderer draws them; on the software renderer flat rounded layers
+    // stand in for the glow and the shadow.
+    readonly property bool shaded: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
+
     function categoryItems() {
         const items = [{ title: "All categories", action: () => { root.category = "" } }, null]
         for (const c of bento.weekCategories)
@@ -88,7 +92,19 @@ LifeCard {
                         radius: 17
                         color: LifeLook.whiteAt(0.055)
                     }
+                    // Today's amber glow where the renderer has no shader effects.
+                    FlatShadow {
+                        objectName: "todayGlow"
+                        visible: day.modelData.today && bar.visible && !root.shaded
+                        anchors.bottom: parent.bottom
+                        width: 34
+                        height: bar.height
+                        cornerRadius: 17
+                        blur: 11
+                        color: LifeLook.at(LifeLook.orange, 0.45)
+                    }
                     Rectangle {
+                        id: bar
                         objectName: "bar"
                         anchors.bottom: parent.bottom
                         width: 34
@@ -108,7 +124,7 @@ LifeCard {
                             reach: parent.height * 0.2
                         }
                         // Today's bar glows amber where the renderer draws effects.
-                        layer.enabled: day.modelData.today && visible && Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
+                        layer.enabled: day.modelData.today && visible && root.shaded
                         layer.effect: DropShadowEffect {
                             color: LifeLook.at(LifeLook.orange, 0.45)
                             radius: 11
@@ -125,13 +141,23 @@ LifeCard {
                         height: bubbleText.implicitHeight + 8
                         radius: 10
                         color: LifeLook.white
-                        layer.enabled: visible && Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
+                        layer.enabled: visible && root.shaded
                         layer.effect: DropShadowEffect {
                             color: LifeLook.blackAt(0.35)
                             radius: 7
                             samples: 15
                             verticalOffset: 6
                             transparentBorder: true
+                        }
+                        FlatShadow {
+                            objectName: "bubbleShadow"
+                            visible: !root.shaded
+                            z: -1
+                            anchors.fill: parent
+                            cornerRadius: parent.radius
+                            blur: 7
+                            dropY: 6
+                            color: LifeLook.blackAt(0.35)
                         }
                         SizedText {
                             id: bubbleText

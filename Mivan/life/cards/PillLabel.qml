@@ -25,12 +25,11 @@ Item {
         id: row
         anchors.centerIn: parent
         spacing: 5
-        Text {
+        SizedText {
             objectName: "pillTitle"
             anchors.verticalCenter: parent.verticalCenter
             text: root.title
-            textFormat: Text.PlainText
-            font.pixelSize: 13
+            size: 12.5
             color: LifeLook.whiteAt(0.7)
             maximumLineCount: 1
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Mivel.Ui
 import Mivel.LifeCards
 
 // The range's running total against the whole period before (dashed), behind the spent card;
@@ -61,6 +62,16 @@ Item {
         height: 30
         radius: 15
         color: LifeLook.at(LifeLook.amber, 0.22)
+        // The white dot's amber glow.
+        FlatShadow {
+            objectName: "markerGlow"
+            anchors.centerIn: parent
+            width: 16
+            height: 16
+            cornerRadius: 8
+            blur: 10
+            color: LifeLook.at(LifeLook.amber, 0.7)
+        }
         Rectangle {
             anchors.centerIn: parent
             width: 16

@@ -14,6 +14,16 @@ Item {
 
     implicitHeight: 142
 
+    // The card's shadow under its face.
+    FlatShadow {
+        objectName: "walletShadow"
+        anchors.fill: parent
+        cornerRadius: 18
+        blur: 15
+        dropY: 18
+        color: LifeLook.blackAt(0.45)
+    }
+
     Shape {
         objectName: "face"
         anchors.fill: parent

@@ -1,7 +1,9 @@
 import QtQuick
+import Mivel.Ui
 import Mivel.LifeCards
 
-// A card's title: the text itself, 17-point medium, white at 82 %, one line.
+// A card's title: the text itself, 17-point medium, white at 82 %, one line; cut, it shows its
+// whole text in a tooltip.
 Text {
     font.pixelSize: 17
     font.weight: Font.Medium
@@ -9,4 +11,6 @@ Text {
     elide: Text.ElideRight
     maximumLineCount: 1
     textFormat: Text.PlainText
+
+    CutTip {}
 }

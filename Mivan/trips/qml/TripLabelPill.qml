@@ -14,14 +14,15 @@ Rectangle {
     width: label.implicitWidth + 16
     height: label.implicitHeight + 8
 
-    Rectangle {
+    // On the map it glows: the accent at 60 %, 6 points out, on any renderer.
+    FlatShadow {
+        objectName: "labelGlow"
         visible: root.glow
-        anchors.centerIn: parent
-        width: parent.width + 8
-        height: parent.height + 8
-        radius: height / 2
+        anchors.fill: parent
         z: -1
-        color: TripLook.faded(TripLook.flight, 0.3)
+        cornerRadius: height / 2
+        blur: 6
+        color: TripLook.faded(TripLook.flight, 0.6)
     }
     Text {
         id: label

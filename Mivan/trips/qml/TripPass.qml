@@ -198,14 +198,36 @@ Item {
         implicitHeight: Math.max(picture.implicitHeight, texts.implicitHeight, apply.visible ? apply.implicitHeight : 0)
         Accessible.role: Accessible.Grouping
         Accessible.name: (entry.title || "") + ", " + (entry.applyBy || "")
-        Symbol {
+        // The wide pass shows the document itself on its orange glow; the tall one its symbol.
+        Item {
             id: picture
+            objectName: "entryPicture"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
-            width: tile.wide ? 24 : implicitWidth
-            name: tile.wide ? (tile.entry.visa ? "doc.text.fill" : "person.text.rectangle") : "person.text.rectangle"
-            size: tile.wide ? 24 : 17
-            color: Graphite.warn
+            width: tile.wide ? 24 : tallSymbol.implicitWidth
+            height: tile.wide ? 34 : tallSymbol.implicitHeight
+            implicitHeight: height
+            Accessible.ignored: true
+            FlatShadow {
+                objectName: "entryPictureShadow"
+                visible: tile.wide
+                anchors.fill: parent
+                cornerRadius: 3
+                blur: 4
+                dropY: 3
+                color: Qt.rgba(0.984, 0.573, 0.235, 0.5) // #FB923C at half
+            }
+            GlassVisa { objectName: "entryVisa"; visible: tile.wide && tile.entry.visa === true; anchors.fill: parent }
+            GlassPassport { objectName: "entryPassport"; visible: tile.wide && tile.entry.visa !== true; anchors.fill: parent }
+            Symbol {
+                id: tallSymbol
+                objectName: "entrySymbol"
+                visible: !tile.wide
+                anchors.centerIn: parent
+                name: "person.text.rectangle"
+                size: 17
+                color: Graphite.warn
+            }
         }
         Column {
             id: texts
@@ -222,6 +244,8 @@ Item {
                 width: parent.width
                 text: tile.entry.title || ""
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
                 color: tile.entry.titleColour || Graphite.warn
@@ -233,17 +257,21 @@ Item {
                 width: parent.width
                 text: tile.entry.applyBy || ""
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
                 font.pixelSize: 13
                 color: TripLook.text
             }
             HoverHandler { id: tileHover }
+            // The note, after the lines in full when either is cut.
             PlainToolTip {
+                objectName: "entryTip"
+                readonly property string cut: [entryTitle.truncated ? entryTitle.text : "", entryApplyBy.truncated ? entryApplyBy.text : ""]
+                                              .filter(t => t.length > 0).join("\n")
+                // Without a note each cut line shows its own tooltip.
                 visible: tileHover.hovered && tile.hasHelp
                 delay: 500
-                // a cut line is told whole before the help
-                text: (entryTitle.truncated ? (tile.entry.title || "") + "\n" : "")
-                      + (entryApplyBy.truncated ? (tile.entry.applyBy || "") + "\n" : "")
-                      + (tile.entry.help || "")
+                text: [cut, tile.entry.help || ""].filter(t => t.length > 0).join("\n")
             }
         }
         GraphiteButton {

@@ -194,6 +194,45 @@ Item {
             compare(find(find(week, "day6"), "bar").visible, false)
         }
 
+        // Glows and shadows are drawn on either renderer: the week card's as shader effects where
+        // the renderer draws them, and otherwise (and the other cards' always) as flat layers
+        // that reach the glow's strength at the shape's edge and its blur (and drop) beyond it.
+        function test_glowsAndShadowsHoldWithoutShaderEffects() {
+            start()
+            ledger.add("Market", -30, 0, "groceries")
+            ledger.add("Cafe", -8, 3, "eatingOut")
+            const b = show()
+            const week = find(b, "weekCard")
+            const stacked = layers => 1 - layers.reduce((left, l) => left * (1 - l.color.a), 1)
+            const rows = [
+                { scope: find(week, "day6"), part: "todayGlow", flat: !week.shaded, color: "#F97316", strength: 0.45, reach: 11, drop: 0 },
+                { scope: find(week, "day6"), part: "bubbleShadow", flat: !week.shaded, color: "#000000", strength: 0.35, reach: 7, drop: 6 },
+                { scope: find(b, "walletCard"), part: "walletShadow", flat: true, color: "#000000", strength: 0.45, reach: 15, drop: 18 },
+                { scope: find(b, "spentCard"), part: "markerGlow", flat: true, color: "#F59E0B", strength: 0.7, reach: 10, drop: 0 },
+            ]
+            for (const row of rows) {
+                const stand = find(row.scope, row.part)
+                verify(stand, row.part)
+                compare(stand.visible, row.flat, row.part)
+                const layers = all(stand, "flatShadowLayer")
+                if (!row.flat) {
+                    compare(layers.length, 0, row.part)
+                    continue
+                }
+                verify(layers.length > 0, row.part)
+                fuzzyCompare(stacked(layers), row.strength, 0.005, row.part)
+                const widest = layers.reduce((a, l) => l.width > a.width ? l : a)
+                fuzzyCompare(widest.width - stand.width, 2 * row.reach, 0.01, row.part)
+                fuzzyCompare(widest.y + widest.height - stand.height, row.reach + row.drop, 0.01, row.part)
+                verify(Qt.colorEqual(Qt.rgba(widest.color.r, widest.color.g, widest.color.b, 1), row.color), row.part)
+            }
+            // Only today glows; a day with spending that isn't today has none. The shadow goes with the bubble.
+            verify(!find(find(week, "day3"), "todayGlow").visible)
+            week.hover = 3
+            compare(find(find(week, "day3"), "bubbleShadow").visible, !week.shaded)
+            verify(!find(find(week, "day6"), "bubble").visible)
+        }
+
         function test_aTypedBudgetIsKeptInTheUsersWayOfWritingAndMovesSafeToSpend() {
             start("de_DE")
             for (let m = 1; m <= 3; ++m)
@@ -302,7 +341,17 @@ Item {
             compare(find(wallet, "number").text, "•••• 4821")
             compare(find(wallet, "kind").text, "credit")
             compare(all(wallet, "title").map(t => t.text), ["Bakery", "Books"])
+            // The switch stands alone in the header: its label is only its accessible name.
+            const shownTexts = (item, out) => {
+                if (item.visible && item.text !== undefined && item !== alerts)
+                    out.push(item.text)
+                for (let i = 0; i < item.children.length; ++i)
+                    shownTexts(item.children[i], out)
+                return out
+            }
             const alerts = find(wallet, "alerts")
+            compare(alerts.Accessible.name, "Alerts")
+            verify(shownTexts(wallet, []).indexOf("Alerts") < 0)
             verify(alerts.checked)
             mouseClick(alerts)
             compare(ledger.setting("life.moneyAlerts"), false)

@@ -11,8 +11,9 @@ Item {
     Column {
         width: 360
         LifeRow { id: plain; width: parent.width; letter: "édouard"; title: "Édouard"; amount: "−€12.50" }
-        LifeRow { id: detailed; width: parent.width; letter: "Shop"; title: "A title long enough to be cut off at the card's edge well before the amount"; detail: "Groceries · Yesterday"; amount: "+€4"; positive: true; share: 0.25; tint: LifeLook.violet }
+        LifeRow { id: detailed; width: parent.width; letter: "Shop"; title: "A title long enough to be cut off at the card's edge well before the amount"; detail: "Groceries · Yesterday, bought at the market by the station on the way home"; amount: "+€4"; positive: true; share: 0.25; tint: LifeLook.violet }
         LifeCardHeader { id: header; width: parent.width; title: "Latest" }
+        LifeCardHeader { id: longHeader; width: 200; title: "The latest payments of every card and account"; note: "Last 30" }
     }
 
     TestCase {
@@ -61,6 +62,22 @@ Item {
             const title = find(detailed, "title"), amount = find(detailed, "amount")
             verify(title.truncated)
             verify(title.mapToItem(detailed, title.width, 0).x <= amount.mapToItem(detailed, 0, 0).x - 6)
+        }
+
+        // A text cut with "…" shows its whole text in a tooltip.
+        function test_cutTextsCarryTheirWholeTextAsATooltip_data() {
+            return [{ tag: "title", row: detailed, part: "title" }, { tag: "detail", row: detailed, part: "detail" },
+                    { tag: "header", row: longHeader, part: "title" }]
+        }
+        function test_cutTextsCarryTheirWholeTextAsATooltip(data) {
+            const text = find(data.row, data.part)
+            verify(text.truncated)
+            let tip = null
+            for (let i = 0; i < text.children.length; ++i)
+                if (text.children[i].cut === text)
+                    tip = text.children[i]
+            verify(tip, "no tooltip for the cut text")
+            verify(tip.active)
         }
 
         function test_aHeaderWithoutANoteShowsItsTitleAlone() {

@@ -405,6 +405,36 @@ Item {
             verify(findChild(house, "emptyCard").visible)
         }
 
+        // Each bill row's dot glows in its kind's tint on either renderer; rent's grey dot doesn't.
+        function test_everyDotButRentsGlowsInItsTint() {
+            fixture.houseBill("Iren Mercato", 80, 1)
+            fixture.houseBill("Affitto Rossi", 700, 1)
+            fixture.houseBills.reload()
+            tryCompare(fixture.houseBills, "hasSummary", true, 10000)
+            const rows = [
+                { kind: "electricity", glows: true },
+                { kind: "rent", glows: false },
+            ]
+            for (const row of rows) {
+                const line = findChild(house, "row_" + row.kind)
+                verify(line, row.kind)
+                const dot = findChild(line, "billDot")
+                const glow = findChild(line, "dotGlow")
+                compare(glow.visible, row.glows, row.kind)
+                if (!row.glows)
+                    continue
+                const layers = []
+                for (let i = 0; i < glow.children.length; ++i)
+                    if (glow.children[i].objectName === "flatShadowLayer")
+                        layers.push(glow.children[i])
+                verify(layers.length > 0)
+                fuzzyCompare(1 - layers.reduce((left, l) => left * (1 - l.color.a), 1), 0.8, 0.005)
+                const widest = layers.reduce((a, l) => l.width > a.width ? l : a)
+                compare(widest.width, dot.width + 6)
+                verify(Qt.colorEqual(Qt.rgba(widest.color.r, widest.color.g, widest.color.b, 1), dot.color))
+            }
+        }
+
         function test_threeMonthsDrawTheChartAndARiseIsFlaggedUntilFine() {
             fixture.houseBill("Iren Mercato", 80, 12)
             fixture.houseBill("Iren Mercato", 70, 2)

@@ -153,8 +153,19 @@ Item {
                             width: parent.width
                             spacing: 12
                             Rectangle {
+                                objectName: "billDot"
                                 implicitWidth: 8; implicitHeight: 8; radius: 4
                                 color: billRow.modelData.rent ? LifePageLook.rentDot : billRow.modelData.tint
+                                // Every dot but rent's glows in its tint.
+                                FlatShadow {
+                                    objectName: "dotGlow"
+                                    visible: !billRow.modelData.rent
+                                    z: -1
+                                    anchors.fill: parent
+                                    cornerRadius: 4
+                                    blur: 3
+                                    color: Theme.alpha(billRow.modelData.tint, 0.8)
+                                }
                             }
                             // The rest of the row after the amount, however long the names: they
                             // are cut, the amount stands whole inside the card.
