@@ -1,4 +1,5 @@
 import QtQuick
+import Mivel.Ui
 
 // A soft shadow or glow of an opaque rounded shape of the item's size, drawn without shader
 // effects (the software renderer has none): `layers` rounded rectangles, each a step more of
@@ -28,7 +29,7 @@ Item {
             width: flat.width + 2 * grow
             height: flat.height + 2 * grow
             radius: Math.min(flat.cornerRadius + grow, width / 2, height / 2)
-            color: Qt.rgba(flat.color.r, flat.color.g, flat.color.b, flat.layerAlpha)
+            color: Theme.alpha(flat.color, flat.layerAlpha)
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Mivel.Trips
 
 // A visa drawn in the pass's glass look, 24 by 34: a pale page with a soft red band, the
 // written lines and a round stamp set askew. Rectangles only, so the software renderer draws it
@@ -15,13 +16,13 @@ Item {
         anchors.fill: parent
         radius: 3
         gradient: Gradient {
-            GradientStop { position: 0; color: "#FFF7ED" }
-            GradientStop { position: 1; color: "#FED7AA" }
+            GradientStop { position: 0; color: TripLook.visaTop }
+            GradientStop { position: 1; color: TripLook.visaBottom }
         }
         border.width: 1
-        border.color: Qt.rgba(0.984, 0.573, 0.235, 0.7) // #FB923C
+        border.color: TripLook.faded(TripLook.passportTop, 0.7)
     }
-    Rectangle { x: 3; y: 3; width: root.width - 6; height: 5; radius: 1.5; color: "#FCA5A5" }
+    Rectangle { x: 3; y: 3; width: root.width - 6; height: 5; radius: 1.5; color: TripLook.visaBand }
     Repeater {
         model: [16, 12, 14]
         Rectangle {
@@ -32,7 +33,7 @@ Item {
             width: modelData
             height: 1.4
             radius: 0.7
-            color: Qt.rgba(0.604, 0.204, 0.071, 0.45) // #9A3412
+            color: TripLook.faded(TripLook.visaInk, 0.45)
         }
     }
     // The stamp.
@@ -45,7 +46,7 @@ Item {
         rotation: -15
         color: "transparent"
         border.width: 1.4
-        border.color: Qt.rgba(0.863, 0.149, 0.149, 0.8) // #DC2626
-        Rectangle { anchors.centerIn: parent; width: 5; height: 1.4; color: Qt.rgba(0.863, 0.149, 0.149, 0.8) }
+        border.color: TripLook.faded(TripLook.visaStamp, 0.8)
+        Rectangle { anchors.centerIn: parent; width: 5; height: 1.4; color: TripLook.faded(TripLook.visaStamp, 0.8) }
     }
 }

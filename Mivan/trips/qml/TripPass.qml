@@ -215,7 +215,7 @@ Item {
                 cornerRadius: 3
                 blur: 4
                 dropY: 3
-                color: Qt.rgba(0.984, 0.573, 0.235, 0.5) // #FB923C at half
+                color: TripLook.faded(TripLook.passportTop, 0.5)
             }
             GlassVisa { objectName: "entryVisa"; visible: tile.wide && tile.entry.visa === true; anchors.fill: parent }
             GlassPassport { objectName: "entryPassport"; visible: tile.wide && tile.entry.visa !== true; anchors.fill: parent }

@@ -46,6 +46,14 @@ class TripLook : public QObject
     Q_PROPERTY(QColor headerFill READ headerFill CONSTANT) // #0B0B0E at 75 %
     Q_PROPERTY(QColor mapLand READ mapLand CONSTANT)      // the map's muted dark ground
     Q_PROPERTY(QColor mapSea READ mapSea CONSTANT)        // the map's darker water
+    // The entry tile's drawn documents: the passport's cover and the visa's paper, band, ink and stamp.
+    Q_PROPERTY(QColor passportTop READ passportTop CONSTANT)   // #FB923C, also the tile's glow
+    Q_PROPERTY(QColor passportBottom READ passportBottom CONSTANT) // #C2410C
+    Q_PROPERTY(QColor visaTop READ visaTop CONSTANT)           // #FFF7ED
+    Q_PROPERTY(QColor visaBottom READ visaBottom CONSTANT)     // #FED7AA
+    Q_PROPERTY(QColor visaBand READ visaBand CONSTANT)         // #FCA5A5
+    Q_PROPERTY(QColor visaInk READ visaInk CONSTANT)           // #9A3412
+    Q_PROPERTY(QColor visaStamp READ visaStamp CONSTANT)       // #DC2626
 public:
     using QObject::QObject;
 
@@ -75,6 +83,13 @@ public:
     [[nodiscard]] static QColor headerFill() { return QColor(0x0B, 0x0B, 0x0E, 191); }
     [[nodiscard]] static QColor mapLand() { return QColor(0x23, 0x28, 0x36); }
     [[nodiscard]] static QColor mapSea() { return QColor(0x0A, 0x0D, 0x16); }
+    [[nodiscard]] static QColor passportTop() { return QColor(0xFB, 0x92, 0x3C); }
+    [[nodiscard]] static QColor passportBottom() { return QColor(0xC2, 0x41, 0x0C); }
+    [[nodiscard]] static QColor visaTop() { return QColor(0xFF, 0xF7, 0xED); }
+    [[nodiscard]] static QColor visaBottom() { return QColor(0xFE, 0xD7, 0xAA); }
+    [[nodiscard]] static QColor visaBand() { return QColor(0xFC, 0xA5, 0xA5); }
+    [[nodiscard]] static QColor visaInk() { return QColor(0x9A, 0x34, 0x12); }
+    [[nodiscard]] static QColor visaStamp() { return QColor(0xDC, 0x26, 0x26); }
 
     // `colour` at `opacity` (0 to 1) of its own alpha.
     Q_INVOKABLE [[nodiscard]] static QColor faded(const QColor &colour, double opacity);
