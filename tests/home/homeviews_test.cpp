@@ -348,6 +348,27 @@ TEST(HomeViews, TheRoomEditorOpensFromTheRoomAndARenameShowsAfterDone)
 // The instrument cards on the page in the dashboard's own window, at its smallest and its first
 // size: the doors card's words keep clear of its lock tile, and a title or detail cut to fit
 // shows itself whole in a tooltip.
+// Names come from the devices and the user: one too long for its tile or row is cut, and shows
+// whole under the pointer.
+TEST(HomeViews, ANameCutInTheHouseCardShowsWholeInItsTooltip)
+{
+    HomeDevice lamp = device("Lamp", "light", "The big living room with the bay windows and the piano", true, 0.4);
+    lamp.name = QStringLiteral("Floor lamp beside the reading chair in the far corner by the window");
+    Rig rig(true, {lamp});
+    ASSERT_TRUE(rig.item);
+    QQuickItem *card = findItem(rig.item, QStringLiteral("houseCard"));
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(test::waitUntil([&] { return shownOnScreen(card); }));
+    QQuickItem *panel = findItem(card, QStringLiteral("roomPanel"));
+    ASSERT_TRUE(panel);
+    QQuickItem *name = findItem(panel, QStringLiteral("deviceName"));
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(test::waitUntil([&] { return name->property("truncated").toBool(); })) << "the name is long enough to be cut";
+    ASSERT_TRUE(findItem(panel, QStringLiteral("roomName"))->property("truncated").toBool());
+    const QStringList cut = test::cutTextsWithoutTip(card);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+}
+
 TEST(HomeViews, TheInstrumentCardsFitTheirCardsAtTheWindowsSizes)
 {
     test::TempFolder folder;

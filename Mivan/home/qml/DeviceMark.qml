@@ -18,10 +18,23 @@ Rectangle {
     color: lit ? HomeLook.faded(tint, 0.2) : HomeLook.white(0.05)
     border.width: 1
     border.color: lit ? HomeLook.faded(tint, 0.5) : HomeLook.white(0.09)
-    Behavior on color { ColorAnimation { duration: 200 } }
+    Behavior on color { enabled: !Appearance.reduceMotion; ColorAnimation { duration: 250 } }
 
+    // The glow of a device that is on: a soft shadow where the renderer draws effects, a thin ring
+    // of the tint under the software renderer, which draws no blur.
+    readonly property bool effects: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
+    RectangularGlowEffect {
+        objectName: "markGlow"
+        z: -1
+        visible: root.effects
+        anchors.fill: parent
+        glowRadius: 6
+        cornerRadius: root.radius + glowRadius
+        color: root.device.on === true ? HomeLook.faded(root.tint, 0.55) : HomeLook.clear
+    }
     Rectangle {
-        // The glow of a device that is on.
+        objectName: "markGlowRing"
+        visible: !root.effects
         z: -1
         anchors.fill: parent
         anchors.margins: -3

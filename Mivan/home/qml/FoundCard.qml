@@ -79,6 +79,7 @@ Rectangle {
                             textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: row.modelData.title; elide: Text.ElideRight; maximumLineCount: 1
+                            CutTip {}
                             font.pixelSize: 14; font.weight: Font.DemiBold
                             color: row.modelData.connectable ? Graphite.text : Graphite.textSecondary
                         }
@@ -86,6 +87,7 @@ Rectangle {
                             textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: row.modelData.detail; elide: Text.ElideRight; maximumLineCount: 1
+                            CutTip {}
                             font.pixelSize: 12; color: Graphite.textTertiary
                         }
                     }

@@ -36,6 +36,7 @@ Rectangle {
                 Text {
                     textFormat: Text.PlainText
                     text: root.sheet ? root.sheet.title : ""; maximumLineCount: 1; elide: Text.ElideRight
+                    CutTip {}
                     font.pixelSize: 17; font.weight: Font.DemiBold; color: Graphite.text
                 }
                 Text { textFormat: Text.PlainText; text: root.sheet ? root.sheet.label : ""; font.pixelSize: 12; color: Graphite.textTertiary }

@@ -6,8 +6,9 @@ import Mivel.Home
 // The pills at the top of the home page: Everything off, the modes, the home shortcuts, Put
 // back. `row` is the HomeModesRow; the page hears its allOff, putBack, run and runShortcut and
 // feeds it with show(). The page places it under its header, left-aligned. Put back (always the
-// last pill) fades in and out rather than jumping into the row.
-Row {
+// last pill) fades in and out rather than jumping into the row. Pills that don't fit the width
+// the page gives go on to a second line rather than past the page's edge.
+Flow {
     id: root
 
     property var row: null
@@ -51,7 +52,7 @@ Row {
             radius: 10
             color: pill.modelData.lit ? Graphite.withOpacity(Graphite.accent, 0.4) : Graphite.withOpacity(HomeLook.pillFill, 0.72)
             border.width: 1
-            border.color: Graphite.withOpacity(Graphite.text, pill.modelData.lit ? 0.28 : 0.1)
+            border.color: HomeLook.white(pill.modelData.lit ? 0.28 : 0.1)
             // The lit pill glows violet where the renderer draws effects.
             layer.enabled: pill.modelData.lit && Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
             layer.effect: DropShadowEffect {

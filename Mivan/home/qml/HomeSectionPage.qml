@@ -116,6 +116,7 @@ SectionScroll {
         height: modes.implicitHeight
         HomeModesRow {
             id: modes
+            width: parent.width
             row: root.home ? root.home.modesRow : null
         }
     }
@@ -271,6 +272,7 @@ SectionScroll {
             elide: Label.ElideRight
             font.bold: true
             padding: 12
+            CutTip {}
         }
         Label {
             text: "Mivel only ever locks. Unlocking stays with you."

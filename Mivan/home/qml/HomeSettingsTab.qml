@@ -203,7 +203,10 @@ ColumnLayout {
                 id: thing
                 required property var modelData
                 Layout.fillWidth: true
-                Label { text: thing.modelData.name; textFormat: Text.PlainText; color: Theme.primary; Layout.fillWidth: true; elide: Text.ElideRight }
+                Label {
+                    text: thing.modelData.name; textFormat: Text.PlainText; color: Theme.primary; Layout.fillWidth: true; elide: Text.ElideRight
+                    CutTip {}
+                }
                 Label { textFormat: Text.PlainText; text: thing.modelData.label; color: Theme.secondary }
             }
         }

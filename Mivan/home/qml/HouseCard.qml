@@ -20,6 +20,9 @@ GlassCard {
     readonly property int rows: home ? home.gridRows : 3
     readonly property real gridHeight: rows * 140 + (rows - 1) * 10
 
+    // Shadows and glows are drawn only where the renderer draws effects.
+    readonly property bool effects: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
+
     radius: 26
     implicitHeight: Math.max(gridHeight, panel.implicitHeight) + 40
 
@@ -28,6 +31,10 @@ GlassCard {
         property real warm: 0
         property real cool: 0
         property real screen: 0
+        // A change of the light eases in rather than jumping.
+        Behavior on warm { enabled: !Appearance.reduceMotion; NumberAnimation { duration: 350 } }
+        Behavior on cool { enabled: !Appearance.reduceMotion; NumberAnimation { duration: 350 } }
+        Behavior on screen { enabled: !Appearance.reduceMotion; NumberAnimation { duration: 350 } }
         Rectangle {
             anchors.fill: parent
             radius: 16
@@ -98,8 +105,19 @@ GlassCard {
         readonly property int capacity: Math.max(1, Math.floor((width - 32 + 6) / 40))
         readonly property int marks: capacity >= devices.length ? devices.length : capacity - 1
 
+        // The tile's glow in the room's light: a soft shadow where the renderer draws effects, a
+        // thin ring of the same colour under the software renderer, which draws no blur.
+        RectangularGlowEffect {
+            objectName: "tileGlow"
+            anchors.fill: parent
+            visible: root.effects
+            glowRadius: (tile.room.warm || 0) > 0 ? 15 : 12
+            cornerRadius: 16 + glowRadius
+            color: tile.room.glowTint || HomeLook.clear
+        }
         Rectangle {
-            // The tile's glow in the room's light.
+            objectName: "tileGlowRing"
+            visible: !root.effects
             anchors.fill: parent
             anchors.margins: -4
             radius: 20
@@ -143,6 +161,7 @@ GlassCard {
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
                     color: tile.textColour
+                    CutTip {}
                 }
                 Text {
                     textFormat: Text.PlainText
@@ -163,6 +182,7 @@ GlassCard {
                 elide: Text.ElideRight
                 font.pixelSize: 12
                 color: HomeLook.grey
+                CutTip {}
             }
         }
         Row {
@@ -220,6 +240,14 @@ GlassCard {
                         : tile.room.cool > 0 ? HomeLook.faded(HomeLook.coolEdge, 0.4)
                         : tile.room.screen > 0 ? HomeLook.faded(HomeLook.screenEdge, 0.42)
                         : HomeLook.white(0.09)
+            Behavior on border.color { enabled: !Appearance.reduceMotion; ColorAnimation { duration: 200 } }
+        }
+        // The upper half of the outline lit: white at 0.12 on the top edge, nothing from the middle.
+        EdgeHighlight {
+            anchors.fill: parent
+            radius: 16
+            strength: 0.12
+            reach: tile.height / 2
         }
     }
 

@@ -79,6 +79,7 @@ RowLayout {
                                 text: job.modelData.due; elide: Text.ElideRight; maximumLineCount: 1
                                 font.pixelSize: 12
                                 color: job.modelData.colour
+                                CutTip {}
                             }
                         }
                         GraphiteButton {

@@ -50,6 +50,7 @@ Rectangle {
                 font.weight: Font.DemiBold
                 font.letterSpacing: -0.3
                 color: HomeLook.ink
+                CutTip {}
             }
             SizedText {
                 id: editButton
@@ -102,6 +103,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         width: row.width - 32 - 24 - trailing.width
                         Text {
+                            objectName: "deviceName"
                             width: parent.width
                             text: row.device.name
                             textFormat: Text.PlainText
@@ -109,6 +111,7 @@ Rectangle {
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
                             color: HomeLook.ink
+                            CutTip {}
                         }
                         Text {
                             objectName: "stateLine"
@@ -118,6 +121,7 @@ Rectangle {
                             elide: Text.ElideRight
                             font.pixelSize: 12
                             color: HomeLook.grey
+                            CutTip {}
                         }
                     }
                     Item {

@@ -307,6 +307,7 @@ ColumnLayout {
                                 text: "Help me renew"
                                 prominent: true
                                 controlSize: Graphite.Small
+                                cornerRadius: 7
                                 Accessible.name: "Help me renew " + tile.modelData.title
                                 onClicked: root.section.helpRenew(tile.modelData.id)
                             }
@@ -315,6 +316,7 @@ ColumnLayout {
                                 visible: tile.modelData.file.length > 0
                                 text: "Open"
                                 controlSize: Graphite.Small
+                                cornerRadius: 7
                                 Accessible.name: "Open " + tile.modelData.title
                                 onClicked: root.section.openFile(tile.modelData.id)
                             }

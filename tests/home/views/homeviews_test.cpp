@@ -165,6 +165,32 @@ TEST(HomeViews, TheModesRowAndTheRoomEditorShowTheirModels)
     EXPECT_TRUE(sheet.texts().contains(QStringLiteral("Forget")));
 }
 
+// Many chosen shortcuts go on over more lines within the width the page gives, none past its edge.
+TEST(HomeViews, TheModesRowKeepsItsPillsWithinItsWidth)
+{
+    HomeModesRow row;
+    QStringList shortcuts;
+    for (int i = 1; i <= 12; ++i)
+        shortcuts << QStringLiteral("Evening lights %1").arg(i);
+    row.show({}, shortcuts, true, std::nullopt, true);
+    View pills("HomeModesRow.qml", with("row", &row));
+    ASSERT_TRUE(pills.item);
+    ASSERT_TRUE(test::waitUntil([&] { return pills.texts().contains(QStringLiteral("Put back")); }));
+    // Laid out once the window has drawn a frame at this width.
+    ASSERT_TRUE(test::waitUntil([&] { return pills.item->height() > 36 * 2; })) << "the pills take more than one line";
+    QList<QQuickItem *> items;
+    collect(pills.item, items);
+    int seen = 0;
+    for (QQuickItem *pill : items) {
+        if (!pill->objectName().startsWith(QLatin1String("pill_")) || !pill->isVisible())
+            continue;
+        ++seen;
+        const QRectF box = pill->mapRectToItem(pills.item, QRectF(0, 0, pill->width(), pill->height()));
+        EXPECT_LE(box.right(), pills.item->width() + 0.5) << pill->property("text").toString().toStdString();
+    }
+    EXPECT_EQ(seen, 14) << "Everything off, the twelve shortcuts and Put back";
+}
+
 TEST(HomeViews, TheConnectSheetShowsItsStep)
 {
     HomeScan::Found strip;
