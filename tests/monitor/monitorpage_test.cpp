@@ -37,6 +37,8 @@
 
 #include <unistd.h>
 
+#include "support/finditem.h"
+
 using namespace mivel;
 
 namespace {
@@ -99,17 +101,6 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
-// Every item under `root` with the name, in the scene's item tree's order.
-QList<QQuickItem *> findItems(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == name)
-            found << child;
-        found << findItems(child, name);
-    }
-    return found;
-}
 
 // How many pixels of the item's area in the picture are the colour (within a little, for the
 // line's smoothed edges).
@@ -240,7 +231,7 @@ TEST(StatusHero, SuggestionsStayInsideTheCardWhenNarrow)
     ASSERT_TRUE(hero);
     QList<QQuickItem *> buttons;
     ASSERT_TRUE(test::waitUntil([&] {
-        buttons = findItems(item, QStringLiteral("suggestion_quit"));
+        buttons = test::itemsNamed(item, QStringLiteral("suggestion_quit"));
         return buttons.size() == 2 && buttons[0]->width() > 0;
     }));
     const auto sceneRect = [](QQuickItem *at) { return at->mapRectToScene(QRectF(0, 0, at->width(), at->height())); };
@@ -287,7 +278,7 @@ TEST(StatusHero, TwoSuggestionsAreTwoButtonsOfTitleAndDetail)
     ASSERT_EQ(rig.page.diagnosis().value(QStringLiteral("suggestions")).toList().size(), 2);
     QList<QQuickItem *> buttons;
     ASSERT_TRUE(test::waitUntil([&] {
-        buttons = findItems(item, QStringLiteral("suggestion_quit"));
+        buttons = test::itemsNamed(item, QStringLiteral("suggestion_quit"));
         return buttons.size() == 2;
     }));
     for (QQuickItem *button : buttons) {

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "support/finditem.h"
+
 using namespace mivel;
 
 namespace {
@@ -34,16 +36,6 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
-QList<QQuickItem *> findItems(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == name)
-            found << child;
-        found << findItems(child, name);
-    }
-    return found;
-}
 
 Trip booked(const QString &toCode)
 {
@@ -107,7 +99,7 @@ TEST(TripViewsQml, TheChatsTripCardShowsTheTripFromItsValue)
         << status->childItems().first()->property("text").toString().toStdString();
     EXPECT_EQ(textOf(shown.item, "duration"), QStringLiteral("1 h 30"));
     QStringList facts;
-    for (QQuickItem *value : findItems(shown.item, QStringLiteral("factValue")))
+    for (QQuickItem *value : test::itemsNamed(shown.item, QStringLiteral("factValue")))
         facts << value->property("text").toString();
     EXPECT_EQ(facts, (QStringList{QStringLiteral("B12"), QStringLiteral("14A"), QStringLiteral("Hotel Bavaria")}));
     EXPECT_EQ(textOf(shown.item, "source"), QStringLiteral("\u00B7 from Mail"));
@@ -230,7 +222,7 @@ TEST(TripViewsQml, TheJourneyListsTheStepsBesideTheMap)
     shown.show("TripJourney.qml", {{QStringLiteral("value"), tripValue(booked(QStringLiteral("MUC")))}}, QSizeF(1200, 600));
     if (HasFatalFailure())
         return;
-    const QList<QQuickItem *> steps = findItems(shown.item, QStringLiteral("step"));
+    const QList<QQuickItem *> steps = test::itemsNamed(shown.item, QStringLiteral("step"));
     // Check-in, airport, boarding, take off, land and hotel; no leave time was given.
     ASSERT_EQ(steps.size(), 6);
     QStringList titles;
@@ -275,11 +267,11 @@ TEST(TripViewsQml, TheMapsAirportPillsGlow)
         shown.show("FlightMap.qml", {{QStringLiteral("value"), tripValue(booked(code))}}, QSizeF(600, 360));
         if (HasFatalFailure())
             return;
-        QList<QQuickItem *> glows = findItems(shown.item, QStringLiteral("labelGlow"));
+        QList<QQuickItem *> glows = test::itemsNamed(shown.item, QStringLiteral("labelGlow"));
         glows.removeIf([](const QQuickItem *g) { return !g->isVisible(); });
         ASSERT_EQ(glows.size(), map ? 2 : 0) << code.toStdString();
         for (QQuickItem *glow : glows) {
-            const QList<QQuickItem *> layers = findItems(glow, QStringLiteral("flatShadowLayer"));
+            const QList<QQuickItem *> layers = test::itemsNamed(glow, QStringLiteral("flatShadowLayer"));
             ASSERT_FALSE(layers.isEmpty());
             double clear = 1;
             double widest = 0;
