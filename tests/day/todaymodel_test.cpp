@@ -2195,7 +2195,8 @@ TEST_F(InBerlin, APromiseRowReadsOnTheDarkCard)
     // Hovering the line says what a click does.
     QObject *help = test::findIn(row, QStringLiteral("foldHelp"));
     ASSERT_NE(help, nullptr);
-    EXPECT_EQ(help->property("text").toString(), QStringLiteral("Click to see what was said"));
+    EXPECT_TRUE(help->property("text").toString().endsWith(QStringLiteral("Click to see what was said")))
+        << help->property("text").toString().toStdString();
     QTest::mouseMove(&window, task->mapToScene(QPointF(task->width() / 2, task->height() / 2)).toPoint());
     EXPECT_TRUE(test::waitUntil([&] { return help->property("visible").toBool(); }));
 

@@ -88,11 +88,15 @@ Item {
             Accessible.description: root.open ? "Folds the promise away" : "Shows the whole promise"
             TapHandler { onTapped: if (root.row) root.row.toggleOpen() }
             HoverHandler { id: foldHover }
+            // What the folded lines cut short, then what a click does.
             PlainToolTip {
                 objectName: "foldHelp"
-                visible: foldHover.hovered && root.help.length > 0 && !root.open
+                visible: foldHover.hovered && text.length > 0 && !root.open
                 delay: 600
-                text: root.help
+                text: [mainLine.truncated ? mainLine.text : "",
+                       replyLine.truncated ? replyLine.text : "",
+                       sourceLine.truncated ? sourceLine.text : "",
+                       root.help].filter(part => part.length > 0).join("\n")
             }
 
             RowLayout {
@@ -126,6 +130,7 @@ Item {
                     Layout.rightMargin: root.open || root.stacked ? 0 : 172
                     Layout.alignment: Qt.AlignTop
                     Text {
+                        id: mainLine
                         objectName: "mainText"
                         text: root.row ? root.row.mainText : ""
                         textFormat: Text.PlainText
@@ -138,6 +143,7 @@ Item {
                         Layout.fillWidth: true
                     }
                     Text {
+                        id: replyLine
                         objectName: "replyLine"
                         visible: text.length > 0
                         text: root.row ? root.row.replyLine : ""
@@ -151,6 +157,7 @@ Item {
                         Layout.fillWidth: true
                     }
                     Text {
+                        id: sourceLine
                         objectName: "sourceLine"
                         text: root.row ? (root.saidOnly ? root.row.saidLine : root.row.sourceLine) : ""
                         textFormat: Text.PlainText

@@ -34,6 +34,19 @@ Item {
             compare(findChild(second, "mainText").textFormat, Text.PlainText)
         }
 
+        // A row too narrow for its lines names what they cut in the help its line shows on hover.
+        function test_aCutLineShowsWholeInTheHelp() {
+            const row = createTemporaryObject(foundRowMaker, root, { x: 20, y: 20, width: 260, help: "Click to see what was said" })
+            const source = findChild(row, "sourceLine")
+            tryVerify(() => source.truncated, 3000)
+            const help = findChild(row, "foldHelp")
+            verify(help.text.indexOf(source.text) >= 0, help.text)
+            verify(help.text.endsWith("Click to see what was said"), help.text)
+            row.width = 1200
+            tryVerify(() => !source.truncated, 3000)
+            compare(help.text, "Click to see what was said")
+        }
+
         function test_foldingOutShowsThePromiseCard() {
             const row = createTemporaryObject(foundRowMaker, root, { x: 20, y: 20 })
             verify(findChild(row, "settleButtons").visible)
