@@ -235,18 +235,8 @@ std::optional<double> wholeCents(std::optional<double> amount)
 QString billCurrencyCode(const QString &text, const QString &fallback)
 {
     const QString t = text.trimmed().toUpper();
-    if (t == QStringLiteral("€") || t == QStringLiteral("EUR"))
-        return QStringLiteral("EUR");
-    if (t == QStringLiteral("$") || t == QStringLiteral("US$") || t == QStringLiteral("USD"))
-        return QStringLiteral("USD");
-    if (t == QStringLiteral("£") || t == QStringLiteral("GBP"))
-        return QStringLiteral("GBP");
-    if (t == QStringLiteral("¥") || t == QStringLiteral("円") || t == QStringLiteral("JPY"))
-        return QStringLiteral("JPY");
-    if (t == QStringLiteral("CHF") || t == QStringLiteral("FR."))
-        return QStringLiteral("CHF");
-    if (t == QStringLiteral("E£") || t == QStringLiteral("EGP") || t == QStringLiteral("LE") || t == QStringLiteral("L.E."))
-        return QStringLiteral("EGP");
+    if (auto sign = currencyOfSign(t))
+        return *sign;
     if (t.size() == 3 && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }))
         return t;
     return fallback;

@@ -423,21 +423,32 @@ QString regionCurrency(const QString &region, const std::optional<QString> &curr
     return own.isEmpty() ? QStringLiteral("EUR") : own;
 }
 
+std::optional<QString> currencyOfSign(QStringView upper)
+{
+    struct Row {
+        const char16_t *texts[4];
+        const char *code;
+    };
+    static constexpr Row table[] = {
+        {{u"€", u"EUR"}, "EUR"},
+        {{u"$", u"US$", u"USD"}, "USD"},
+        {{u"£", u"GBP"}, "GBP"},
+        {{u"¥", u"JPY", u"円"}, "JPY"},
+        {{u"CHF", u"FR."}, "CHF"},
+        {{u"E£", u"EGP", u"LE", u"L.E."}, "EGP"},
+    };
+    for (const Row &row : table)
+        for (const char16_t *candidate : row.texts)
+            if (candidate && upper == QStringView(candidate))
+                return QString::fromLatin1(row.code);
+    return std::nullopt;
+}
+
 std::optional<QString> rateCode(const QString &currency)
 {
     const QString t = currency.trimmed().toUpper();
-    if (t == QStringLiteral("€") || t == QLatin1String("EUR"))
-        return QStringLiteral("EUR");
-    if (t == QLatin1String("$") || t == QLatin1String("US$") || t == QLatin1String("USD"))
-        return QStringLiteral("USD");
-    if (t == QStringLiteral("£") || t == QLatin1String("GBP"))
-        return QStringLiteral("GBP");
-    if (t == QStringLiteral("¥") || t == QStringLiteral("円") || t == QLatin1String("JPY"))
-        return QStringLiteral("JPY");
-    if (t == QLatin1String("CHF") || t == QLatin1String("FR."))
-        return QStringLiteral("CHF");
-    if (t == QStringLiteral("E£") || t == QLatin1String("EGP") || t == QLatin1String("LE") || t == QLatin1String("L.E."))
-        return QStringLiteral("EGP");
+    if (auto sign = currencyOfSign(t))
+        return sign;
     if (t.size() == 3 && isIsoCurrencyCode(t))
         return t;
     return std::nullopt;

@@ -86,6 +86,11 @@ struct MoneyLookups {
 // else the locale's, else "EUR".
 [[nodiscard]] QString regionCurrency(const QString &region, const std::optional<QString> &currency = std::nullopt);
 
+// The ISO code a currency's own sign or a bill's usual way of writing it names, for a text
+// already trimmed and in capitals: "€"/"EUR" → EUR, "$"/"US$"/"USD" → USD, "£"/"GBP" → GBP,
+// "¥"/"円"/"JPY" → JPY, "CHF"/"FR." → CHF, "E£"/"EGP"/"LE"/"L.E." → EGP; none otherwise.
+[[nodiscard]] std::optional<QString> currencyOfSign(QStringView upper);
+
 // The ISO code the exchange rates are keyed by: "€"/"EUR" → EUR, "$"/"US$"/"USD" → USD, "£" →
 // GBP, "¥"/"円" → JPY, "CHF"/"FR." → CHF, "E£"/"EGP"/"LE"/"L.E." → EGP, any other ISO 4217 code
 // as it is; none otherwise.

@@ -1,4 +1,5 @@
 #include "money/ratescache.h"
+#include "money/moneytext.h"
 
 #include "app/environment.h"
 #include "app/httpexchange.h"
@@ -240,22 +241,8 @@ std::optional<QString> Rates::code(const QString &text)
     while (to > from && blank(text[to - 1]))
         --to;
     const QString t = QLocale::c().toUpper(text.mid(from, to - from));
-    struct Row {
-        const char16_t *texts[4];
-        const char *code;
-    };
-    static constexpr Row table[] = {
-        {{u"€", u"EUR"}, "EUR"},
-        {{u"$", u"US$", u"USD"}, "USD"},
-        {{u"£", u"GBP"}, "GBP"},
-        {{u"¥", u"JPY", u"円"}, "JPY"},
-        {{u"CHF", u"FR."}, "CHF"},
-        {{u"E£", u"EGP", u"LE", u"L.E."}, "EGP"},
-    };
-    for (const Row &row : table)
-        for (const char16_t *candidate : row.texts)
-            if (candidate && t == QStringView(candidate))
-                return QString::fromLatin1(row.code);
+    if (auto sign = currencyOfSign(t))
+        return sign;
     // Exactly three user-perceived characters, each a letter.
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, t);
     int count = 0;
