@@ -173,6 +173,24 @@ ColumnLayout {
                 Accessible.name: "Week brief on"
             }
         }
+        RowLayout {
+            objectName: "parcelsToday"
+            // The morning's notice of the parcels arriving today, while orders are followed.
+            visible: { page.revision; return page.settings ? page.settings.featureOn("orders") : true }
+            Layout.fillWidth: true
+            spacing: 12
+            Label { textFormat: Text.PlainText; text: "Tell me when parcels arrive today"; color: Theme.primary; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+            ToggleSwitch {
+                objectName: "parcelsTodaySwitch"
+                checked: { page.revision; return page.settings ? page.settings.flag("life.parcelsToday") : true }
+                onToggled: {
+                    if (page.settings)
+                        page.settings.setFlag("life.parcelsToday", checked)
+                    checked = Qt.binding(function() { page.revision; return page.settings ? page.settings.flag("life.parcelsToday") : true })
+                }
+                Accessible.name: "Tell me when parcels arrive today"
+            }
+        }
     }
     Section {
         id: tracking
