@@ -342,3 +342,37 @@ TEST(HomeViews, TheInstrumentsAndTheHouseholdCardsShowWhatTheyAreHanded)
     ASSERT_TRUE(test::waitUntil([&] { return household.texts().contains(QStringLiteral("done recently")); }));
     EXPECT_TRUE(household.texts().contains(QStringLiteral("Done")));
 }
+
+// The controls glow as the page draws them on any renderer: the switch's track while on, the
+// level's fill and the climate ring's arc, each in its own colour.
+TEST(HomeViews, TheControlsGlowInTheirColours)
+{
+    View on("HomeSwitch.qml", {{QStringLiteral("on"), true}, {QStringLiteral("tint"), QColor(0x4A, 0xDE, 0x80)}});
+    ASSERT_TRUE(on.item);
+    auto *glow = on.item->findChild<QQuickItem *>(QStringLiteral("switchGlow"));
+    ASSERT_TRUE(glow) << "the switch glows while on";
+    EXPECT_TRUE(glow->isVisible());
+    EXPECT_DOUBLE_EQ(glow->property("blur").toDouble(), 6);
+    EXPECT_NEAR(glow->property("color").value<QColor>().alphaF(), 0.7, 0.01);
+    EXPECT_EQ(glow->property("color").value<QColor>().rgb() & 0xFFFFFF, 0x4ADE80u);
+    View off("HomeSwitch.qml", {{QStringLiteral("on"), false}});
+    ASSERT_TRUE(off.item);
+    auto *none = off.item->findChild<QQuickItem *>(QStringLiteral("switchGlow"));
+    EXPECT_TRUE(!none || !none->isVisible()) << "no glow while off";
+
+    View slider("LevelSlider.qml", {{QStringLiteral("level"), 0.5}, {QStringLiteral("name"), QStringLiteral("Level")}});
+    ASSERT_TRUE(slider.item);
+    auto *fill = slider.item->findChild<QQuickItem *>(QStringLiteral("fill"));
+    auto *fillGlow = slider.item->findChild<QQuickItem *>(QStringLiteral("fillGlow"));
+    ASSERT_TRUE(fill);
+    ASSERT_TRUE(fillGlow) << "the fill glows";
+    EXPECT_DOUBLE_EQ(fillGlow->width(), fill->width());
+    EXPECT_DOUBLE_EQ(fillGlow->property("blur").toDouble(), 4);
+
+    View dial("ClimateDial.qml", {{QStringLiteral("target"), 23.0}});
+    ASSERT_TRUE(dial.item);
+    const QList<QObject *> arcGlow = dial.item->findChildren<QObject *>(QStringLiteral("arcGlow"));
+    EXPECT_FALSE(arcGlow.isEmpty()) << "the arc glows";
+    for (QObject *layer : arcGlow)
+        EXPECT_GT(layer->property("strokeWidth").toDouble(), 7);
+}
