@@ -375,4 +375,31 @@ TEST(HomeViews, TheControlsGlowInTheirColours)
     EXPECT_FALSE(arcGlow.isEmpty()) << "the arc glows";
     for (QObject *layer : arcGlow)
         EXPECT_GT(layer->property("strokeWidth").toDouble(), 7);
+
+    // The instruments: a bar drawing power, the air's tubes and the doors' badge.
+    HomeDevice kettle{QStringLiteral("k"), QStringLiteral("Kettle"), QStringLiteral("Kitchen"), QStringLiteral("plug"),
+                      QStringLiteral("local")};
+    kettle.state = HomeState{};
+    kettle.state->on = true;
+    kettle.state->power = 1500;
+    HomeDevice air{QStringLiteral("a"), QStringLiteral("Air"), QStringLiteral("Hall"), QStringLiteral("sensor"),
+                   QStringLiteral("local")};
+    air.state = HomeState{};
+    air.state->co2 = 1100;
+    air.state->humidity = 40;
+    HomeDevice door{QStringLiteral("d"), QStringLiteral("Front Door"), QStringLiteral("Hall"), QStringLiteral("lock"),
+                    QStringLiteral("local")};
+    door.state = HomeState{};
+    door.state->locked = true;
+    View instruments("HomeInstruments.qml",
+                     {{QStringLiteral("view"), HomeInstruments::toVariant(HomeInstruments::view(
+                                                   {kettle, air, door}, std::nullopt, QDateTime::currentDateTime()))}});
+    ASSERT_TRUE(instruments.item);
+    ASSERT_TRUE(test::waitUntil([&] { return instruments.texts().contains(QStringLiteral("Using now")); }));
+    QList<QQuickItem *> drawn;
+    collect(instruments.item, drawn);
+    for (const char *name : {"barGlow", "tubeGlow", "lockGlow"})
+        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](QQuickItem *g) {
+            return g->objectName() == QLatin1String(name) && g->isVisible();
+        })) << name;
 }
