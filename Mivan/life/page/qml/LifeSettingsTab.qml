@@ -18,7 +18,7 @@ ColumnLayout {
     property var routes: null
     property int routesRevision: 0
     // The features with a switch here, in the order the features are listed everywhere; the trip
-    // autopilot's switch stands with the other trip settings on the Trips tab.
+    // autopilot's switch stands with the other trip settings, which the trips area adds to this tab.
     property var features: ["bills", "orders", "receipts", "followUps", "upkeep", "looseEnds", "moneyAlerts", "weekBrief"]
     property int revision: 0
     // Counts the home address's changes (it is kept apart from the settings).
