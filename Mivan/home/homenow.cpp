@@ -177,8 +177,9 @@ QString summary(const QList<HomeDevice> &devices)
     phrases << (on.isEmpty() ? QStringLiteral("everything off") : QString::number(on.size()) + QStringLiteral(" on"));
     for (const HomeDevice &d : on) {
         if (const auto target = field(d, &HomeState::targetTemp)) {
-            phrases << modeWord(d.state).toLower() + QStringLiteral(" the ") + d.room.toLower() + QStringLiteral(" to ")
-                           + degrees(*target);
+            // A device in no room is under "Home", as its tile is.
+            const QString room = d.room.isEmpty() ? QStringLiteral("home") : d.room.toLower();
+            phrases << modeWord(d.state).toLower() + QStringLiteral(" the ") + room + QStringLiteral(" to ") + degrees(*target);
             break;
         }
     }

@@ -140,7 +140,7 @@ int LifeDrops::drop(const QList<QUrl> &urls)
         if (isStatementFile(url)) {
             readStatement(url);
             ++taken;
-        } else if (m_services.routeFile && routedFileKind(info.suffix())) {
+        } else if (routedFileKind(info.suffix())) {
             readRouted(url);
             ++taken;
         } else {
@@ -148,18 +148,12 @@ int LifeDrops::drop(const QList<QUrl> &urls)
         }
     }
     QString message;
-    if (documents > 0 && m_services.routeFile)
+    if (documents > 0)
         // Documents are kept, but only from the files the router reads.
         message = taken == 0 && unread.isEmpty()
                       ? (documents == 1 ? QStringLiteral("That file can't be read here: drop a PDF, a photo or a bank export.")
                                         : QStringLiteral("Those files can't be read here: drop PDFs, photos or bank exports."))
                       : QStringLiteral("Only the PDFs, photos and bank exports are read.");
-    else if (documents > 0 && taken == 0 && unread.isEmpty())
-        // Without the file intake only statements and receipts are read.
-        message = documents == 1 ? QStringLiteral("That file isn't a statement or a receipt: only those are read here.")
-                                 : QStringLiteral("Those files aren't statements or receipts: only those are read here.");
-    else if (documents > 0)
-        message = QStringLiteral("Only the statements and receipts are read.");
     else if (taken == 0 && unread.isEmpty() && !urls.isEmpty())
         message = QStringLiteral("Only files on this computer can be read here.");
     if (!unread.isEmpty())
@@ -193,10 +187,6 @@ int LifeDrops::readStatements(const QStringList &paths)
 
 int LifeDrops::readDocuments(const QStringList &paths)
 {
-    if (!m_services.routeFile) {
-        m_model.setMessage(QStringLiteral("Documents can't be read here."), true);
-        return 0;
-    }
     return readEach(paths, &LifeDrops::readRouted);
 }
 
@@ -387,10 +377,14 @@ QCoro::Task<void> LifeDrops::runRouted(DropReading reading)
     QElapsedTimer shown;
     shown.start();
     const QString path = reading.path;
-    auto routing = m_services.routeFile(path);
-    const FileRouteOutcome outcome = co_await std::move(routing);
-    if (!self)
-        co_return;
+    // Without the file intake nothing files it here: the user's AI reads it, as one no router placed.
+    FileRouteOutcome outcome = FileOutcome::Nothing{};
+    if (m_services.routeFile) {
+        auto routing = m_services.routeFile(path);
+        outcome = co_await std::move(routing);
+        if (!self)
+            co_return;
+    }
     const auto left = kCardAtLeast - std::chrono::milliseconds(shown.elapsed());
     if (left > 0ms) {
         co_await wait(std::chrono::duration_cast<std::chrono::milliseconds>(left));

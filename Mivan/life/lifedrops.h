@@ -8,8 +8,8 @@
 // picture goes through the file intake's router (`routeFile`), which reads it as mail and files
 // it where it belongs (a bill, a booking, a statement...): the card shows what was filed; a file
 // placed nowhere (no date on it Mivel could read) goes to the AI in the panel, which asks.
-// Without the router a file that is no statement or receipt gets one line saying only those are
-// read, and nothing of it is read or sent.
+// Without the router (an area made without the file intake) such a file goes to the AI, as one the
+// router placed nowhere.
 //
 // A reading shows its card (LifeModel::reading) for at least 1.5 s, then either lands its
 // payments (the card reveals up to 14 rows, lets go, the model reloads, `moneyLanded` grows and
@@ -60,8 +60,8 @@ struct LifeDropServices {
     // Waits (tests give a fake clock); empty: a real timer.
     std::function<QCoro::Task<void>(std::chrono::milliseconds)> sleep;
     std::function<QDateTime()> now;
-    // The file intake's router (announcing nothing: the card shows the result); none: documents
-    // aren't read here.
+    // The file intake's router (announcing nothing: the card shows the result); none: what it
+    // would read goes to the AI.
     std::function<QCoro::Task<FileRouteOutcome>(QString path)> routeFile;
 };
 

@@ -188,6 +188,9 @@ TEST(HomeNow, SummaryOfTheHome)
               QStringLiteral("everything off") + dot + "doors locked");
     EXPECT_EQ(HomeNow::summary({dev("A", "lock"), with(dev("B", "lock"), [](HomeState &s) { s.locked = false; })}),
               QStringLiteral("everything off") + dot + "1 unlocked");
+    // A climate device in no room is in the home, as its tile says.
+    EXPECT_EQ(HomeNow::summary({with(on(dev("AC", "ac")), [](HomeState &s) { s.targetTemp = 22; })}),
+              QStringLiteral("1 on") + dot + "cooling the home to 22\u00B0");
 }
 
 TEST(HomeNow, StateLineOfOneDevice)

@@ -295,23 +295,29 @@ TEST_F(LifeDropsTest, AHandOverNeverSendsOverADraftOrABusyChat)
     EXPECT_EQ(model->message(), "Your AI was busy for an hour — drop them again to read with it.");
 }
 
-TEST_F(LifeDropsTest, DocumentsAndFarFilesAreNotTaken)
+// Without the file intake a document is no lost drop: it goes to the AI as one the router
+// placed nowhere would; files far away are not taken.
+TEST_F(LifeDropsTest, WithoutTheRouterADocumentGoesToTheAIAndFarFilesAreNotTaken)
 {
     const QString passport = write(QStringLiteral("passport.pdf"), "%PDF-1.4\n");
-    EXPECT_EQ(drops->drop({QUrl::fromLocalFile(passport)}), 0);
-    EXPECT_EQ(model->message(), "That file isn't a statement or a receipt: only those are read here.");
-    EXPECT_TRUE(model->failed()) << "a refusal, drawn as an error";
+    EXPECT_EQ(drops->drop({QUrl::fromLocalFile(passport)}), 1);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(model->message(), "No date on it that Mivel could read — your AI will ask.");
+    ASSERT_EQ(chat.sent.size(), 1);
+    EXPECT_TRUE(chat.sent.first().contains("passport.pdf")) << chat.sent.first().toStdString();
     EXPECT_FALSE(model->reading().has_value());
     EXPECT_EQ(drops->drop({QUrl(QStringLiteral("https://example.com/statement.csv"))}), 0);
     EXPECT_EQ(drops->drop({QUrl::fromLocalFile(QDir(files).filePath("gone.csv"))}), 0);
     EXPECT_EQ(model->message(), "Only files on this computer can be read here.");
+    EXPECT_TRUE(model->failed()) << "a refusal, drawn as an error";
     model->setMessage(QString());
     EXPECT_EQ(drops->dropUrls({}), 0); // nothing dropped: nothing said
     EXPECT_TRUE(model->message().isEmpty());
-    // A statement and a document together: the statement is read, the document gets its line.
+    // A statement and a file of a kind nothing reads: the statement is read, the other gets its line.
+    const QString letter = write(QStringLiteral("letter.docx"), "PK");
     const QString csv = write(QStringLiteral("april.csv"), "Date,Description,Amount\n02/04/2026,CAFE,-3.50\n");
-    EXPECT_EQ(drops->drop({QUrl::fromLocalFile(passport), QUrl::fromLocalFile(csv)}), 1);
-    EXPECT_EQ(model->message(), "Only the statements and receipts are read.");
+    EXPECT_EQ(drops->drop({QUrl::fromLocalFile(letter), QUrl::fromLocalFile(csv)}), 1);
+    EXPECT_EQ(model->message(), "Only the PDFs, photos and bank exports are read.");
     ASSERT_TRUE(settled());
     EXPECT_EQ(model->moneyLanded(), 1);
     EXPECT_EQ(stores.ledger.stored().size(), 1);

@@ -108,6 +108,8 @@ TEST(HouseBillKind, KeywordsInTheirOrderWithWholeWordPadding)
         {"Stromnetz Berlin", Kind::Electricity},
         {"Power Electrical Ltd", Kind::Electricity},
         {"GRDF Gaz", Kind::Gas},
+        // a keyword of two words matches however the name parts them
+        {"Metropolitana  Milanese", Kind::Water},
     };
     for (const Case &c : cases)
         EXPECT_EQ(kind(bill(c.payee, 10, kNow)), c.kind) << c.payee.toStdString();

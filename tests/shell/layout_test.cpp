@@ -783,6 +783,8 @@ const DrawnSize kDrawnSizes[]{
     {S::Life, std::nullopt, "bubbleText", "", 12.5},
     // The money page's coming-up list: its note.
     {S::Life, std::nullopt, "comingUpNote", "", 12.5},
+    // The money page's spending calendar: the weekdays over its columns.
+    {S::Life, std::nullopt, "calendarWeekday", "", 11.5},
     // The work page's connectors: the count, a service's about line and the local sources'
     // note; its agents: the start card's tool.
     {S::Work, std::nullopt, "toolsCount", "", 13.5, nullptr, giveConnectorsPart},

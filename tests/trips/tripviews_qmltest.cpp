@@ -126,9 +126,12 @@ QList<std::pair<QString, bool>> cutTexts(QQuickItem *root)
     for (QQuickItem *child : root->childItems()) {
         if (!child->isVisible())
             continue;
-        if (child->property("truncated").toBool())
+        if (child->property("truncated").toBool()) {
+            // A cut text is one line, whatever draws it inside (a sized text's own label).
             cut.append({child->property("text").toString(),
                         child->findChild<QObject *>(QStringLiteral("cutTextTip")) != nullptr});
+            continue;
+        }
         cut << cutTexts(child);
     }
     return cut;
@@ -237,6 +240,45 @@ TEST(TripViewsQml, TheJourneyListsTheStepsBesideTheMap)
     ASSERT_TRUE(card);
     EXPECT_DOUBLE_EQ(card->width(), 380);
     EXPECT_TRUE(findItem(shown.item, QStringLiteral("flightMap")));
+}
+
+// A stay or a carrier with a long name keeps every step's title and detail inside the card: cut
+// with "…", shown whole under the pointer. The next step's dot glows.
+TEST(TripViewsQml, TheJourneysLongStepsStayInsideTheCard)
+{
+    Shown shown;
+    shown.services.lookups.stayName = [](const Trip &) {
+        return std::optional<QString>(QStringLiteral("Hotel Principe di Savoia Milano, Dorchester Collection"));
+    };
+    Trip trip = booked(QStringLiteral("MUC"));
+    trip.carrier = QStringLiteral("Deutsche Lufthansa Aktiengesellschaft Regional");
+    shown.show("TripJourney.qml", {{QStringLiteral("value"), tripValue(trip)}}, QSizeF(1200, 600));
+    if (HasFatalFailure())
+        return;
+    QQuickItem *card = findItem(shown.item, QStringLiteral("journeyCard"));
+    ASSERT_TRUE(card);
+    QList<QQuickItem *> texts;
+    ASSERT_TRUE(test::waitUntil([&] {
+        texts = test::itemsNamed(shown.item, QStringLiteral("stepTitle")) + test::itemsNamed(shown.item, QStringLiteral("stepDetail"));
+        return texts.size() >= 6;
+    }));
+    QTest::qWait(50);
+    for (QQuickItem *text : texts) {
+        if (!text->isVisible())
+            continue;
+        const QRectF box = text->mapRectToItem(card, QRectF(0, 0, text->width(), text->height()));
+        EXPECT_LE(box.right(), card->width() - 26 + 0.5) << text->property("text").toString().toStdString();
+    }
+    const QList<std::pair<QString, bool>> cut = cutTexts(card);
+    EXPECT_FALSE(cut.isEmpty()) << "the stay's name is cut";
+    for (const auto &[text, tip] : cut)
+        EXPECT_TRUE(tip) << text.toStdString();
+    QList<QQuickItem *> glows;
+    for (QQuickItem *glow : test::itemsNamed(card, QStringLiteral("nextGlow")))
+        if (glow->isVisible())
+            glows << glow;
+    ASSERT_EQ(glows.size(), 1) << "the next step's dot, and only it, glows";
+    EXPECT_DOUBLE_EQ(glows.first()->property("blur").toDouble(), 5);
 }
 
 TEST(TripViewsQml, TheFlightMapDrawsTheMapForKnownAirportsAndTheArcOtherwise)

@@ -13,14 +13,18 @@ Row {
     signal pickTarget(real degrees)
 
     readonly property real fraction: Math.min(Math.max((target - 16) / 14, 0.02), 1)
+    // Each of the arc's three glow strokes, so that together they reach 90 %.
+    readonly property real glowLayerAlpha: 1 - Math.pow(1 - 0.9, 1 / 3)
 
     spacing: 16
 
     Item {
         width: 78
         height: 78
+        // Six points larger than the ring on every side, so that its glow isn't cut off.
         Shape {
             anchors.fill: parent
+            anchors.margins: -6
             layer.enabled: true
             layer.samples: 4
             ShapePath {
@@ -28,7 +32,48 @@ Row {
                 strokeWidth: 7
                 fillColor: HomeLook.clear
                 capStyle: ShapePath.FlatCap
-                PathAngleArc { centerX: 39; centerY: 39; radiusX: 35.5; radiusY: 35.5; startAngle: 0; sweepAngle: 360 }
+                PathAngleArc { centerX: 45; centerY: 45; radiusX: 35.5; radiusY: 35.5; startAngle: 0; sweepAngle: 360 }
+            }
+            // The arc's glow (radius 5, no offset, 90 %): three wider strokes of the arc under it,
+            // which over each other give the glow's strength at the arc's edge, fading outwards.
+            ShapePath {
+                objectName: "arcGlow"
+                strokeColor: HomeLook.faded(HomeLook.arc, root.glowLayerAlpha)
+                strokeWidth: 7 + 2 * 5 * 3 / 3
+                fillColor: HomeLook.clear
+                capStyle: ShapePath.RoundCap
+                PathAngleArc {
+                    centerX: 45; centerY: 45; radiusX: 35.5; radiusY: 35.5
+                    startAngle: -90
+                    sweepAngle: 360 * root.fraction
+                    Behavior on sweepAngle { NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
+                }
+            }
+            ShapePath {
+                objectName: "arcGlow"
+                strokeColor: HomeLook.faded(HomeLook.arc, root.glowLayerAlpha)
+                strokeWidth: 7 + 2 * 5 * 2 / 3
+                fillColor: HomeLook.clear
+                capStyle: ShapePath.RoundCap
+                PathAngleArc {
+                    centerX: 45; centerY: 45; radiusX: 35.5; radiusY: 35.5
+                    startAngle: -90
+                    sweepAngle: 360 * root.fraction
+                    Behavior on sweepAngle { NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
+                }
+            }
+            ShapePath {
+                objectName: "arcGlow"
+                strokeColor: HomeLook.faded(HomeLook.arc, root.glowLayerAlpha)
+                strokeWidth: 7 + 2 * 5 * 1 / 3
+                fillColor: HomeLook.clear
+                capStyle: ShapePath.RoundCap
+                PathAngleArc {
+                    centerX: 45; centerY: 45; radiusX: 35.5; radiusY: 35.5
+                    startAngle: -90
+                    sweepAngle: 360 * root.fraction
+                    Behavior on sweepAngle { NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
+                }
             }
             ShapePath {
                 objectName: "arc"
@@ -37,7 +82,7 @@ Row {
                 fillColor: HomeLook.clear
                 capStyle: ShapePath.RoundCap
                 PathAngleArc {
-                    centerX: 39; centerY: 39; radiusX: 35.5; radiusY: 35.5
+                    centerX: 45; centerY: 45; radiusX: 35.5; radiusY: 35.5
                     startAngle: -90
                     sweepAngle: 360 * root.fraction
                     Behavior on sweepAngle { NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }

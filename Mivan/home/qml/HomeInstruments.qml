@@ -81,11 +81,22 @@ RowLayout {
                             color: HomeLook.keyText
                         }
                         Rectangle {
+                            id: barShape
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: 22; radius: 9
                             height: bar.modelData.height
                             color: bar.modelData.tint
                             Behavior on height { SpringAnimation { spring: 4; damping: 1 } }
+                            // A bar that draws power glows in its tint: radius 6, no offset.
+                            FlatShadow {
+                                objectName: "barGlow"
+                                z: -1
+                                anchors.fill: parent
+                                visible: bar.modelData.height > 6
+                                cornerRadius: 9
+                                blur: 6
+                                color: bar.modelData.tint
+                            }
                         }
                         SizedText {
                             objectName: "barLabel"
@@ -132,18 +143,33 @@ RowLayout {
                         required property var modelData
                         width: 44
                         spacing: 4
-                        Rectangle {
+                        Item {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            width: 30; height: 132; radius: 15
-                            color: HomeLook.white(0.04)
-                            border.width: 1; border.color: HomeLook.white(0.22)
-                            clip: true
+                            width: 30; height: 132
+                            // Under the glass, the reading's height of its colour glows: radius 10, 55 %.
+                            FlatShadow {
+                                objectName: "tubeGlow"
+                                anchors.bottom: parent.bottom
+                                width: parent.width
+                                height: Math.min(parent.height, tube.modelData.fill)
+                                visible: tube.modelData.fill > 0
+                                cornerRadius: 15
+                                blur: 10
+                                color: Graphite.withOpacity(tube.modelData.color, 0.55)
+                            }
                             Rectangle {
-                                anchors.bottom: parent.bottom; anchors.left: parent.left; anchors.right: parent.right
-                                anchors.margins: 1
-                                height: tube.modelData.fill
-                                radius: 14
-                                color: Graphite.withOpacity(tube.modelData.color, 0.88)
+                                anchors.fill: parent
+                                radius: 15
+                                color: HomeLook.white(0.04)
+                                border.width: 1; border.color: HomeLook.white(0.22)
+                                clip: true
+                                Rectangle {
+                                    anchors.bottom: parent.bottom; anchors.left: parent.left; anchors.right: parent.right
+                                    anchors.margins: 1
+                                    height: tube.modelData.fill
+                                    radius: 14
+                                    color: Graphite.withOpacity(tube.modelData.color, 0.88)
+                                }
                             }
                         }
                         Text {
@@ -211,6 +237,14 @@ RowLayout {
                     font.pixelSize: 13; lineHeight: 1.1
                     color: HomeLook.body
                 }
+            }
+            // The badge casts its tint around it: radius 15, 34 %.
+            FlatShadow {
+                objectName: "lockGlow"
+                anchors.fill: lockTile
+                cornerRadius: 26
+                blur: 15
+                color: Graphite.withOpacity(doorsCard.tint, 0.34)
             }
             Rectangle {
                 id: lockTile

@@ -1,4 +1,5 @@
 import QtQuick
+import Mivel.Ui
 import Mivel.Home
 
 // The on/off switch of a device row: a 42 × 26 track, tinted and glowing while on, with its
@@ -15,14 +16,14 @@ Item {
     implicitWidth: 42
     implicitHeight: 26
 
-    Rectangle {
-        // The glow around the track while on.
+    // The track glows in its tint while on: radius 6, no offset.
+    FlatShadow {
+        objectName: "switchGlow"
         anchors.fill: parent
-        anchors.margins: -3
-        radius: 12
-        color: HomeLook.clear
-        border.width: 3
-        border.color: root.on ? HomeLook.faded(root.tint, 0.35) : HomeLook.clear
+        visible: root.on
+        cornerRadius: 9
+        blur: 6
+        color: HomeLook.faded(root.tint, 0.7)
     }
     Rectangle {
         anchors.fill: parent

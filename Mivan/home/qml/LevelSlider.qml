@@ -1,4 +1,5 @@
 import QtQuick
+import Mivel.Ui
 import Mivel.Home
 
 // A level as a slider: the name, the track with its glowing fill and knob, and the percentage.
@@ -60,15 +61,24 @@ Item {
                 radius: 2.5
                 color: HomeLook.track
             }
+            // The fill glows in its own orange: radius 4, no offset.
+            FlatShadow {
+                objectName: "fillGlow"
+                anchors.verticalCenter: parent.verticalCenter
+                width: fill.width
+                height: 5
+                cornerRadius: 2.5
+                blur: 4
+                color: HomeLook.faded(HomeLook.fill, 0.8)
+            }
             Rectangle {
+                id: fill
                 objectName: "fill"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(parent.width * root.shown, 5)
                 height: 5
                 radius: 2.5
                 color: HomeLook.fill
-                border.width: 1
-                border.color: HomeLook.faded(HomeLook.fill, 0.8)
             }
             Rectangle {
                 objectName: "knob"

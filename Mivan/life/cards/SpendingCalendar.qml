@@ -32,13 +32,14 @@ LifeCard {
 
         Repeater {
             model: root.view.weekdays || []
-            Text {
+            SizedText {
                 required property var modelData
+                objectName: "calendarWeekday"
                 width: root.cellWidth
                 horizontalAlignment: Text.AlignHCenter
                 text: modelData
-                textFormat: Text.PlainText
-                font.pixelSize: 12
+                size: 11.5
+                maximumLineCount: 1
                 color: LifeLook.whiteAt(0.4)
             }
         }

@@ -255,7 +255,8 @@ QString testText(const Bill &bill)
     for (QChar &c : text)
         if (!c.isLetterOrNumber() && c != QLatin1Char('&'))
             c = QLatin1Char(' ');
-    return QLatin1Char(' ') + text + QLatin1Char(' ');
+    // One space between words, so that a keyword of two words matches "Wind - Tre".
+    return QLatin1Char(' ') + text.simplified() + QLatin1Char(' ');
 }
 
 std::optional<Kind> kind(const Bill &bill, const QSet<QString> &notHouse)

@@ -170,10 +170,14 @@ RowLayout {
                                     visible: row.mark === "next"
                                     radius: 11
                                     color: TripLook.faded(TripLook.amber, 0.25)
-                                    Rectangle {
+                                    // The dot glows amber, radius 5, no offset.
+                                    FlatShadow {
+                                        objectName: "nextGlow"
                                         anchors.centerIn: parent
-                                        width: 15; height: 15; radius: 7.5
-                                        color: TripLook.faded(TripLook.amber, 0.35)
+                                        width: 11; height: 11
+                                        cornerRadius: 5.5
+                                        blur: 5
+                                        color: TripLook.amber
                                     }
                                     Rectangle {
                                         anchors.centerIn: parent
@@ -201,10 +205,13 @@ RowLayout {
                             }
                         }
 
+                        // The label takes what the row leaves: a long title or detail is cut
+                        // with "…" inside the card and shows whole under the pointer.
                         RowLayout {
                             spacing: 8
                             Layout.topMargin: 1
                             Layout.alignment: Qt.AlignTop
+                            Layout.fillWidth: true
                             Symbol {
                                 name: row.modelData.symbol
                                 size: 12.5
@@ -214,18 +221,26 @@ RowLayout {
                             }
                             ColumnLayout {
                                 spacing: 1
+                                Layout.fillWidth: true
                                 SizedText {
                                     objectName: "stepTitle"
                                     text: row.modelData.title
                                     size: 14.5
                                     font.weight: row.mark === "next" ? Font.DemiBold : Font.Medium
                                     color: row.mark === "later" ? TripLook.white(0.55) : TripLook.strong
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    Layout.fillWidth: true
                                 }
                                 SizedText {
+                                    objectName: "stepDetail"
                                     visible: row.modelData.detail !== ""
                                     text: row.modelData.detail
                                     size: 12.5
                                     color: row.mark === "next" ? TripLook.amber : TripLook.white(0.4)
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    Layout.fillWidth: true
                                 }
                             }
                         }

@@ -342,3 +342,64 @@ TEST(HomeViews, TheInstrumentsAndTheHouseholdCardsShowWhatTheyAreHanded)
     ASSERT_TRUE(test::waitUntil([&] { return household.texts().contains(QStringLiteral("done recently")); }));
     EXPECT_TRUE(household.texts().contains(QStringLiteral("Done")));
 }
+
+// The controls glow as the page draws them on any renderer: the switch's track while on, the
+// level's fill and the climate ring's arc, each in its own colour.
+TEST(HomeViews, TheControlsGlowInTheirColours)
+{
+    View on("HomeSwitch.qml", {{QStringLiteral("on"), true}, {QStringLiteral("tint"), QColor(0x4A, 0xDE, 0x80)}});
+    ASSERT_TRUE(on.item);
+    auto *glow = on.item->findChild<QQuickItem *>(QStringLiteral("switchGlow"));
+    ASSERT_TRUE(glow) << "the switch glows while on";
+    EXPECT_TRUE(glow->isVisible());
+    EXPECT_DOUBLE_EQ(glow->property("blur").toDouble(), 6);
+    EXPECT_NEAR(glow->property("color").value<QColor>().alphaF(), 0.7, 0.01);
+    EXPECT_EQ(glow->property("color").value<QColor>().rgb() & 0xFFFFFF, 0x4ADE80u);
+    View off("HomeSwitch.qml", {{QStringLiteral("on"), false}});
+    ASSERT_TRUE(off.item);
+    auto *none = off.item->findChild<QQuickItem *>(QStringLiteral("switchGlow"));
+    EXPECT_TRUE(!none || !none->isVisible()) << "no glow while off";
+
+    View slider("LevelSlider.qml", {{QStringLiteral("level"), 0.5}, {QStringLiteral("name"), QStringLiteral("Level")}});
+    ASSERT_TRUE(slider.item);
+    auto *fill = slider.item->findChild<QQuickItem *>(QStringLiteral("fill"));
+    auto *fillGlow = slider.item->findChild<QQuickItem *>(QStringLiteral("fillGlow"));
+    ASSERT_TRUE(fill);
+    ASSERT_TRUE(fillGlow) << "the fill glows";
+    EXPECT_DOUBLE_EQ(fillGlow->width(), fill->width());
+    EXPECT_DOUBLE_EQ(fillGlow->property("blur").toDouble(), 4);
+
+    View dial("ClimateDial.qml", {{QStringLiteral("target"), 23.0}});
+    ASSERT_TRUE(dial.item);
+    const QList<QObject *> arcGlow = dial.item->findChildren<QObject *>(QStringLiteral("arcGlow"));
+    EXPECT_FALSE(arcGlow.isEmpty()) << "the arc glows";
+    for (QObject *layer : arcGlow)
+        EXPECT_GT(layer->property("strokeWidth").toDouble(), 7);
+
+    // The instruments: a bar drawing power, the air's tubes and the doors' badge.
+    HomeDevice kettle{QStringLiteral("k"), QStringLiteral("Kettle"), QStringLiteral("Kitchen"), QStringLiteral("plug"),
+                      QStringLiteral("local")};
+    kettle.state = HomeState{};
+    kettle.state->on = true;
+    kettle.state->power = 1500;
+    HomeDevice air{QStringLiteral("a"), QStringLiteral("Air"), QStringLiteral("Hall"), QStringLiteral("sensor"),
+                   QStringLiteral("local")};
+    air.state = HomeState{};
+    air.state->co2 = 1100;
+    air.state->humidity = 40;
+    HomeDevice door{QStringLiteral("d"), QStringLiteral("Front Door"), QStringLiteral("Hall"), QStringLiteral("lock"),
+                    QStringLiteral("local")};
+    door.state = HomeState{};
+    door.state->locked = true;
+    View instruments("HomeInstruments.qml",
+                     {{QStringLiteral("view"), HomeInstruments::toVariant(HomeInstruments::view(
+                                                   {kettle, air, door}, std::nullopt, QDateTime::currentDateTime()))}});
+    ASSERT_TRUE(instruments.item);
+    ASSERT_TRUE(test::waitUntil([&] { return instruments.texts().contains(QStringLiteral("Using now")); }));
+    QList<QQuickItem *> drawn;
+    collect(instruments.item, drawn);
+    for (const char *name : {"barGlow", "tubeGlow", "lockGlow"})
+        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](QQuickItem *g) {
+            return g->objectName() == QLatin1String(name) && g->isVisible();
+        })) << name;
+}

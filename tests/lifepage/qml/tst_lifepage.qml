@@ -337,6 +337,22 @@ Item {
             verify(day.visible)
         }
 
+        // Parcels arriving today are told unless the user says not to, while orders are followed.
+        function test_theParcelsTodaySwitch() {
+            const row = findChild(tab, "parcelsToday")
+            verify(row !== null)
+            verify(row.visible)
+            const toggle = findChild(row, "parcelsTodaySwitch")
+            compare(toggle.checked, true)
+            mouseClick(toggle)
+            compare(fixture.settings.flag("life.parcelsToday"), false)
+            compare(toggle.checked, false)
+            fixture.setFeature("orders", false)
+            verify(!row.visible, "no parcels without orders followed")
+            fixture.setFeature("orders", true)
+            verify(row.visible)
+        }
+
         // Typed as a person would: the field's own edits, then Return.
         function typeInto(field, text) {
             field.forceActiveFocus()

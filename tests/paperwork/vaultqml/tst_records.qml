@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import QtTest
 import Mivel.Ui
 import Mivel.Paperwork
@@ -17,6 +18,29 @@ Item {
     Component {
         id: partMaker
         RecordsPart { width: root.width - 64; x: 32; y: 22; parts: fixture.records }
+    }
+
+    // The part as the life page holds it: loaded into the page's column, filling its width.
+    Component {
+        id: pageMaker
+        Flickable {
+            property alias part: loader.item
+            x: 32
+            y: 22
+            height: 860
+            contentWidth: width
+            contentHeight: column.implicitHeight
+            ColumnLayout {
+                id: column
+                width: parent.width
+                spacing: 20
+                Loader {
+                    id: loader
+                    Layout.fillWidth: true
+                    sourceComponent: RecordsPart { parts: fixture.records }
+                }
+            }
+        }
     }
 
     TestCase {
@@ -73,6 +97,51 @@ Item {
                 verify(t.left >= 0 && t.right <= pack.width + 0.5, "a tile outside the section")
             }
             grabImage(part).save(screenshotFolder + "/records-pack-" + data.tag + ".png")
+        }
+
+        // With five documents, the vault, the pack and car and home kept, the sections stand one
+        // under another in the page's column at the life window's widths: no section over the next,
+        // every tile and button inside its section, laid out in one pass.
+        function test_sectionsStandApartInThePage_data() {
+            return [{ tag: "1040", width: 1040 - 64 }, { tag: "1320", width: 1320 - 64 }, { tag: "1440", width: 1440 - 64 }]
+        }
+        function test_sectionsStandApartInThePage(data) {
+            failOnWarning(/Polish loop|Binding loop/)
+            const kinds = [["passport", "Passport", 100], ["idCard", "Identity card", 20], ["insurance", "Home insurance", 50],
+                           ["contract", "Phone contract", 400], ["drivingLicence", "Driving licence", -3]]
+            const page = createTemporaryObject(pageMaker, root, { width: data.width })
+            const part = page.part
+            waitForRendering(page)
+            // What is kept arrives once the page is up, as the stores load.
+            for (const k of kinds)
+                fixture.keepDocument(k[0], k[1], k[2])
+            fixture.addReceipts(4)
+            fixture.addUpkeep()
+            tryVerify(() => fixture.packIdle())
+            tryVerify(() => all(part, "documentGlow").length >= kinds.length)
+            waitForRendering(page)
+            const sections = ["documentsSection", "vaultSection", "yearPackSection", "upkeepSection"].map(n => findChild(part, n))
+            for (const s of sections)
+                verify(s.visible && s.height > 0, s.objectName + " shows")
+            for (let i = 1; i < sections.length; ++i) {
+                const above = within(sections[i - 1], page), below = within(sections[i], page)
+                verify(above.bottom <= below.top + 0.5,
+                       sections[i - 1].objectName + " ends at " + above.bottom + " under " + sections[i].objectName + " from " + below.top)
+            }
+            const inside = [["documentsSection", "documentGlow"], ["documentsSection", "addDocument"],
+                            ["documentsSection", "findDocuments"], ["yearPackSection", "packTile"],
+                            ["upkeepSection", "jobCard"], ["upkeepSection", "paperCard"]]
+            for (const pair of inside) {
+                const section = findChild(part, pair[0])
+                for (const item of all(section, pair[1])) {
+                    const b = within(item, section)
+                    verify(b.left >= -0.5 && b.right <= section.width + 0.5 && b.top >= -0.5 && b.bottom <= section.height + 0.5,
+                           pair[1] + " at " + JSON.stringify(b) + " outside " + pair[0] + " " + section.width + "×" + section.height)
+                }
+            }
+            verify(within(part, page).right <= data.width + 0.5, "the part inside the page's column")
+            verify(page.contentHeight >= within(sections[sections.length - 1], page.contentItem).bottom - 0.5, "the page scrolls to the last section")
+            grabImage(page).save(screenshotFolder + "/records-page-" + data.tag + ".png")
         }
 
         // The tax year picker sits whole between the title and Export, 180 px wide, and its

@@ -18,7 +18,7 @@ ColumnLayout {
     property var routes: null
     property int routesRevision: 0
     // The features with a switch here, in the order the features are listed everywhere; the trip
-    // autopilot's switch stands with the other trip settings on the Trips tab.
+    // autopilot's switch stands with the other trip settings, which the trips area adds to this tab.
     property var features: ["bills", "orders", "receipts", "followUps", "upkeep", "looseEnds", "moneyAlerts", "weekBrief"]
     property int revision: 0
     // Counts the home address's changes (it is kept apart from the settings).
@@ -171,6 +171,24 @@ ColumnLayout {
                 }
                 onActivated: index => { if (page.settings) page.settings.setWeekDay(choices[index].value) }
                 Accessible.name: "Week brief on"
+            }
+        }
+        RowLayout {
+            objectName: "parcelsToday"
+            // The morning's notice of the parcels arriving today, while orders are followed.
+            visible: { page.revision; return page.settings ? page.settings.featureOn("orders") : true }
+            Layout.fillWidth: true
+            spacing: 12
+            Label { textFormat: Text.PlainText; text: "Tell me when parcels arrive today"; color: Theme.primary; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+            ToggleSwitch {
+                objectName: "parcelsTodaySwitch"
+                checked: { page.revision; return page.settings ? page.settings.flag("life.parcelsToday") : true }
+                onToggled: {
+                    if (page.settings)
+                        page.settings.setFlag("life.parcelsToday", checked)
+                    checked = Qt.binding(function() { page.revision; return page.settings ? page.settings.flag("life.parcelsToday") : true })
+                }
+                Accessible.name: "Tell me when parcels arrive today"
             }
         }
     }
