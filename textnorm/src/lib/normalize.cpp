@@ -785,6 +785,18 @@ std::string itn_normalize_sentence(std::string_view text, uint32_t span, bool ca
       for (std::string_view w : DIGIT_WORDS) digit = digit || iequals_ascii(tokens[k].text, w);
       lone[k] = digit && (k == 0 || mark(k - 1)) && mark(k + 1);
     }
+    // "one" before a currency's plural with no amount after it ("one dollars") is no amount of
+    // one: the words stay as said ("one dollars fifty" is still $1.50).
+    static constexpr std::string_view PLURALS[] = {"dollars", "euros", "pounds", "cents", "rupees"};
+    for (size_t k = 0; k + 1 < tokens.size(); ++k) {
+      if (!iequals_ascii(tokens[k].text, "one") ||
+          (k > 0 && itnr::parse_cardinal_words(ascii_lower(tokens[k - 1].text))))
+        continue;
+      bool plural = false;
+      for (std::string_view w : PLURALS) plural = plural || iequals_ascii(tokens[k + 1].text, w);
+      if (plural && (k + 2 == tokens.size() || !itnr::parse_cardinal_words(ascii_lower(tokens[k + 2].text))))
+        lone[k] = lone[k + 1] = true;
+    }
   }
   return span_search(
       tokens, span, [&](std::string_view s) { return itn_normalize_span(s, cardinal_first, protect_second); },

@@ -40,8 +40,10 @@ constexpr Unit SPOKEN_UNITS[] = {
     {"square millimeter", "square millimeters", "mm\u00B2"}, {"square inch", "square inches", "sq in"},
     {"square yard", "square yards", "sq yd"},               {"cubic foot", "cubic feet", "cu ft"},
     {"cubic inch", "cubic inches", "cu in"},                {"cubic millimeter", "cubic millimeters", "mm\u00B3"},
-    {"microgram", "micrograms", "\u00B5g"},                 {"micrometer", "micrometers", "\u00B5m"},
-    {"microsecond", "microseconds", "\u00B5s"},             {"nanosecond", "nanoseconds", "ns"},
+    // The micro prefix is the Greek small letter mu, U+03BC (to which NFKC folds the micro
+    // sign U+00B5).
+    {"microgram", "micrograms", "\u03BCg"},                 {"micrometer", "micrometers", "\u03BCm"},
+    {"microsecond", "microseconds", "\u03BCs"},             {"nanosecond", "nanoseconds", "ns"},
     {"hectare", "hectares", "ha"},                          {"acre", "acres", "ac"},
     {"beat per minute", "beats per minute", "bpm"},         {"revolution per minute", "revolutions per minute", "rpm"},
     {"horsepower", "horsepower", "hp"},
