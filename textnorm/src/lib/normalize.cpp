@@ -162,9 +162,13 @@ Answer amount_before_noun(std::string_view span) {
   const std::string_view amount = rest.substr(0, sp), noun = rest.substr(sp + 1);
   if (amount[0] != '$' && !starts_with(amount, "\u20AC") && !starts_with(amount, "\u00A3") && !is_digit(amount[0]))
     return std::nullopt;
-  if (noun.size() < 3 || noun.size() > 12) return std::nullopt;
+  // (a noun in small letters, or an initialism of two to four capitals: "a 55\" TV")
+  bool capitals = noun.size() >= 2 && noun.size() <= 4;
+  for (char c : noun) capitals = capitals && c >= 'A' && c <= 'Z';
+  capitals = capitals && noun != "OK";
+  if (!capitals && (noun.size() < 3 || noun.size() > 12)) return std::nullopt;
   for (char c : noun)
-    if (c < 'a' || c > 'z') return std::nullopt;
+    if (!capitals && (c < 'a' || c > 'z')) return std::nullopt;
   static constexpr std::string_view NOT_NOUNS[] = {"and", "for", "per", "the", "off", "but", "not", "from", "with",
                                                    "each", "plus", "more", "less", "than", "only", "now", "was",
                                                    "will", "can", "could", "would", "today", "month", "year",
