@@ -131,14 +131,16 @@ namespace {
 // A number inside running text groups its thousands with commas or has none: a comma after
 // its digits is the sentence's ("Buy 1, get 1 free", "In 2020, we moved"), so the span
 // without it is read instead and the comma stays.
-// Digits on both sides of one comma that groups no thousands ("45,00087", "4321,98765") are
-// two numbers: the first whole, the comma kept, the rest digit by digit.
+// Digits after a comma that groups no thousands ("45,00087", "4321,98765", "1,234,5678") are
+// a number of their own: the number before it whole (its own thousands grouped or not), the
+// comma kept, the rest digit by digit.
 Answer cardinal_in_text(std::string_view span) {
   const std::string_view t = trim(span);
-  if (const size_t comma = t.find(','); comma != std::string_view::npos &&
-                                        !tnr::grouped_digits(t.substr(!t.empty() && t[0] == '-'), ',')) {
+  if (const size_t comma = t.rfind(','); comma != std::string_view::npos &&
+                                         !tnr::grouped_digits(t.substr(!t.empty() && t[0] == '-'), ',')) {
     const std::string_view head = t.substr(0, comma), tail = t.substr(comma + 1);
-    if (head.empty() || head.size() > 15 || !all_digits(head) || (head[0] == '0' && head.size() > 1) ||
+    const bool plain = all_digits(head) && head.size() <= 15;
+    if (head.empty() || !(plain || tnr::grouped_digits(head, ',')) || (head[0] == '0' && head.size() > 1) ||
         tail.empty() || !all_digits(tail))
       return std::nullopt;
     const Answer whole = tnr::cardinal::parse(head);
@@ -180,6 +182,17 @@ Answer amount_before_noun(std::string_view span) {
     // a ten kilometer run, "a 50mm lens"); a decimal keeps its plural.
     size_t k = 0;
     while (k < amount.size() && is_digit(amount[k])) ++k;
+    // (a fraction and its unit apart, "a 1/2\" pipe" a one half inch pipe)
+    if (const size_t gap = amount.find(' '); k < amount.size() && amount[k] == '/' && gap != std::string_view::npos) {
+      // (read as the hyphened compound is, "a 3/4-inch pipe" a three quarter inch pipe)
+      const auto one = tnr::measure::parse("1" + std::string(amount.substr(gap)));
+      if (!one || !starts_with(*one, "one ")) return std::nullopt;
+      auto compound = tnr::measure::parse(std::string(amount.substr(0, gap)) + "-" + one->substr(4));
+      const size_t hy = compound ? compound->rfind('-') : std::string::npos;
+      if (hy == std::string::npos) return std::nullopt;
+      (*compound)[hy] = ' ';
+      return std::string(span.substr(0, an ? 2 : 1)) + " " + *compound + " " + std::string(noun);
+    }
     if (k == amount.size() || k > 6 || amount[0] == '0') return std::nullopt;
     if (amount.find(' ') != std::string_view::npos && amount.find(' ') != k) return std::nullopt;
     const auto one = tnr::measure::parse("1" + std::string(amount.substr(k)));
@@ -716,7 +729,10 @@ std::string tn_normalize_sentence(std::string_view text, uint32_t span) {
   for (size_t i = 0; i < replaced.size(); ++i) {
     const char c = replaced[i];
     const char next = i + 1 < replaced.size() ? replaced[i + 1] : '\0';
-    const bool letter_next = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+    // (or an amount's sign: "$5,$10!")
+    const std::string_view after = std::string_view(replaced).substr(i + 1);
+    const bool letter_next = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '$' ||
+                             starts_with(after, "\u20AC") || starts_with(after, "\u00A3");
     if (c == '<' && digit_in_word && i > 0 && is_digit(replaced[i - 1])) spaced += ' ';
     // After a number a double quote closing no quotation is the inch mark ("a 9\" screen" a
     // nine inches screen), and a slash before no digit is said ("31/ later" thirty one slash).

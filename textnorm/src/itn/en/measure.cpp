@@ -142,6 +142,8 @@ Answer parse(std::string_view text) {
     for (const Unit &u : PER_UNITS)
       if (ends_with(tail, u.one) || ends_with(tail, u.many)) found = true;
     if (ends_with(tail, " per night")) found = true;
+    // (a byte's prefix said apart, "three point five giga bytes": bytes alone are no unit here)
+    if (ends_with(tail, " byte") || ends_with(tail, " bytes")) found = true;
     for (const Unit &u : SPOKEN_UNITS) {
       static_assert(sizeof end >= 38, "the longest unit phrase fits");
       if (ends_with(tail, u.one) || ends_with(tail, u.many)) { found = true; break; }

@@ -108,6 +108,7 @@ Answer parse(std::string_view text) {
       if (!ends_with(lowered, ending)) continue;
       decided = true;
       const std::string_view number = strip_all(lowered, ending);
+      if (holds_scale_word(number)) break;
       if (cur == "yuan") {
         const size_t k = number.find(" point ");
         if (k != std::string_view::npos && number.find(" point ", k + 1) == std::string_view::npos) {
@@ -129,6 +130,7 @@ Answer parse(std::string_view text) {
     const std::string ending = " " + std::string(scale) + " dollars";
     if (!ends_with(lowered, ending) || lowered.size() != trimmed.size()) continue;
     const std::string_view number = lowered.substr(0, lowered.size() - ending.size());
+    if (holds_scale_word(number)) break;
     const std::string_view scale_text =
         trimmed.substr(trimmed.size() - ending.size() + 1, scale.size());
     const size_t k = number.find(" point ");

@@ -266,6 +266,9 @@ Answer parse(std::string_view text) {
   // Word count, counted no further than five: the shapes that need few words look at it.
   const size_t n = count_words(t, 4);
   if (n > 4) return std::nullopt;  // no shape below takes five words
+  // (a quarter after "the" says it once: "the 3Q19 results" the third quarter of nineteen)
+  if ((n == 2 || n == 3) && (starts_with(t, "the ") || starts_with(t, "The ")))
+    if (auto a = quarter(t.substr(4))) return std::string(t.substr(0, 3)) + a->substr(3);
   if (auto a = month_name_date(t, n)) return a;
   if (auto a = day_first_date(t, n)) return a;
   for (auto *f : {numeric_date, decade, quarter, month_day, month_hyphen})
