@@ -733,7 +733,7 @@ std::string tn_normalize_sentence(std::string_view text, uint32_t span) {
     const std::string_view after = std::string_view(replaced).substr(i + 1);
     const bool letter_next = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '$' ||
                              starts_with(after, "\u20AC") || starts_with(after, "\u00A3");
-    if (c == '<' && digit_in_word && i > 0 && is_digit(replaced[i - 1])) spaced += ' ';
+    if (c == '<' && digit_in_word && i > 0 && replaced[i - 1] != ' ') spaced += ' ';
     // After a number a double quote closing no quotation is the inch mark ("a 9\" screen" a
     // nine inches screen), and a slash before no digit is said ("31/ later" thirty one slash).
     const bool word_end = next == '\0' || next == ' ' || next == ',' || next == '.';
@@ -752,13 +752,15 @@ std::string tn_normalize_sentence(std::string_view text, uint32_t span) {
     spaced += c;
     if (c == ' ') digit_in_word = false;
     else if (is_digit(c)) digit_in_word = true;
-    if (digit_in_word && letter_next && (c == ',' || c == ';' || c == '!' || c == '?') && i > 0 &&
-        (is_digit(replaced[i - 1]) || (replaced[i - 1] >= 'a' && replaced[i - 1] <= 'z') ||
-         (replaced[i - 1] >= 'A' && replaced[i - 1] <= 'Z'))) {
+    // (an ellipsis too, "5pm\u2026then": its last byte ends it)
+    const bool ellipsis = c == '\xA6' && i >= 2 && replaced.compare(i - 2, 3, "\u2026") == 0;
+    const char before = ellipsis ? (i >= 3 ? replaced[i - 3] : ' ') : (i > 0 ? replaced[i - 1] : ' ');
+    if (digit_in_word && letter_next && (c == ',' || c == ';' || c == '!' || c == '?' || ellipsis) && i > 0 &&
+        (is_digit(before) || (before >= 'a' && before <= 'z') || (before >= 'A' && before <= 'Z'))) {
       spaced += ' ';
       digit_in_word = false;
     }
-    if (c == '>' && is_digit(next)) {
+    if (c == '>' && (is_digit(next) || next == '$' || starts_with(after, "\u20AC") || starts_with(after, "\u00A3"))) {
       spaced += ' ';
       digit_in_word = false;
     }
