@@ -160,7 +160,12 @@ Answer amount_before_noun(std::string_view span) {
   // (the amount is one word, or a count and a unit apart: "a 10 km run")
   const size_t sp = rest.rfind(' '), first = rest.find(' ');
   if (sp == std::string_view::npos || sp < 2) return std::nullopt;
-  if (first != sp && (!is_digit(rest[0]) || rest.find(' ', first + 1) != sp)) return std::nullopt;
+  // (or an amount and its scale word: "a $5 million budget" a five million dollar budget)
+  bool scaled = false;
+  if (first != sp && rest.find(' ', first + 1) == sp)
+    for (std::string_view w : {"thousand", "million", "billion", "trillion"})
+      scaled = scaled || rest.substr(first + 1, sp - first - 1) == w;
+  if (first != sp && !scaled && (!is_digit(rest[0]) || rest.find(' ', first + 1) != sp)) return std::nullopt;
   const std::string_view amount = rest.substr(0, sp), noun = rest.substr(sp + 1);
   if (amount[0] != '$' && !starts_with(amount, "\u20AC") && !starts_with(amount, "\u00A3") && !is_digit(amount[0]))
     return std::nullopt;
@@ -174,7 +179,8 @@ Answer amount_before_noun(std::string_view span) {
   static constexpr std::string_view NOT_NOUNS[] = {"and", "for", "per", "the", "off", "but", "not", "from", "with",
                                                    "each", "plus", "more", "less", "than", "only", "now", "was",
                                                    "will", "can", "could", "would", "today", "month", "year",
-                                                   "week", "day", "night", "hour", "apiece", "total"};
+                                                   "week", "day", "night", "hour", "apiece", "total",
+                                                   "hundred", "thousand", "million", "billion", "trillion"};
   for (std::string_view w : NOT_NOUNS)
     if (noun == w) return std::nullopt;
   if (is_digit(amount[0])) {
@@ -200,7 +206,7 @@ Answer amount_before_noun(std::string_view span) {
     if (!one || !count || !starts_with(*one, "one ")) return std::nullopt;
     return std::string(span.substr(0, an ? 2 : 1)) + " " + *count + " " + one->substr(4) + " " + std::string(noun);
   }
-  auto m = tnr::money::parse_as_typed(amount);
+  auto m = scaled ? tnr::money::parse(amount) : tnr::money::parse_as_typed(amount);
   if (!m || m->find(" cent") != std::string::npos || m->find(" penn") != std::string::npos) return std::nullopt;
   for (std::string_view plural : {"dollars", "euros", "pounds"})
     if (ends_with(*m, plural)) {
@@ -734,6 +740,17 @@ std::string tn_normalize_sentence(std::string_view text, uint32_t span) {
     const bool letter_next = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '$' ||
                              starts_with(after, "\u20AC") || starts_with(after, "\u00A3");
     if (c == '<' && digit_in_word && i > 0 && replaced[i - 1] != ' ') spaced += ' ';
+    // A number and a scale word joined by a hyphen are one number ("a 5-million budget" a
+    // five million budget): the hyphen of a number-word compound is dropped.
+    if (c == '-' && i > 0 && is_digit(replaced[i - 1])) {
+      bool scale = false;
+      for (std::string_view w : {"hundred", "thousand", "million", "billion", "trillion"})
+        scale = scale || (starts_with(after, w) && (after.size() == w.size() || !is_alpha(after[w.size()])));
+      if (scale) {
+        spaced += ' ';
+        continue;
+      }
+    }
     // After a number a double quote closing no quotation is the inch mark ("a 9\" screen" a
     // nine inches screen), and a slash before no digit is said ("31/ later" thirty one slash).
     const bool word_end = next == '\0' || next == ' ' || next == ',' || next == '.';
