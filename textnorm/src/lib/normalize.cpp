@@ -359,6 +359,8 @@ Answer electronic_in_text(std::string_view span) {
                                                "seven", "eight", "nine", "oh", "plus", "question", "mark",
                                                "equals", "ampersand", "hash", "tilde", "percent"};
   bool plain_before = false;
+  std::string_view before_pair;  // the word before the plain word before this one
+  std::string_view last;
   size_t i = 0;
   while (i < span.size()) {
     const size_t end = std::min(span.find(' ', i), span.size());
@@ -367,7 +369,12 @@ Answer electronic_in_text(std::string_view span) {
     bool plain = w.size() >= 2;
     for (char c : w) plain = plain && is_alpha(c);
     for (std::string_view m : MARKS) plain = plain && !iequals_ascii(w, m);
-    if (plain && plain_before) return std::nullopt;
+    // (but a mail host's first label said as two words: "at hot mail dot com")
+    if (plain && plain_before &&
+        !(iequals_ascii(before_pair, "at") && starts_with(span.substr(std::min(i, span.size())), "dot ")))
+      return std::nullopt;
+    before_pair = last;
+    last = w;
     plain_before = plain;
   }
   return itnr::electronic::parse(span);

@@ -147,7 +147,14 @@ Answer read(std::string_view text, bool join_words) {
     const std::string_view host_l = std::string_view(lower).substr(at + 4);
     if (host_l.find(" dot ") == std::string_view::npos) return std::nullopt;
     if (holds_stop_word(std::string_view(lower).substr(0, at)) || holds_stop_word(host_l)) return std::nullopt;
-    if (!labels_apart(host_l, join_words) || !user_words(std::string_view(lower).substr(0, at))) return std::nullopt;
+    // (a mail host's first label said as two words runs together, "hot mail dot com"
+    // hotmail.com: no space stands inside a host)
+    const std::string_view first_label = host_l.substr(0, host_l.find(" dot "));
+    const auto label_words = split_white(first_label);
+    bool two_words = label_words.size() == 2;
+    for (std::string_view w : label_words) two_words = two_words && w.size() >= 2 && digit_word_value(w) < 0;
+    if (!labels_apart(host_l, join_words || two_words) || !user_words(std::string_view(lower).substr(0, at)))
+      return std::nullopt;
     auto user = compose(given.substr(0, at), std::string_view(lower).substr(0, at), true);
     auto host = compose(given.substr(at + 4), host_l);
     if (!user || !host || user->empty() || !ends_in_tld(*host)) return std::nullopt;
