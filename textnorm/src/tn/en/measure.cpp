@@ -81,7 +81,12 @@ constexpr Unit MEASURE_UNITS[] = {
     {"Pa", "pascal", "pascals"}, {"kN", "kilonewton", "kilonewtons"}, {"Nm", "newton meter", "newton meters"},
     {"TWh", "terawatt hour", "terawatt hours"}, {"GWh", "gigawatt hour", "gigawatt hours"},
     {"mg/L", "milligram per liter", "milligrams per liter"}, {"g/km", "gram per kilometer", "grams per kilometer"},
-    {"µmol", "micromole", "micromoles"}, {"mmol", "millimole", "millimoles"}, {"mol", "mole", "moles"},
+    {"µmol", "micromole", "micromoles"}, {"\u03BCmol", "micromole", "micromoles"},
+    {"mmol", "millimole", "millimoles"}, {"mol", "mole", "moles"},
+    // Units the inverse road writes (lux, farads, becquerels, sieverts, nautical miles).
+    {"lx", "lux", "lux"}, {"\u03BCF", "microfarad", "microfarads"}, {"\u00B5F", "microfarad", "microfarads"},
+    {"Bq", "becquerel", "becquerels"}, {"Sv", "sievert", "sieverts"}, {"mSv", "millisievert", "millisieverts"},
+    {"nmi", "nautical mile", "nautical miles"},
     {"TB/s", "terabyte per second", "terabytes per second"}, {"KB/s", "kilobyte per second", "kilobytes per second"},
     {"kB/s", "kilobyte per second", "kilobytes per second"}, {"Tbps", "terabit per second", "terabits per second"},
     {"hr.", "hour", "hours"}, {"hrs.", "hour", "hours"}, {"min.", "minute", "minutes"}, {"sec.", "second", "seconds"},
