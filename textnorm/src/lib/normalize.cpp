@@ -747,6 +747,13 @@ std::string tn_normalize_sentence(std::string_view text, uint32_t span) {
     const bool letter_next = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '$' ||
                              starts_with(after, "\u20AC") || starts_with(after, "\u00A3");
     if (c == '<' && digit_in_word && i > 0 && replaced[i - 1] != ' ') spaced += ' ';
+    // The minus sign U+2212 opening a number is its minus ("\u22125 \u00B0C" minus five).
+    if (c == '\xE2' && starts_with(std::string_view(replaced).substr(i), "\u2212") && i + 3 < replaced.size() &&
+        (is_digit(replaced[i + 3]) || replaced[i + 3] == '$') && (i == 0 || replaced[i - 1] == ' ' || replaced[i - 1] == '(')) {
+      spaced += '-';
+      i += 2;
+      continue;
+    }
     // A number and a scale word joined by a hyphen are one number ("a 5-million budget" a
     // five million budget): the hyphen of a number-word compound is dropped.
     if (c == '-' && i > 0 && is_digit(replaced[i - 1])) {
