@@ -551,6 +551,23 @@ Answer handle_in_text(std::string_view span) {
 }
 }  // namespace
 
+namespace {
+// A tens word right after another number word below a hundred ("thirty forty", "one twenty"):
+// no count says so (the lenient reader would give their sum, 70 or 21), so each is read alone.
+bool tens_after_number(std::string_view span) {
+  static constexpr std::string_view TENS[] = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+  bool number_before = false;
+  for (std::string_view w : split_white(span)) {
+    bool tens = false;
+    for (std::string_view t : TENS) tens = tens || iequals_ascii(w, t);
+    if (tens && number_before) return true;
+    const auto v = w.size() <= 9 && is_ascii(w) ? itnr::parse_cardinal_words(ascii_lower(w)) : std::nullopt;
+    number_before = v && *v >= 1 && *v < 100;
+  }
+  return false;
+}
+}  // namespace
+
 std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_first, bool protect_second) {
   const ShapeScope shape(span);  // every class below looks at the same span
   size_t words = 0;  // runs of characters other than ' '
@@ -577,7 +594,8 @@ std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_fi
   // Past four words only a number said whole or digit by digit is read, so that a long
   // number is not cut into pieces ("nine four one zero three" 94103, a postcode, not 9410 3)
   // while runs of groups stay with the readings made for them.
-  if (!cardinal_first && (words < 5 || itnr::is_whole_number_words(span) || all_digit_words(span)))
+  if (!cardinal_first && (words < 5 || itnr::is_whole_number_words(span) || all_digit_words(span)) &&
+      !tens_after_number(span))
     if (auto a = itnr::cardinal::parse(span)) return Ranked{std::move(*a), 70};
   return std::nullopt;
 }
