@@ -130,15 +130,19 @@ Answer parse(std::string_view text) {
     if (r.find(" to ", k + 1) == std::string_view::npos) {
       std::string_view minutes = r.substr(0, k);
       for (std::string_view u : {" min", " mins", " minute", " minutes"}) minutes = strip_trailing(minutes, u);
+      // Minutes said before "to" without their word are five, ten, twenty or twenty five ("ten
+      // to five" 04:50); other counts are a range ("three to four p m", "nine to five").
+      const bool unit_said = minutes.size() != k;
+      const auto said_to = [&](int64_t m) { return unit_said || m % 5 == 0; };
       if (auto h = num(r.substr(k + 4))) {
         if (auto m = num(minutes)) {
           // "zero to two" or "seventy to two" is no time of day.
-          if (*m >= 1 && *m <= 59)
+          if (*m >= 1 && *m <= 59 && said_to(*m))
             if (auto b = before(*h)) return format_time(*b, 60 - *m, marker, zone);
         } else if (qualified) {
           const auto mw = split_white(minutes);
           if (mw.size() >= 2 && *h >= 1 && *h <= 24)
-            if (auto m2 = num(mw.back()); m2 && *m2 >= 1 && *m2 <= 59) {
+            if (auto m2 = num(mw.back()); m2 && *m2 >= 1 && *m2 <= 59 && said_to(*m2)) {
               const auto gw = split_white(given);
               std::vector<std::string> lead;
               for (size_t i = 0; i + 1 < mw.size(); ++i)
