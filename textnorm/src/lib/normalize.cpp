@@ -359,6 +359,7 @@ Answer electronic_in_text(std::string_view span) {
                                                "seven", "eight", "nine", "oh", "plus", "question", "mark",
                                                "equals", "ampersand", "hash", "tilde", "percent"};
   bool plain_before = false;
+  const bool www = icontains_ascii(span, "w w w dot ") || icontains_ascii(span, "www dot ");
   std::string_view before_pair;  // the word before the plain word before this one
   std::string_view last;
   size_t i = 0;
@@ -369,9 +370,11 @@ Answer electronic_in_text(std::string_view span) {
     bool plain = w.size() >= 2;
     for (char c : w) plain = plain && is_alpha(c);
     for (std::string_view m : MARKS) plain = plain && !iequals_ascii(w, m);
-    // (but a mail host's first label said as two words: "at hot mail dot com")
+    // (but a mail host's or a "www" address's first label said as two words: "at hot mail dot
+    // com", "w w w dot my site dot com")
     if (plain && plain_before &&
-        !(iequals_ascii(before_pair, "at") && starts_with(span.substr(std::min(i, span.size())), "dot ")))
+        !((iequals_ascii(before_pair, "at") || (www && iequals_ascii(before_pair, "dot"))) &&
+          starts_with(span.substr(std::min(i, span.size())), "dot ")))
       return std::nullopt;
     before_pair = last;
     last = w;

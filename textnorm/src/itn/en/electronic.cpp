@@ -184,7 +184,15 @@ Answer read(std::string_view text, bool join_words) {
     }
   }
   if (l.find(" dot ") == std::string_view::npos && head.empty()) return std::nullopt;
-  if (holds_stop_word(l) || !labels_apart(l, join_words)) return std::nullopt;
+  // (after "www" too, a first label said as two words runs together: "w w w dot my site dot
+  // com" www.mysite.com)
+  bool two_words = false;
+  if (ends_with(head, "www.")) {
+    const auto label_words = split_white(l.substr(0, l.find(" dot ")));
+    two_words = label_words.size() == 2;
+    for (std::string_view w : label_words) two_words = two_words && w.size() >= 2 && digit_word_value(w) < 0;
+  }
+  if (holds_stop_word(l) || !labels_apart(l, join_words || two_words)) return std::nullopt;
   auto rest = compose(g, l);
   if (!rest || rest->empty() || rest->find(' ') != std::string::npos) return std::nullopt;
   if (rest->front() == '.' || rest->back() == '.') return std::nullopt;
