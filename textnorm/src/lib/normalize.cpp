@@ -559,13 +559,14 @@ namespace {
 // no count says so (the lenient reader would give their sum, 70 or 21), so each is read alone.
 bool tens_after_number(std::string_view span) {
   static constexpr std::string_view TENS[] = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
-  bool number_before = false;
-  for (std::string_view w : split_white(span)) {
+  const auto words = split_white(span);
+  for (size_t k = 1; k < words.size(); ++k) {
     bool tens = false;
-    for (std::string_view t : TENS) tens = tens || iequals_ascii(w, t);
-    if (tens && number_before) return true;
+    for (std::string_view t : TENS) tens = tens || iequals_ascii(words[k], t);
+    if (!tens) continue;
+    const std::string_view w = words[k - 1];
     const auto v = w.size() <= 9 && is_ascii(w) ? itnr::parse_cardinal_words(ascii_lower(w)) : std::nullopt;
-    number_before = v && *v >= 1 && *v < 100;
+    if (v && *v >= 1 && *v < 100) return true;
   }
   return false;
 }
