@@ -308,12 +308,14 @@ Answer symbols_in_text(std::string_view span) {
 
 namespace {
 // The last digits of a card, an account or a telephone after "ending in" are read one by one
-// ("ending in 3307" ending in three three zero seven), as they are read out.
+// ("ending in 3307" ending in three three zero seven), as they are read out; so are digits
+// named as digits or a code ("the last four digits are 4821", "the code is 4821").
 Answer digits_after_ending(std::string_view span) {
-  for (std::string_view lead : {"ending in ", "ends in ", "ending with ", "ends with ", "Ending in "}) {
+  for (std::string_view lead : {"ending in ", "ends in ", "ending with ", "ends with ", "Ending in ",
+                                "digits ", "digits are ", "code is ", "Code is "}) {
     if (!starts_with(span, lead)) continue;
     const std::string_view digits = span.substr(lead.size());
-    if (digits.size() < 2 || digits.size() > 8 || !all_digits(digits)) return std::nullopt;
+    if (digits.size() < 2 || digits.size() > 8 || !all_digits(digits)) continue;
     return std::string(lead) + tnr::spell_digits(digits);
   }
   return std::nullopt;
