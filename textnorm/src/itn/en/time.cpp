@@ -51,7 +51,8 @@ static bool may_be_time(std::string_view t) {
   const char last = t.empty() ? 0 : static_cast<char>(t.back() | 0x20);
   if (last == 't' || last == 'm' || last == 'g' || last == 'n' || last == 'k')  // how the endings end
     for (std::string_view e : ENDINGS) if (iends_with_ascii(t, e)) return true;
-  if (t.size() >= 8 && (iequals_ascii(t.substr(0, 8), "quarter ") || iequals_ascii(t.substr(0, 8), "half pas")))
+  if (t.size() >= 8 && (iequals_ascii(t.substr(0, 8), "quarter ") || iequals_ascii(t.substr(0, 8), "half pas") ||
+                        iequals_ascii(t.substr(0, 8), "a quarte")))
     return true;
   if (icontains_ascii(t, " to ")) return true;
   static constexpr std::string_view H[] = {"one", "two", "three", "four", "five", "six",
@@ -105,7 +106,8 @@ Answer parse(std::string_view text) {
       break;
     }
   }
-  const std::string_view r = lower;
+  // ("a quarter past three", "a quarter to five": the article is the quarter's)
+  const std::string_view r = starts_with(lower, "a quarter ") ? lower.substr(2) : lower;
   const size_t n = r.size();
   const bool qualified = !marker.empty() || !zone.empty();
   const auto before = [](int64_t h) -> std::optional<int64_t> {
