@@ -191,6 +191,18 @@ std::optional<Amount> amount(std::string_view t) {
   } else {
     if (integer.empty() || !is_digit(integer[0])) return std::nullopt;
     for (char c : integer) if (!is_digit(c) && c != ',') return std::nullopt;
+    // (a comma groups thousands only before groups of three: "1,5 km" is no fifteen but, as
+    // in running text, the number before it whole, the comma kept, the digits after it one by
+    // one: one, five kilometers)
+    if (const size_t comma = integer.find(','); comma != std::string_view::npos && !grouped_digits(integer, ',')) {
+      const std::string_view head = integer.substr(0, comma), tail = integer.substr(comma + 1);
+      if (head.empty() || head.size() > 15 || !all_digits(head) || (head[0] == '0' && head.size() > 1) ||
+          tail.empty() || !all_digits(tail) || !scale.empty())
+        return std::nullopt;
+      words = number_to_words(*parse_i64(head)) + ", " + spell_digits(tail);
+      if (negative) words = "minus " + words;
+      return Amount{words, false};
+    }
     const auto v = parse_u128(remove_commas(integer));
     if (!v) return std::nullopt;
     // (no "and" before a scale word: "730 million km")
