@@ -479,10 +479,12 @@ TEST_GROUP(itn_normalize) {
   for (const Row &r : rows) CHECK_EQ(itn_normalize(r.in, false), std::string(r.out));
   // Hour zero before "to" would give a negative hour: not a time.
   CHECK_EQ(itn::en::time::parse("quarter to zero"), NONE);
-  // Minutes before "to" run from one to fifty-nine.
+  // Minutes before "to" run from one to fifty-nine (said without their word, in fives).
   CHECK_EQ(itn::en::time::parse("zero to two"), NONE);
   CHECK_EQ(itn::en::time::parse("seventy to two"), NONE);
-  CHECK_EQ(itn::en::time::parse("fifty nine to two"), Opt("01:01"));
+  CHECK_EQ(itn::en::time::parse("fifty nine minutes to two"), Opt("01:01"));
+  CHECK_EQ(itn::en::time::parse("fifty five to two"), Opt("01:05"));
+  CHECK_EQ(itn::en::time::parse("fifty nine to two"), NONE);
   // Overflow of the 128-bit reader is refused.
   std::string hundreds = "one";
   for (int i = 0; i < 25; ++i) hundreds += " hundred";

@@ -131,14 +131,16 @@ namespace {
 // A number inside running text groups its thousands with commas or has none: a comma after
 // its digits is the sentence's ("Buy 1, get 1 free", "In 2020, we moved"), so the span
 // without it is read instead and the comma stays.
-// Digits on both sides of one comma that groups no thousands ("45,00087", "4321,98765") are
-// two numbers: the first whole, the comma kept, the rest digit by digit.
+// Digits after a comma that groups no thousands ("45,00087", "4321,98765", "1,234,5678") are
+// a number of their own: the number before it whole (its own thousands grouped or not), the
+// comma kept, the rest digit by digit.
 Answer cardinal_in_text(std::string_view span) {
   const std::string_view t = trim(span);
-  if (const size_t comma = t.find(','); comma != std::string_view::npos &&
-                                        !tnr::grouped_digits(t.substr(!t.empty() && t[0] == '-'), ',')) {
+  if (const size_t comma = t.rfind(','); comma != std::string_view::npos &&
+                                         !tnr::grouped_digits(t.substr(!t.empty() && t[0] == '-'), ',')) {
     const std::string_view head = t.substr(0, comma), tail = t.substr(comma + 1);
-    if (head.empty() || head.size() > 15 || !all_digits(head) || (head[0] == '0' && head.size() > 1) ||
+    const bool plain = all_digits(head) && head.size() <= 15;
+    if (head.empty() || !(plain || tnr::grouped_digits(head, ',')) || (head[0] == '0' && head.size() > 1) ||
         tail.empty() || !all_digits(tail))
       return std::nullopt;
     const Answer whole = tnr::cardinal::parse(head);
@@ -158,17 +160,27 @@ Answer amount_before_noun(std::string_view span) {
   // (the amount is one word, or a count and a unit apart: "a 10 km run")
   const size_t sp = rest.rfind(' '), first = rest.find(' ');
   if (sp == std::string_view::npos || sp < 2) return std::nullopt;
-  if (first != sp && (!is_digit(rest[0]) || rest.find(' ', first + 1) != sp)) return std::nullopt;
+  // (or an amount and its scale word: "a $5 million budget" a five million dollar budget)
+  bool scaled = false;
+  if (first != sp && rest.find(' ', first + 1) == sp)
+    for (std::string_view w : {"thousand", "million", "billion", "trillion"})
+      scaled = scaled || rest.substr(first + 1, sp - first - 1) == w;
+  if (first != sp && !scaled && (!is_digit(rest[0]) || rest.find(' ', first + 1) != sp)) return std::nullopt;
   const std::string_view amount = rest.substr(0, sp), noun = rest.substr(sp + 1);
   if (amount[0] != '$' && !starts_with(amount, "\u20AC") && !starts_with(amount, "\u00A3") && !is_digit(amount[0]))
     return std::nullopt;
-  if (noun.size() < 3 || noun.size() > 12) return std::nullopt;
+  // (a noun in small letters, or an initialism of two to four capitals: "a 55\" TV")
+  bool capitals = noun.size() >= 2 && noun.size() <= 4;
+  for (char c : noun) capitals = capitals && c >= 'A' && c <= 'Z';
+  capitals = capitals && noun != "OK";
+  if (!capitals && (noun.size() < 3 || noun.size() > 12)) return std::nullopt;
   for (char c : noun)
-    if (c < 'a' || c > 'z') return std::nullopt;
+    if (!capitals && (c < 'a' || c > 'z')) return std::nullopt;
   static constexpr std::string_view NOT_NOUNS[] = {"and", "for", "per", "the", "off", "but", "not", "from", "with",
                                                    "each", "plus", "more", "less", "than", "only", "now", "was",
                                                    "will", "can", "could", "would", "today", "month", "year",
-                                                   "week", "day", "night", "hour", "apiece", "total"};
+                                                   "week", "day", "night", "hour", "apiece", "total",
+                                                   "hundred", "thousand", "million", "billion", "trillion"};
   for (std::string_view w : NOT_NOUNS)
     if (noun == w) return std::nullopt;
   if (is_digit(amount[0])) {
@@ -176,6 +188,17 @@ Answer amount_before_noun(std::string_view span) {
     // a ten kilometer run, "a 50mm lens"); a decimal keeps its plural.
     size_t k = 0;
     while (k < amount.size() && is_digit(amount[k])) ++k;
+    // (a fraction and its unit apart, "a 1/2\" pipe" a one half inch pipe)
+    if (const size_t gap = amount.find(' '); k < amount.size() && amount[k] == '/' && gap != std::string_view::npos) {
+      // (read as the hyphened compound is, "a 3/4-inch pipe" a three quarter inch pipe)
+      const auto one = tnr::measure::parse("1" + std::string(amount.substr(gap)));
+      if (!one || !starts_with(*one, "one ")) return std::nullopt;
+      auto compound = tnr::measure::parse(std::string(amount.substr(0, gap)) + "-" + one->substr(4));
+      const size_t hy = compound ? compound->rfind('-') : std::string::npos;
+      if (hy == std::string::npos) return std::nullopt;
+      (*compound)[hy] = ' ';
+      return std::string(span.substr(0, an ? 2 : 1)) + " " + *compound + " " + std::string(noun);
+    }
     if (k == amount.size() || k > 6 || amount[0] == '0') return std::nullopt;
     if (amount.find(' ') != std::string_view::npos && amount.find(' ') != k) return std::nullopt;
     const auto one = tnr::measure::parse("1" + std::string(amount.substr(k)));
@@ -183,7 +206,7 @@ Answer amount_before_noun(std::string_view span) {
     if (!one || !count || !starts_with(*one, "one ")) return std::nullopt;
     return std::string(span.substr(0, an ? 2 : 1)) + " " + *count + " " + one->substr(4) + " " + std::string(noun);
   }
-  auto m = tnr::money::parse_as_typed(amount);
+  auto m = scaled ? tnr::money::parse(amount) : tnr::money::parse_as_typed(amount);
   if (!m || m->find(" cent") != std::string::npos || m->find(" penn") != std::string::npos) return std::nullopt;
   for (std::string_view plural : {"dollars", "euros", "pounds"})
     if (ends_with(*m, plural)) {
@@ -285,12 +308,14 @@ Answer symbols_in_text(std::string_view span) {
 
 namespace {
 // The last digits of a card, an account or a telephone after "ending in" are read one by one
-// ("ending in 3307" ending in three three zero seven), as they are read out.
+// ("ending in 3307" ending in three three zero seven), as they are read out; so are digits
+// named as digits or a code ("the last four digits are 4821", "the code is 4821").
 Answer digits_after_ending(std::string_view span) {
-  for (std::string_view lead : {"ending in ", "ends in ", "ending with ", "ends with ", "Ending in "}) {
+  for (std::string_view lead : {"ending in ", "ends in ", "ending with ", "ends with ", "Ending in ",
+                                "digits ", "digits are ", "code is ", "Code is "}) {
     if (!starts_with(span, lead)) continue;
     const std::string_view digits = span.substr(lead.size());
-    if (digits.size() < 2 || digits.size() > 8 || !all_digits(digits)) return std::nullopt;
+    if (digits.size() < 2 || digits.size() > 8 || !all_digits(digits)) continue;
     return std::string(lead) + tnr::spell_digits(digits);
   }
   return std::nullopt;
@@ -336,6 +361,9 @@ Answer electronic_in_text(std::string_view span) {
                                                "seven", "eight", "nine", "oh", "plus", "question", "mark",
                                                "equals", "ampersand", "hash", "tilde", "percent"};
   bool plain_before = false;
+  const bool www = icontains_ascii(span, "w w w dot ") || icontains_ascii(span, "www dot ");
+  std::string_view before_pair;  // the word before the plain word before this one
+  std::string_view last;
   size_t i = 0;
   while (i < span.size()) {
     const size_t end = std::min(span.find(' ', i), span.size());
@@ -344,7 +372,14 @@ Answer electronic_in_text(std::string_view span) {
     bool plain = w.size() >= 2;
     for (char c : w) plain = plain && is_alpha(c);
     for (std::string_view m : MARKS) plain = plain && !iequals_ascii(w, m);
-    if (plain && plain_before) return std::nullopt;
+    // (but a mail host's or a "www" address's first label said as two words: "at hot mail dot
+    // com", "w w w dot my site dot com")
+    if (plain && plain_before &&
+        !((iequals_ascii(before_pair, "at") || (www && iequals_ascii(before_pair, "dot"))) &&
+          starts_with(span.substr(std::min(i, span.size())), "dot ")))
+      return std::nullopt;
+    before_pair = last;
+    last = w;
     plain_before = plain;
   }
   return itnr::electronic::parse(span);
@@ -521,6 +556,24 @@ Answer handle_in_text(std::string_view span) {
 }
 }  // namespace
 
+namespace {
+// A tens word right after another number word below a hundred ("thirty forty", "one twenty"):
+// no count says so (the lenient reader would give their sum, 70 or 21), so each is read alone.
+bool tens_after_number(std::string_view span) {
+  static constexpr std::string_view TENS[] = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+  const auto words = split_white(span);
+  for (size_t k = 1; k < words.size(); ++k) {
+    bool tens = false;
+    for (std::string_view t : TENS) tens = tens || iequals_ascii(words[k], t);
+    if (!tens) continue;
+    const std::string_view w = words[k - 1];
+    const auto v = w.size() <= 9 && is_ascii(w) ? itnr::parse_cardinal_words(ascii_lower(w)) : std::nullopt;
+    if (v && *v >= 1 && *v < 100) return true;
+  }
+  return false;
+}
+}  // namespace
+
 std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_first, bool protect_second) {
   const ShapeScope shape(span);  // every class below looks at the same span
   size_t words = 0;  // runs of characters other than ' '
@@ -547,7 +600,8 @@ std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_fi
   // Past four words only a number said whole or digit by digit is read, so that a long
   // number is not cut into pieces ("nine four one zero three" 94103, a postcode, not 9410 3)
   // while runs of groups stay with the readings made for them.
-  if (!cardinal_first && (words < 5 || itnr::is_whole_number_words(span) || all_digit_words(span)))
+  if (!cardinal_first && (words < 5 || itnr::is_whole_number_words(span) || all_digit_words(span)) &&
+      !tens_after_number(span))
     if (auto a = itnr::cardinal::parse(span)) return Ranked{std::move(*a), 70};
   return std::nullopt;
 }
@@ -712,8 +766,29 @@ std::string tn_normalize_sentence(std::string_view text, uint32_t span) {
   for (size_t i = 0; i < replaced.size(); ++i) {
     const char c = replaced[i];
     const char next = i + 1 < replaced.size() ? replaced[i + 1] : '\0';
-    const bool letter_next = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
-    if (c == '<' && digit_in_word && i > 0 && is_digit(replaced[i - 1])) spaced += ' ';
+    // (or an amount's sign: "$5,$10!")
+    const std::string_view after = std::string_view(replaced).substr(i + 1);
+    const bool letter_next = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '$' ||
+                             starts_with(after, "\u20AC") || starts_with(after, "\u00A3");
+    if (c == '<' && digit_in_word && i > 0 && replaced[i - 1] != ' ') spaced += ' ';
+    // The minus sign U+2212 opening a number is its minus ("\u22125 \u00B0C" minus five).
+    if (c == '\xE2' && starts_with(std::string_view(replaced).substr(i), "\u2212") && i + 3 < replaced.size() &&
+        (is_digit(replaced[i + 3]) || replaced[i + 3] == '$') && (i == 0 || replaced[i - 1] == ' ' || replaced[i - 1] == '(')) {
+      spaced += '-';
+      i += 2;
+      continue;
+    }
+    // A number and a scale word joined by a hyphen are one number ("a 5-million budget" a
+    // five million budget): the hyphen of a number-word compound is dropped.
+    if (c == '-' && i > 0 && is_digit(replaced[i - 1])) {
+      bool scale = false;
+      for (std::string_view w : {"hundred", "thousand", "million", "billion", "trillion"})
+        scale = scale || (starts_with(after, w) && (after.size() == w.size() || !is_alpha(after[w.size()])));
+      if (scale) {
+        spaced += ' ';
+        continue;
+      }
+    }
     // After a number a double quote closing no quotation is the inch mark ("a 9\" screen" a
     // nine inches screen), and a slash before no digit is said ("31/ later" thirty one slash).
     const bool word_end = next == '\0' || next == ' ' || next == ',' || next == '.';
@@ -732,13 +807,15 @@ std::string tn_normalize_sentence(std::string_view text, uint32_t span) {
     spaced += c;
     if (c == ' ') digit_in_word = false;
     else if (is_digit(c)) digit_in_word = true;
-    if (digit_in_word && letter_next && (c == ',' || c == ';' || c == '!' || c == '?') && i > 0 &&
-        (is_digit(replaced[i - 1]) || (replaced[i - 1] >= 'a' && replaced[i - 1] <= 'z') ||
-         (replaced[i - 1] >= 'A' && replaced[i - 1] <= 'Z'))) {
+    // (an ellipsis too, "5pm\u2026then": its last byte ends it)
+    const bool ellipsis = c == '\xA6' && i >= 2 && replaced.compare(i - 2, 3, "\u2026") == 0;
+    const char before = ellipsis ? (i >= 3 ? replaced[i - 3] : ' ') : (i > 0 ? replaced[i - 1] : ' ');
+    if (digit_in_word && letter_next && (c == ',' || c == ';' || c == '!' || c == '?' || ellipsis) && i > 0 &&
+        (is_digit(before) || (before >= 'a' && before <= 'z') || (before >= 'A' && before <= 'Z'))) {
       spaced += ' ';
       digit_in_word = false;
     }
-    if (c == '>' && is_digit(next)) {
+    if (c == '>' && (is_digit(next) || next == '$' || starts_with(after, "\u20AC") || starts_with(after, "\u00A3"))) {
       spaced += ' ';
       digit_in_word = false;
     }
@@ -784,6 +861,18 @@ std::string itn_normalize_sentence(std::string_view text, uint32_t span, bool ca
       bool digit = false;
       for (std::string_view w : DIGIT_WORDS) digit = digit || iequals_ascii(tokens[k].text, w);
       lone[k] = digit && (k == 0 || mark(k - 1)) && mark(k + 1);
+    }
+    // "one" before a currency's plural with no amount after it ("one dollars") is no amount of
+    // one: the words stay as said ("one dollars fifty" is still $1.50).
+    static constexpr std::string_view PLURALS[] = {"dollars", "euros", "pounds", "cents", "rupees"};
+    for (size_t k = 0; k + 1 < tokens.size(); ++k) {
+      if (!iequals_ascii(tokens[k].text, "one") ||
+          (k > 0 && itnr::parse_cardinal_words(ascii_lower(tokens[k - 1].text))))
+        continue;
+      bool plural = false;
+      for (std::string_view w : PLURALS) plural = plural || iequals_ascii(tokens[k + 1].text, w);
+      if (plural && (k + 2 == tokens.size() || !itnr::parse_cardinal_words(ascii_lower(tokens[k + 2].text))))
+        lone[k] = lone[k + 1] = true;
     }
   }
   return span_search(

@@ -114,6 +114,19 @@ Answer parse(std::string_view text) {
     if (tail == "b c" || tail == "a d") {
       const std::string body = join_range(0, words.size() - 2);
       std::optional<std::string> y = parse_year_words(body);
+      // A year of three digits said as a digit and the rest ("eight fifty b c" 850BC, "three
+      // oh five b c" 305BC).
+      if (!y) {
+        const auto b = split_white(body);
+        const int head = b.size() >= 2 ? digit_word_value(b[0]) : -1;
+        if (head >= 1) {
+          const std::string rest = join(std::vector<std::string>(b.begin() + 1, b.end()), " ");
+          std::optional<int64_t> r;
+          if (b.size() == 3 && (b[1] == "oh" || b[1] == "o") && digit_word_value(b[2]) >= 1) r = digit_word_value(b[2]);
+          else if (b.size() <= 3 && (r = small(rest)) && (*r < 10 || *r > 99)) r.reset();
+          if (r) y = std::to_string(head * 100 + *r);
+        }
+      }
       if (!y) if (auto v = small(body); v && *v >= 1 && *v <= 9999) y = std::to_string(*v);
       if (y) return *y + (tail == "b c" ? "BC" : "AD");
       return std::nullopt;
@@ -163,12 +176,20 @@ Answer parse(std::string_view text) {
     if (auto v = small(rest); v && *v >= 1 && *v <= 31) return month + " " + std::to_string(*v);
     return std::nullopt;
   }
-  // A year alone: a teen century, or "twenty" with a year below twenty ("twenty ten").
+  // A year alone: a teen century, "twenty" with a year below twenty ("twenty ten") or three
+  // words after "twenty" ("twenty twenty one" 2021), and "twenty" with a tens word ("in twenty
+  // twenty" 2020, which as a count would be a sum of the two, 40).
   if (words.size() >= 2 && words.size() <= 3) {
     if (auto y = parse_year_words(l)) {
       const auto c = small(words[0]);
       const int64_t rest = std::stoll(*y) % 100;
-      if (c && ((*c >= 11 && *c <= 19) || (*c == 20 && rest < 20))) return y;
+      static constexpr std::string_view TENS[] = {"twenty", "thirty", "forty", "fifty",
+                                                  "sixty",  "seventy", "eighty", "ninety"};
+      // (the words after "twenty" a tens word, and a digit's word after it: "twenty thirty four")
+      bool tens = false;
+      for (std::string_view w : TENS) tens = tens || words[1] == w;
+      tens = tens && (words.size() == 2 || digit_word_value(words[2]) >= 1);
+      if (c && ((*c >= 11 && *c <= 19) || (*c == 20 && (rest < 20 || tens)))) return y;
     }
   }
   return std::nullopt;

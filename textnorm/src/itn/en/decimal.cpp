@@ -40,6 +40,12 @@ std::optional<std::string> parse_decimal_words(std::string_view t) {
   return sign + integer + "." + digits;
 }
 
+bool holds_scale_word(std::string_view lowered) {
+  for (std::string_view w : split_white(lowered))
+    if (w == "thousand" || w == "million" || w == "billion" || w == "trillion") return true;
+  return false;
+}
+
 namespace decimal {
 Answer parse(std::string_view text) {
   const std::string_view trimmed = trim(text);
@@ -64,6 +70,13 @@ Answer parse(std::string_view text) {
   if (number.find(" point ") != std::string_view::npos || starts_with(number, "point ")) {
     if (auto d = parse_decimal_words(number)) return *d + " " + magnitude;
   } else if (auto v = parse_cardinal_words(number)) {
+    // A scale word before the last one makes the whole text one number ("one billion two
+    // hundred million" 1200000000, never 1000000200 million).
+    if (holds_scale_word(number)) {
+      if (auto whole = parse_cardinal_words(lowered))
+        if (auto d = int_digits64(*whole)) return *d;
+      return std::nullopt;
+    }
     if (auto d = int_digits64(*v)) return *d + " " + magnitude;
   }
   return parse_decimal_words(lowered);

@@ -41,7 +41,7 @@ std::optional<std::string> compose(std::string_view given, std::string_view lowe
 // path its signs are separators too.
 bool labels_apart(std::string_view lower, bool join_words) {
   const auto words = split_white(lower);
-  bool plain_before = false, letter_before = false, path = false;
+  bool plain_before = false, letter_before = false, digit_before = false, path = false;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string_view w = words[i];
     char mark = 0;
@@ -49,12 +49,15 @@ bool labels_apart(std::string_view lower, bool join_words) {
     const bool sep = n || w == "dot" || w == "dash" || w == "hyphen" || w == "underscore" || w == "slash" ||
                      w == "colon";
     path = path || w == "slash";
-    const bool letter = (w.size() == 1 && is_alpha(w[0])) || digit_word_value(w) >= 0;  // spelled
-    // (a spelled letter before a word joins it, "y mail" ymail, "g mail" gmail; two words
-    // join only where the whole text is the address)
-    if (!sep && plain_before && !letter_before && !join_words) return false;
+    const bool digit = digit_word_value(w) >= 0;
+    const bool letter = (w.size() == 1 && is_alpha(w[0])) || digit;  // spelled
+    // (a spelled letter before a word joins it, "y mail" ymail, "g mail" gmail, but a digit
+    // before a word is the address's end, "dot one now"; two words join only where the whole
+    // text is the address)
+    if (!sep && plain_before && (!letter_before || (digit_before && !letter)) && !join_words) return false;
     plain_before = !sep;
     letter_before = letter;
+    digit_before = digit;
     if (n) i += n - 1;
   }
   return true;
@@ -104,17 +107,54 @@ bool user_words(std::string_view lower) {
   return true;
 }
 
+// An IP address: four numbers below 256 apart by "dot", each said digit by digit ("o" and
+// "oh" are zero there: "one nine two dot one six eight dot o dot one" 192.168.0.1) or whole
+// ("ten dot zero dot zero dot one").
+Answer ip_address(std::string_view lower) {
+  std::string out;
+  size_t labels = 0, i = 0;
+  while (i <= lower.size()) {
+    const size_t dot = std::min(lower.find(" dot ", i), lower.size());
+    const std::string_view label = lower.substr(i, dot - i);
+    i = dot + 5;
+    if (++labels > 4 || label.empty()) return std::nullopt;
+    std::string digits;
+    for (std::string_view w : split_white(label)) {
+      const int d = digit_word_value(w);
+      if (d < 0) { digits.clear(); break; }
+      digits += static_cast<char>('0' + d);
+    }
+    if (digits.empty()) {
+      const auto v = parse_cardinal_words(label);
+      if (!v || *v < 0) return std::nullopt;
+      digits = to_string_i128(*v);
+    }
+    if (digits.size() > 3 || std::stoi(digits) > 255) return std::nullopt;
+    out += (out.empty() ? "" : ".") + digits;
+  }
+  if (labels != 4) return std::nullopt;
+  return out;
+}
+
 Answer read(std::string_view text, bool join_words) {
   const std::string_view given = trim(text);
   if (given.find(". ") == std::string_view::npos && !icontains_ascii(given, " dot ")) return std::nullopt;
   const std::string lower = ascii_lower(given);
   if (lower.find(" dot ") == std::string::npos && lower.find(". ") == std::string::npos) return std::nullopt;
+  if (auto ip = ip_address(lower)) return ip;
   // E-mail: user " at " host with a " dot " after " at ".
   if (const size_t at = lower.find(" at "); at != std::string::npos) {
     const std::string_view host_l = std::string_view(lower).substr(at + 4);
     if (host_l.find(" dot ") == std::string_view::npos) return std::nullopt;
     if (holds_stop_word(std::string_view(lower).substr(0, at)) || holds_stop_word(host_l)) return std::nullopt;
-    if (!labels_apart(host_l, join_words) || !user_words(std::string_view(lower).substr(0, at))) return std::nullopt;
+    // (a mail host's first label said as two words runs together, "hot mail dot com"
+    // hotmail.com: no space stands inside a host)
+    const std::string_view first_label = host_l.substr(0, host_l.find(" dot "));
+    const auto label_words = split_white(first_label);
+    bool two_words = label_words.size() == 2;
+    for (std::string_view w : label_words) two_words = two_words && w.size() >= 2 && digit_word_value(w) < 0;
+    if (!labels_apart(host_l, join_words || two_words) || !user_words(std::string_view(lower).substr(0, at)))
+      return std::nullopt;
     auto user = compose(given.substr(0, at), std::string_view(lower).substr(0, at), true);
     auto host = compose(given.substr(at + 4), host_l);
     if (!user || !host || user->empty() || !ends_in_tld(*host)) return std::nullopt;
@@ -144,7 +184,15 @@ Answer read(std::string_view text, bool join_words) {
     }
   }
   if (l.find(" dot ") == std::string_view::npos && head.empty()) return std::nullopt;
-  if (holds_stop_word(l) || !labels_apart(l, join_words)) return std::nullopt;
+  // (after "www" too, a first label said as two words runs together: "w w w dot my site dot
+  // com" www.mysite.com)
+  bool two_words = false;
+  if (ends_with(head, "www.")) {
+    const auto label_words = split_white(l.substr(0, l.find(" dot ")));
+    two_words = label_words.size() == 2;
+    for (std::string_view w : label_words) two_words = two_words && w.size() >= 2 && digit_word_value(w) < 0;
+  }
+  if (holds_stop_word(l) || !labels_apart(l, join_words || two_words)) return std::nullopt;
   auto rest = compose(g, l);
   if (!rest || rest->empty() || rest->find(' ') != std::string::npos) return std::nullopt;
   if (rest->front() == '.' || rest->back() == '.') return std::nullopt;

@@ -40,8 +40,10 @@ constexpr Unit SPOKEN_UNITS[] = {
     {"square millimeter", "square millimeters", "mm\u00B2"}, {"square inch", "square inches", "sq in"},
     {"square yard", "square yards", "sq yd"},               {"cubic foot", "cubic feet", "cu ft"},
     {"cubic inch", "cubic inches", "cu in"},                {"cubic millimeter", "cubic millimeters", "mm\u00B3"},
-    {"microgram", "micrograms", "\u00B5g"},                 {"micrometer", "micrometers", "\u00B5m"},
-    {"microsecond", "microseconds", "\u00B5s"},             {"nanosecond", "nanoseconds", "ns"},
+    // The micro prefix is the Greek small letter mu, U+03BC (to which NFKC folds the micro
+    // sign U+00B5).
+    {"microgram", "micrograms", "\u03BCg"},                 {"micrometer", "micrometers", "\u03BCm"},
+    {"microsecond", "microseconds", "\u03BCs"},             {"nanosecond", "nanoseconds", "ns"},
     {"hectare", "hectares", "ha"},                          {"acre", "acres", "ac"},
     {"beat per minute", "beats per minute", "bpm"},         {"revolution per minute", "revolutions per minute", "rpm"},
     {"horsepower", "horsepower", "hp"},
@@ -68,7 +70,13 @@ constexpr Unit SPOKEN_UNITS[] = {
     {"mole", "moles", "mol"},                               {"megapixel", "megapixels", "MP"},
     {"kilonewton", "kilonewtons", "kN"},                    {"megajoule", "megajoules", "MJ"},
     {"terabit", "terabits", "Tb"},                          {"gigabit", "gigabits", "Gb"},
-    {"megabit", "megabits", "Mb"},                          {"milliliter per minute", "milliliters per minute", "ml/min"}};
+    {"megabit", "megabits", "Mb"},                          {"milliliter per minute", "milliliters per minute", "ml/min"},
+    {"candela", "candela", "cd"},                           {"lux", "lux", "lx"},
+    {"hectopascal", "hectopascals", "hPa"},                 {"ohm", "ohms", "\u03A9"},
+    {"tesla", "teslas", "T"},                               {"becquerel", "becquerels", "Bq"},
+    {"farad", "farads", "F"},                               {"microfarad", "microfarads", "\u03BCF"},
+    {"sievert", "sieverts", "Sv"},                          {"nautical mile", "nautical miles", "nmi"},
+    {"carat", "carats", "ct"}};
 // Units that follow "per" only ("ten feet per second" 10 ft/s): said alone they stay words.
 constexpr Unit PER_UNITS[] = {{"second", "seconds", "s"}, {"day", "days", "day"}, {"week", "weeks", "week"},
                               {"month", "months", "month"}, {"year", "years", "year"}};
@@ -123,13 +131,16 @@ Answer parse(std::string_view text) {
       end[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
     }
     const std::string_view tail(end, n);
-    // Every spoken unit phrase is at least four bytes long: its last four bytes sift out
-    // most texts before the phrases are compared.
+    // The last four bytes of a spoken unit phrase (of its space too where it has three)
+    // sift out most texts before the phrases are compared.
     static const std::vector<std::string_view> ENDS = [] {
       std::vector<std::string_view> e;
       for (const Unit &u : SPOKEN_UNITS)
-        for (std::string_view p : {u.one, u.many}) e.push_back(p.substr(p.size() - 4));
-      for (std::string_view w : {"cond", " day", "week", "onth", "year", "ight", "days", "eeks", "nths", "ears"})
+        for (std::string_view p : {u.one, u.many})
+          if (p.size() >= 4) e.push_back(p.substr(p.size() - 4));
+      // (and the units of three letters, after their space: " lux", " ohm")
+      for (std::string_view w : {"cond", " day", "week", "onth", "year", "ight", "days", "eeks", "nths", "ears",
+                                 " lux", " ohm"})
         e.push_back(w);
       std::sort(e.begin(), e.end());
       e.erase(std::unique(e.begin(), e.end()), e.end());
@@ -140,6 +151,18 @@ Answer parse(std::string_view text) {
     for (const Unit &u : PER_UNITS)
       if (ends_with(tail, u.one) || ends_with(tail, u.many)) found = true;
     if (ends_with(tail, " per night")) found = true;
+    // (a prefix said apart from a unit that is one word with it: "three point five giga
+    // bytes", "twenty milli amps"; bytes and amps alone are no unit here)
+    if (!found)
+      if (const size_t sp = tail.rfind(' '); sp != std::string_view::npos && sp > 0) {
+        const size_t sp2 = tail.rfind(' ', sp - 1);
+        const std::string_view before = tail.substr(sp2 == std::string_view::npos ? 0 : sp2 + 1, sp - sp2 - 1);
+        for (std::string_view p : {"kilo", "mega", "giga", "tera", "peta", "milli", "micro", "nano", "centi", "deci"})
+          if (before == p) {
+            const std::string joined = std::string(p) + std::string(tail.substr(sp + 1));
+            for (const Unit &u : SPOKEN_UNITS) found = found || joined == u.one || joined == u.many;
+          }
+      }
     for (const Unit &u : SPOKEN_UNITS) {
       static_assert(sizeof end >= 38, "the longest unit phrase fits");
       if (ends_with(tail, u.one) || ends_with(tail, u.many)) { found = true; break; }

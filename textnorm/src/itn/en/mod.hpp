@@ -15,6 +15,10 @@ std::optional<i128> parse_cardinal_words_grouped(std::string_view text);
 // ("two hundred and fifty four", "a thousand and one"); false for runs of digits or groups
 // ("one two three", "nineteen eighty") and for anything else.
 bool is_whole_number_words(std::string_view text);
+// Whether a word of the text is "thousand", "million", "billion" or "trillion": a number said
+// before one more scale word is then no count of that scale ("one billion two hundred
+// million" is one number).
+bool holds_scale_word(std::string_view lowered);
 // 0..9 for "o", "oh", "zero", "one" ... "nine"; -1 otherwise.
 int digit_word_value(std::string_view word);
 std::optional<std::string> parse_year_words(std::string_view text);

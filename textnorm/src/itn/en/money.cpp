@@ -64,7 +64,7 @@ bool may_name_currency(std::string_view t) {
   for (std::string_view w : {"dollar", "dollars", "cent", "cents", "won", "yen", "yuan", "euro", "euros", "rupee",
                              "rupees"})
     if (iends_with_ascii(t, w)) return true;
-  return icontains_ascii(t, " dollars ");
+  return icontains_ascii(t, " dollars ") || icontains_ascii(t, " dollar ");
 }
 }  // namespace
 
@@ -108,6 +108,7 @@ Answer parse(std::string_view text) {
       if (!ends_with(lowered, ending)) continue;
       decided = true;
       const std::string_view number = strip_all(lowered, ending);
+      if (holds_scale_word(number)) break;
       if (cur == "yuan") {
         const size_t k = number.find(" point ");
         if (k != std::string_view::npos && number.find(" point ", k + 1) == std::string_view::npos) {
@@ -129,6 +130,7 @@ Answer parse(std::string_view text) {
     const std::string ending = " " + std::string(scale) + " dollars";
     if (!ends_with(lowered, ending) || lowered.size() != trimmed.size()) continue;
     const std::string_view number = lowered.substr(0, lowered.size() - ending.size());
+    if (holds_scale_word(number)) break;
     const std::string_view scale_text =
         trimmed.substr(trimmed.size() - ending.size() + 1, scale.size());
     const size_t k = number.find(" point ");
@@ -182,6 +184,14 @@ Answer parse(std::string_view text) {
       c = v;
     }
     if (d && c && *c >= 0) return "$" + *d + "." + cents_text(*c);
+  }
+  // "a dollar fifty", "one dollar and five cents" without the "cents": one dollar and the cents.
+  for (std::string_view one : {"a dollar ", "one dollar "}) {
+    if (!starts_with(lowered, one)) continue;
+    std::string_view after = lowered.substr(one.size());
+    if (starts_with(after, "and ")) after.remove_prefix(4);
+    if (after.size() >= 6 && ends_with(after, " cents")) after = strip_all(after, " cents");
+    if (auto v = cardinal64(after); v && *v >= 1 && *v <= 99) return "$1." + cents_text(*v);
   }
   // 8. Whole dollars.
   if (lowered == "one dollar") return "$1";

@@ -51,7 +51,8 @@ static bool may_be_time(std::string_view t) {
   const char last = t.empty() ? 0 : static_cast<char>(t.back() | 0x20);
   if (last == 't' || last == 'm' || last == 'g' || last == 'n' || last == 'k')  // how the endings end
     for (std::string_view e : ENDINGS) if (iends_with_ascii(t, e)) return true;
-  if (t.size() >= 8 && (iequals_ascii(t.substr(0, 8), "quarter ") || iequals_ascii(t.substr(0, 8), "half pas")))
+  if (t.size() >= 8 && (iequals_ascii(t.substr(0, 8), "quarter ") || iequals_ascii(t.substr(0, 8), "half pas") ||
+                        iequals_ascii(t.substr(0, 8), "a quarte")))
     return true;
   if (icontains_ascii(t, " to ")) return true;
   static constexpr std::string_view H[] = {"one", "two", "three", "four", "five", "six",
@@ -105,7 +106,8 @@ Answer parse(std::string_view text) {
       break;
     }
   }
-  const std::string_view r = lower;
+  // ("a quarter past three", "a quarter to five": the article is the quarter's)
+  const std::string_view r = starts_with(lower, "a quarter ") ? lower.substr(2) : lower;
   const size_t n = r.size();
   const bool qualified = !marker.empty() || !zone.empty();
   const auto before = [](int64_t h) -> std::optional<int64_t> {
@@ -130,15 +132,19 @@ Answer parse(std::string_view text) {
     if (r.find(" to ", k + 1) == std::string_view::npos) {
       std::string_view minutes = r.substr(0, k);
       for (std::string_view u : {" min", " mins", " minute", " minutes"}) minutes = strip_trailing(minutes, u);
+      // Minutes said before "to" without their word are five, ten, twenty or twenty five ("ten
+      // to five" 04:50); other counts are a range ("three to four p m", "nine to five").
+      const bool unit_said = minutes.size() != k;
+      const auto said_to = [&](int64_t m) { return unit_said || m % 5 == 0; };
       if (auto h = num(r.substr(k + 4))) {
         if (auto m = num(minutes)) {
           // "zero to two" or "seventy to two" is no time of day.
-          if (*m >= 1 && *m <= 59)
+          if (*m >= 1 && *m <= 59 && said_to(*m))
             if (auto b = before(*h)) return format_time(*b, 60 - *m, marker, zone);
         } else if (qualified) {
           const auto mw = split_white(minutes);
           if (mw.size() >= 2 && *h >= 1 && *h <= 24)
-            if (auto m2 = num(mw.back()); m2 && *m2 >= 1 && *m2 <= 59) {
+            if (auto m2 = num(mw.back()); m2 && *m2 >= 1 && *m2 <= 59 && said_to(*m2)) {
               const auto gw = split_white(given);
               std::vector<std::string> lead;
               for (size_t i = 0; i + 1 < mw.size(); ++i)

@@ -66,6 +66,11 @@ Answer parse(std::string_view text) {
   if (t.size() == 11 && all_digits(t) && t[0] == '1' && toll_free(t.substr(1, 3)))
     return "one, " + said(t.substr(1, 3)) + ", " + spell_digits(t.substr(4, 3)) + ", " +
            spell_digits(t.substr(7));
+  // A North American number written whole after its country code ("+14157263914"): the
+  // code, then the area code, the exchange and the line.
+  if (t.size() == 12 && t[0] == '+' && t[1] == '1' && all_digits(t.substr(1)))
+    return "plus one, " + spell_digits(t.substr(2, 3)) + ", " + spell_digits(t.substr(5, 3)) + ", " +
+           spell_digits(t.substr(8));
   std::vector<std::string_view> raw;
   std::string prefix;
   if (starts_with(t, "+")) {
@@ -98,11 +103,13 @@ Answer parse(std::string_view text) {
       if (start == std::string_view::npos) start = i;
       continue;
     }
-    if (c == '(' && start == std::string_view::npos && i == 0) continue;
+    // (the area code's bracket opens the number or follows its 1: "1 (800) 555-1234")
+    const bool after_one = i == 2 && starts_with(t, "1 (");
+    if (c == '(' && start == std::string_view::npos && (i == 0 || after_one)) continue;
     spaced = spaced || (i < t.size() && (c == ' ' || c == '.'));
     if (c == ')' || c == ' ' || c == '-' || c == '.') {
       if (start != std::string_view::npos) { raw.push_back(t.substr(start, i - start)); start = std::string_view::npos; }
-      if (c == ')' && t[0] != '(') return std::nullopt;
+      if (c == ')' && t[0] != '(' && !starts_with(t, "1 (")) return std::nullopt;
       continue;
     }
     return std::nullopt;
@@ -138,7 +145,7 @@ Answer parse(std::string_view text) {
   if (spaced && prefix.empty() && t[0] != '(') {
     std::string shape;
     for (std::string_view g : raw) shape += static_cast<char>('0' + std::min<size_t>(g.size(), 9));
-    if (!(shape == "34" || shape == "334" || (shape == "1334" && raw[0] == "1") || raw[0][0] == '0'))
+    if (!(shape == "34" || shape == "334" || (shape == "1334" && raw[0] == "1") || raw[0][0] == '0' || vanity))
       return std::nullopt;
   }
   if (!prefix.empty()) groups.insert(groups.begin(), prefix);

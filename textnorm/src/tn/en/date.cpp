@@ -161,12 +161,31 @@ Answer numeric_date(std::string_view t) {
   }
   if (!all_digits(f[0]) || !all_digits(f[1]) || f[0].size() > 2 || f[1].size() > 2) return std::nullopt;
   const uint32_t a = *parse_u32(f[0]), b = *parse_u32(f[1]);
-  // Month first, unless the first field cannot be a month (or the separator is a dot).
-  if (sep != '.' && a >= 1 && a <= 12 && b >= 1 && b <= 31)
+  // Month first, whatever the separator, unless the first field cannot be a month ("12.05.2019"
+  // december fifth, as "12/05/2019"; "13.05.2020" the thirteenth of may).
+  if (a >= 1 && a <= 12 && b >= 1 && b <= 31)
     return std::string(MONTHS[a]) + " " + day_ordinal_words(static_cast<int>(b)) + " " + *y;
   if (a >= 1 && a <= 31 && b >= 1 && b <= 12)
     return "the " + day_ordinal_words(static_cast<int>(a)) + " of " + std::string(MONTHS[b]) + " " + *y;
   return std::nullopt;
+}
+
+// A month's name and a day or a year joined by a hyphen, as a calendar or a table writes them
+// ("Mar-17" march seventeenth, "Sept-5", "Dec-2019" december twenty nineteen).
+Answer month_hyphen(std::string_view t) {
+  const size_t hy = t.find('-');
+  if (hy == std::string_view::npos || hy < 3 || hy > 10 || t.size() > 15) return std::nullopt;
+  const int m = month_from_name(t.substr(0, hy));
+  const std::string_view after = t.substr(hy + 1);
+  if (!m || after.empty() || after.size() > 4 || !all_digits(after)) return std::nullopt;
+  const uint32_t v = *parse_u32(after);
+  if (after.size() == 4) {
+    if (v < 1000 || v > 2099) return std::nullopt;
+    return std::string(MONTHS[m]) + " " + year_to_words(v);
+  }
+  if (after.size() > 2 || v < 1 || v > 31) return std::nullopt;
+  if ((m == 2 && v > 29) || ((m == 4 || m == 6 || m == 9 || m == 11) && v > 30)) return std::nullopt;
+  return std::string(MONTHS[m]) + " " + day_ordinal_words(static_cast<int>(v));
 }
 
 Answer decade(std::string_view t) {
@@ -247,9 +266,12 @@ Answer parse(std::string_view text) {
   // Word count, counted no further than five: the shapes that need few words look at it.
   const size_t n = count_words(t, 4);
   if (n > 4) return std::nullopt;  // no shape below takes five words
+  // (a quarter after "the" says it once: "the 3Q19 results" the third quarter of nineteen)
+  if ((n == 2 || n == 3) && (starts_with(t, "the ") || starts_with(t, "The ")))
+    if (auto a = quarter(t.substr(4))) return std::string(t.substr(0, 3)) + a->substr(3);
   if (auto a = month_name_date(t, n)) return a;
   if (auto a = day_first_date(t, n)) return a;
-  for (auto *f : {numeric_date, decade, quarter, month_day})
+  for (auto *f : {numeric_date, decade, quarter, month_day, month_hyphen})
     if (auto a = f(t)) return a;
   if (auto a = era(t, n)) return a;
   // A plain year of four digits, 1000 to 2099.

@@ -62,8 +62,10 @@ std::string read_word(std::string_view word, bool url, bool top) {
 }
 
 // Reads one piece between separators: letter runs as words, digits one by one, inner symbols
-// by name; other marks ("?", "=") are not read.
-std::string read_piece(std::string_view p, bool url, bool top) {
+// by name; other marks ("?", "=") are not read. In a path (`numbers`) a run of up to four
+// digits without a leading zero is a number ("x.org/m-4500" m dash four thousand five
+// hundred); longer runs, identifiers, stay digit by digit.
+std::string read_piece(std::string_view p, bool url, bool top, bool numbers = false) {
   std::vector<std::string> out;
   std::string word;
   bool only_letters = true;
@@ -77,7 +79,14 @@ std::string read_piece(std::string_view p, bool url, bool top) {
     const char c = p[i];
     if (is_alpha(c) || static_cast<unsigned char>(c) >= 0x80) { word += c; continue; }
     flush();
-    if (is_digit(c)) out.push_back(spell_digits(std::string_view(&c, 1)));
+    if (is_digit(c) && numbers && (i == 0 || p[i - 1] != '%')) {  // (not a "%20" code)
+      size_t end = i;
+      while (end < p.size() && is_digit(p[end])) ++end;
+      const std::string_view run = p.substr(i, end - i);
+      out.push_back(run.size() <= 4 && (run[0] != '0' || run.size() == 1) ? number_to_words(*parse_i64(run))
+                                                                            : spell_digits(run));
+      i = end - 1;
+    } else if (is_digit(c)) out.push_back(spell_digits(std::string_view(&c, 1)));
     else if (c == '&') out.emplace_back("ampersand");
     else if (c == '+') out.emplace_back("plus");
     else if (c == '-') out.emplace_back("dash");
@@ -90,17 +99,22 @@ std::string read_piece(std::string_view p, bool url, bool top) {
 
 // Splits at '.', '/' and ':' and reads the separators by name; a listed file extension at the
 // end is spelled ("b.json": b dot J S O N).
-std::string read_path(std::string_view t, bool url) {
+// `in_path`: the text is a path already (its host read apart); else the path begins at the
+// first slash after the host's labels.
+std::string read_path(std::string_view t, bool url, bool in_path = false) {
   std::vector<std::string> out;
   std::string piece;
+  bool host_seen = false;
   for (size_t i = 0; i <= t.size(); ++i) {
     const char c = i < t.size() ? t[i] : '\0';
     if (i == t.size() || c == '.' || c == '/' || c == ':') {
       if (!piece.empty()) {
-        std::string r = read_piece(piece, url, false);
+        std::string r = read_piece(piece, url, false, in_path);
         if (!r.empty()) out.push_back(std::move(r));
         piece.clear();
+        host_seen = true;
       }
+      if (c == '/' && host_seen) in_path = true;
       if (i == t.size()) break;
       out.emplace_back(c == '.' ? "dot" : c == '/' ? "slash" : "colon");
     } else {
@@ -121,7 +135,7 @@ std::string read_domain(std::string_view t, bool url) {
   for (size_t i = 0; i < labels.size(); ++i)
     out.push_back(read_piece(labels[i], url, labels.size() >= 2 && i + 1 == labels.size()));
   std::string said = join(out, " dot ");
-  if (slash != std::string_view::npos) said += " slash " + read_path(t.substr(slash + 1), url);
+  if (slash != std::string_view::npos) said += " slash " + read_path(t.substr(slash + 1), url, true);
   return said;
 }
 

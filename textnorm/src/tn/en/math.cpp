@@ -56,7 +56,8 @@ Answer operations(std::string_view text) {
   for (size_t i = 0; i < t.size() && !candidate; ++i) {
     const char c = t[i];
     const bool times_sign = c == '\xC3' && i + 1 < t.size() && t[i + 1] == '\x97';
-    candidate = times_sign || c == '=' ||
+    const bool minus_sign = c == '\xE2' && i + 2 < t.size() && t[i + 1] == '\x88' && t[i + 2] == '\x92';
+    candidate = times_sign || minus_sign || c == '=' ||
                 ((c == '*' || c == '+' || c == '/' || c == '<' || c == '>') && i > 0 && i + 1 < t.size() &&
                  t[i - 1] == ' ' && t[i + 1] == ' ');
   }
@@ -68,10 +69,11 @@ Answer operations(std::string_view text) {
       const auto a = parse_i64(trim(t.substr(0, s))), b = parse_i64(trim(t.substr(s + 3)));
       if (a && b && *a < *b) return std::nullopt;
     }
-  // The times sign between numbers, spaced or not ("7×8", "3 × 4"), is "times" as '*' is.
+  // The times sign between numbers, spaced or not ("7×8", "3 × 4"), is "times" as '*' is;
+  // the minus sign U+2212 ("5\u22123") is "minus", never a hyphen's range or score.
   std::string timed;
-  if (t.find("\u00D7") != std::string_view::npos) {
-    timed = replace_all(t, "\u00D7", " * ");
+  if (t.find("\u00D7") != std::string_view::npos || t.find("\u2212") != std::string_view::npos) {
+    timed = replace_all(replace_all(t, "\u00D7", " * "), "\u2212", " - ");
     t = timed;
   }
   std::vector<std::string> words;

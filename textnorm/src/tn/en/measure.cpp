@@ -81,7 +81,12 @@ constexpr Unit MEASURE_UNITS[] = {
     {"Pa", "pascal", "pascals"}, {"kN", "kilonewton", "kilonewtons"}, {"Nm", "newton meter", "newton meters"},
     {"TWh", "terawatt hour", "terawatt hours"}, {"GWh", "gigawatt hour", "gigawatt hours"},
     {"mg/L", "milligram per liter", "milligrams per liter"}, {"g/km", "gram per kilometer", "grams per kilometer"},
-    {"µmol", "micromole", "micromoles"}, {"mmol", "millimole", "millimoles"}, {"mol", "mole", "moles"},
+    {"µmol", "micromole", "micromoles"}, {"\u03BCmol", "micromole", "micromoles"},
+    {"mmol", "millimole", "millimoles"}, {"mol", "mole", "moles"},
+    // Units the inverse road writes (lux, farads, becquerels, sieverts, nautical miles).
+    {"lx", "lux", "lux"}, {"\u03BCF", "microfarad", "microfarads"}, {"\u00B5F", "microfarad", "microfarads"},
+    {"Bq", "becquerel", "becquerels"}, {"Sv", "sievert", "sieverts"}, {"mSv", "millisievert", "millisieverts"},
+    {"nmi", "nautical mile", "nautical miles"},
     {"TB/s", "terabyte per second", "terabytes per second"}, {"KB/s", "kilobyte per second", "kilobytes per second"},
     {"kB/s", "kilobyte per second", "kilobytes per second"}, {"Tbps", "terabit per second", "terabits per second"},
     {"hr.", "hour", "hours"}, {"hrs.", "hour", "hours"}, {"min.", "minute", "minutes"}, {"sec.", "second", "seconds"},
@@ -186,6 +191,18 @@ std::optional<Amount> amount(std::string_view t) {
   } else {
     if (integer.empty() || !is_digit(integer[0])) return std::nullopt;
     for (char c : integer) if (!is_digit(c) && c != ',') return std::nullopt;
+    // (a comma groups thousands only before groups of three: "1,5 km" is no fifteen but, as
+    // in running text, the number before it whole, the comma kept, the digits after it one by
+    // one: one, five kilometers)
+    if (const size_t comma = integer.find(','); comma != std::string_view::npos && !grouped_digits(integer, ',')) {
+      const std::string_view head = integer.substr(0, comma), tail = integer.substr(comma + 1);
+      if (head.empty() || head.size() > 15 || !all_digits(head) || (head[0] == '0' && head.size() > 1) ||
+          tail.empty() || !all_digits(tail) || !scale.empty())
+        return std::nullopt;
+      words = number_to_words(*parse_i64(head)) + ", " + spell_digits(tail);
+      if (negative) words = "minus " + words;
+      return Amount{words, false};
+    }
     const auto v = parse_u128(remove_commas(integer));
     if (!v) return std::nullopt;
     // (no "and" before a scale word: "730 million km")

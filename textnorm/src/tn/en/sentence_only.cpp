@@ -748,6 +748,13 @@ Answer parse(std::string_view text) {
     for (std::string_view c : DIGIT_CODES) caps = caps && name != c;
     if (caps && all_digits(n) && n[0] != '0') return std::string(name) + " " + year_to_words(*parse_u32(n));
   }
+  // An ordinal written with its ending before a hyphen and a word is the compound's first
+  // part ("3rd-place" third-place, "21st-century", "2nd-hand").
+  if (const size_t hy = t.find('-'); hy != std::string_view::npos && hy >= 3 && hy + 1 < t.size() &&
+                                     is_digit(t[0]) &&
+                                     std::all_of(t.begin() + static_cast<std::ptrdiff_t>(hy) + 1, t.end(),
+                                                 [](char c) { return is_alpha(c) || c == '-'; }))
+    if (auto o = ordinal::parse(t.substr(0, hy))) return *o + std::string(t.substr(hy));
   // A decimal after a word and a hyphen is read, the word as written ("size-2.5" size-two
   // point five).
   if (const size_t hy = t.find('-'); hy != std::string_view::npos && hy >= 2 && hy + 3 < t.size() &&

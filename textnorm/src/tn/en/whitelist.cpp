@@ -20,10 +20,11 @@ constexpr std::pair<std::string_view, std::string_view> TABLE[] = {
     {"CO2", "C O two"}, {"O2", "O two"}, {"NO2", "N O two"}, {"SO2", "S O two"}, {"N2", "N two"},
     {"N2O", "N two O"}, {"CH4", "C H four"}, {"O3", "O three"}, {"NH3", "N H three"},
     {"PM2.5", "P M two point five"}, {"PM10", "P M ten"}, {"H2O2", "H two O two"},
-    // Weekdays abbreviated with their period, degrees with a small letter.
+    // Weekdays abbreviated with their period.
     {"Mon.", "Monday"}, {"Tue.", "Tuesday"}, {"Tues.", "Tuesday"}, {"Wed.", "Wednesday"}, {"Thu.", "Thursday"},
     {"Thur.", "Thursday"}, {"Thurs.", "Thursday"}, {"Fri.", "Friday"}, {"Sat.", "Saturday"},
-    // Names of programming languages and platforms with marks in them.
+    // An extension's number, the fiscal year, and names of programming languages and
+    // platforms with marks in them.
     {"ext.", "extension"}, {"Ext.", "extension"}, {"FY", "F Y"},
     {"C++", "C plus plus"}, {"C#", "C sharp"}, {"F#", "F sharp"}, {".NET", "dot net"}};
 constexpr bool longest_is_7() {
