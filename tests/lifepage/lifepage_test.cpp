@@ -223,7 +223,8 @@ TEST(LifePageActions, DroppedFilesAreRoutedByName)
     Page page;
     const QString statement = page.file("estratto conto marzo.pdf");
     const QString passport = page.file("passport.pdf");
-    EXPECT_EQ(page.actions->drop({statement, passport, page.folder.filePath("missing.csv")}), 1);
+    // The statement is imported; the passport, with no file intake here, goes on to the AI.
+    EXPECT_EQ(page.actions->drop({statement, passport, page.folder.filePath("missing.csv")}), 2);
     ASSERT_TRUE(waitFor([&] { return page.ran.size() == 1; }));
     EXPECT_EQ(page.ran, QStringList{"import_statement " + statement});
     EXPECT_EQ(page.actions->drop({}), 0);
