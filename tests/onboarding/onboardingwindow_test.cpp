@@ -182,6 +182,13 @@ TEST(OnboardingWindow, AnUnwritableStoreKeepsTheWindowAndTheAnswersAndSaysWhy)
     EXPECT_LE(line.bottom(), box(primary).top()) << "above the button, not over it";
     EXPECT_GE(line.top(), box(qobject_cast<QQuickItem *>(f.find("pages"))).bottom() - 0.5) << "under the page";
     EXPECT_LE(line.right(), f.flow->window()->width());
+    // The closing page above it is still in sight whole (the hero gives way).
+    auto *pages = qobject_cast<QQuickItem *>(f.find("pages"));
+    QTest::qWait(800); // the hero's height springs to its new place
+    auto *page = qvariant_cast<QQuickItem *>(pages->property("currentItem"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_LE(box(page).top() + page->implicitHeight(), box(pages).bottom() + 0.5)
+        << "page " << page->implicitHeight() << " in " << pages->height();
 
     // The folder takes the file again: the same press stores it all and goes on to the panel.
     ASSERT_TRUE(QDir(file).removeRecursively());
