@@ -90,8 +90,10 @@ public:
     // The queries at once, each with the filter: the first on this connection, the others each
     // on a reading connection of its own (kept for the next time), all over the one vocabulary
     // copy. It returns when all have ended, with the hits of each query in order, or the first
-    // failure. Up to kSearchesAtOnce run together; more wait for a turn.
+    // failure. Up to kSearchesAtOnce run together; more wait for a turn. A query searched alone
+    // shares a walk over the whole index out to kWalkHelpers reading connections.
     static constexpr int kSearchesAtOnce = 5;
+    static constexpr int kWalkHelpers = 3;
     [[nodiscard]] MemoryResult<QList<QList<MemoryHit>>> runSearches(const QList<SearchQuery> &queries,
                                                                     const MemoryFilter &filter, int limit,
                                                                     const QDateTime &now);
@@ -178,8 +180,11 @@ private:
     bool scrub(Compaction compaction);
     // A reading connection for a search beside this one's; null when none can be opened.
     SqliteDatabase *reader(size_t index);
+    // The reading connections a search alone may share its walk out to (those that open).
+    std::vector<SqliteDatabase *> walkHelpers();
     MemoryResult<QList<MemoryHit>> searchOn(SqliteDatabase &db, bool spans, const SearchQuery &query,
-                                            const MemoryFilter &filter, int limit, const QDateTime &now);
+                                            const MemoryFilter &filter, int limit, const QDateTime &now,
+                                            std::vector<SqliteDatabase *> helpers = {});
 
     SqliteDatabase m_db;
     QString m_path;

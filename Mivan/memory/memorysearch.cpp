@@ -1,4 +1,6 @@
 #include "memory/memorysearch.h"
+
+#include <thread>
 #include "app/graphemes.h"
 
 #include "app/sqlite.h"
@@ -16,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 namespace mivel {
@@ -945,7 +948,113 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
             }
         };
         bool used = false; // whether `statement` ran and must be reset before it runs again
-        for (qsizetype part = 0; part < parts.size(); ++part) {
+        // Over the whole index the walk is shared out: each connection walks one stretch of
+        // rowids, and the stretches put end to end are the one walk's matches. Against the cap
+        // each first reads its share of it: when every stretch has its share, the cap is
+        // reached (and which rows reached it doesn't matter); otherwise those that had more go
+        // on for what the cap leaves.
+        // Not when a word that must be there has few rows: FTS5 then steps through those alone,
+        // and the threads would cost more than they save.
+        bool shared = !ranges && !m_helpers.empty();
+        if (shared && all && m_vocabulary)
+            for (const SearchQuery::Group &group : query.groups)
+                if (const std::optional<GroupRows> rows = groupRows(group); rows && rows->atMost < kSharedWalkRows)
+                    shared = false;
+        if (shared) {
+            const qint64 newest = m_db.scalar(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM fts")).value_or(0);
+            const QString ranged = QStringLiteral("SELECT rowid, ") + score + QStringLiteral(" FROM fts WHERE fts MATCH ?")
+                + clauses + QStringLiteral(" AND rowid >= ? AND rowid <= ? ORDER BY rowid LIMIT ?");
+            const qsizetype count = qsizetype(m_helpers.size()) + 1;
+            struct Stretch {
+                qint64 first = 0;
+                qint64 last = 0;
+                std::vector<std::pair<qint64, double>> matches;
+                bool complete = false; // walked to its end
+                std::optional<SqliteError> failure;
+            };
+            std::vector<Stretch> stretches(static_cast<size_t>(count));
+            for (qsizetype i = 0; i < count; ++i) {
+                stretches[size_t(i)].first = i == 0 ? std::numeric_limits<qint64>::min() : newest * i / count + 1;
+                stretches[size_t(i)].last = i == count - 1 ? std::numeric_limits<qint64>::max() : newest * (i + 1) / count;
+            }
+            // Reads on from the stretch's last match, at most `most` more (all when 0).
+            const auto walkOn = [&](SqliteDatabase &db, Stretch &stretch, qint64 most) {
+                stretch.failure.reset();
+                auto on = db.prepare(ranged);
+                if (!on) {
+                    stretch.failure = on.error();
+                    return;
+                }
+                const qint64 from = stretch.matches.empty() ? stretch.first : stretch.matches.back().first + 1;
+                QList<SqliteValue> all = values;
+                all << from << stretch.last << (most > 0 ? most : qint64(-1));
+                if (auto bound = on->bind(std::span<const SqliteValue>(all.constData(), all.size())); !bound) {
+                    stretch.failure = bound.error();
+                    return;
+                }
+                for (qint64 read = 0;;) {
+                    auto row = on->step();
+                    if (!row) {
+                        stretch.failure = row.error();
+                        return;
+                    }
+                    if (!*row) {
+                        stretch.complete = most <= 0 || read < most;
+                        return;
+                    }
+                    stretch.matches.emplace_back(on->int64(0), on->real(1));
+                    ++read;
+                }
+            };
+            // Each unfinished stretch reads `most` more, the first here and the others beside it;
+            // a part a helper couldn't read is read here again.
+            const auto round = [&](const std::function<qint64(const Stretch &)> &most) {
+                std::vector<std::thread> beside;
+                for (qsizetype i = 1; i < count; ++i)
+                    if (!stretches[size_t(i)].complete)
+                        beside.emplace_back([&, i] {
+                            walkOn(*m_helpers[size_t(i - 1)], stretches[size_t(i)], most(stretches[size_t(i)]));
+                        });
+                if (!stretches[0].complete)
+                    walkOn(m_db, stretches[0], most(stretches[0]));
+                for (std::thread &thread : beside)
+                    thread.join();
+                for (Stretch &stretch : stretches)
+                    if (stretch.failure)
+                        walkOn(m_db, stretch, most(stretch));
+                for (const Stretch &stretch : stretches)
+                    if (stretch.failure) {
+                        qCWarning(lcMemory) << "search candidates failed:" << stretch.failure->code;
+                        fail(*stretch.failure);
+                        return false;
+                    }
+                return true;
+            };
+            const auto found = [&] {
+                qint64 total = 0;
+                for (const Stretch &stretch : stretches)
+                    total += qint64(stretch.matches.size());
+                return total;
+            };
+            if (stopAt > 0) {
+                const qint64 share = (stopAt + count - 1) / count;
+                if (!round([share](const Stretch &) { return share; }))
+                    return list;
+                // Any one stretch with what the cap leaves reaches it.
+                if (const qint64 left = stopAt - found(); left > 0 && !round([left](const Stretch &) { return left; }))
+                    return list;
+            } else if (!round([](const Stretch &) { return qint64(0); })) {
+                return list;
+            }
+            if (stopAt > 0 && found() >= stopAt) {
+                if (stopped)
+                    *stopped = true;
+                return list;
+            }
+            for (const Stretch &stretch : stretches)
+                matches.insert(matches.end(), stretch.matches.begin(), stretch.matches.end());
+        }
+        for (qsizetype part = 0; part < parts.size() && !shared; ++part) {
             if (stopAt > 0 && qint64(matches.size()) >= stopAt)
                 break;
             const RowRange &range = parts[part];

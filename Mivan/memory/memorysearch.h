@@ -77,6 +77,14 @@ public:
     explicit MemorySearch(SqliteDatabase &db, const MemoryVocabulary *vocabulary = nullptr,
                           PrefixExpansion expansion = {}, TimeSpans spans = TimeSpans::Unused);
 
+    // Other connections to the same database that a walk over the whole index may share out
+    // parts of it to, each on a thread of its own while the walk lasts (none in use elsewhere
+    // meanwhile). The matches and their order are those of one walk; a part a helper can't
+    // read is read again here.
+    void setHelpers(std::vector<SqliteDatabase *> helpers) { m_helpers = std::move(helpers); }
+    // A query of all words one of which has fewer rows than this is walked by one connection.
+    static constexpr qint64 kSharedWalkRows = 3000;
+
     // The full-text rowids that rows at times in [from, to] can have (either end open), by the
     // hour runs: ranges in rowid order, apart from each other, at most kMaxRanges of them (none
     // when no row can be there); none when the runs can't tell (not in use, unreadable, or rows
@@ -205,6 +213,7 @@ private:
     [[nodiscard]] std::optional<QString> nearestTermInVocabulary(const QString &token);
 
     SqliteDatabase &m_db;
+    std::vector<SqliteDatabase *> m_helpers;
     const MemoryVocabulary *m_vocabulary = nullptr; // null unless loaded
     PrefixExpansion m_expansion;
     TimeSpans m_spans;

@@ -520,7 +520,7 @@ QVariantMap OnboardingModel::colours()
             {QStringLiteral("accentEnd"), c("#DB2777")},       {QStringLiteral("dotStart"), c("#A78BFA")},
             {QStringLiteral("dotEnd"), c("#EC4899")},          {QStringLiteral("shadow"), c("#8B5CF6")},
             {QStringLiteral("symbolEnd"), c("#C4B5FD")},       {QStringLiteral("glow"), c("#A78BFA")},
-            {QStringLiteral("done"), c("#4ADE80")}};
+            {QStringLiteral("done"), c("#4ADE80")},            {QStringLiteral("problem"), c("#FCA5A5")}};
 }
 
 void OnboardingModel::setIndex(int index)

@@ -83,6 +83,7 @@ void OnboardingWindow::show()
     if (autonomy.isEmpty())
         autonomy = QStringLiteral("ask");
     m_model->reset(profile, autonomy);
+    setSaveError({});
     if (!m_window)
         build();
     if (!m_window)
@@ -142,15 +143,31 @@ void OnboardingWindow::finish()
     UserProfile profile = m_model->profile();
     profile.onboarded = true;
     profile.save(m_services.settings);
-    // A profile that doesn't read back would bring this window back at every launch with the
-    // answers lost: say so in the log (the panel still opens).
-    if (UserProfile::load(m_services.settings) != profile)
-        logLine(QStringLiteral("The profile from the first-run window couldn't be stored; it will be asked again."));
     m_services.settings.setValue(QLatin1String(kAutonomyKey), m_model->autonomy());
+    // A value unchanged since a failed write isn't written again by setValue: sync tries the
+    // file once more, so the button's second press is a real retry.
+    m_services.settings.sync();
+    if (const QString failure = m_services.settings.writeError(); !failure.isEmpty()) {
+        // Closing now would lose the answers at the next launch and bring this window back
+        // empty: it stays, with what the user chose, and says why.
+        setSaveError(QStringLiteral("Your answers couldn't be saved. ") + failure);
+        return;
+    }
+    if (UserProfile::load(m_services.settings) != profile)
+        logLine(QStringLiteral("The profile from the first-run window doesn't read back as it was stored."));
+    setSaveError({});
     forgetWindow();
     if (m_services.showPanel)
         m_services.showPanel();
     Q_EMIT finished();
+}
+
+void OnboardingWindow::setSaveError(const QString &error)
+{
+    if (error == m_saveError)
+        return;
+    m_saveError = error;
+    Q_EMIT saveErrorChanged();
 }
 
 void OnboardingWindow::skip()

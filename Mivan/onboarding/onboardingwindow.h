@@ -5,7 +5,9 @@
 // and opens the window or brings it forward. The two ways out: `finish` ("Start using Mivel")
 // stores the profile marked onboarded and "pro.autonomy", closes the window and shows the
 // panel; `skip` ("Skip for now") only sets "onboarding.skipped". Closing the window hides it and
-// stores nothing: the next `show` starts again from the stored answers.
+// stores nothing: the next `show` starts again from the stored answers. When the settings can't
+// be written, finishing leaves the window open on its last step with the answers as they were
+// and `saveError` saying why; pressing the button again tries again.
 //
 //   OnboardingWindow firstRun({settings, showPanel, openSettings});
 //   if (OnboardingWindow::due(settings)) firstRun.show(); else showPanel();
@@ -31,6 +33,8 @@ class SettingsStore;
 class OnboardingWindow : public QObject
 {
     Q_OBJECT
+    // Why the last finish couldn't store the answers; empty otherwise (and at every `show`).
+    Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
 
 public:
     struct Services {
@@ -73,16 +77,19 @@ public:
     [[nodiscard]] QQuickWindow *window() const { return m_window; }
     // Why the window couldn't be made; empty when it was.
     [[nodiscard]] QString problem() const { return m_problem; }
+    [[nodiscard]] QString saveError() const { return m_saveError; }
 
 Q_SIGNALS:
     void finished();
     void skipped();
     // The user closed the window with its close button (nothing stored).
     void dismissed();
+    void saveErrorChanged();
 
 private:
     void build();
     void forgetWindow();
+    void setSaveError(const QString &error);
 
     Services m_services;
     OnboardingModel *m_model = nullptr;
@@ -93,6 +100,7 @@ private:
     // controller, before the engine they were made in).
     QList<QPointer<QQuickWindow>> m_retired;
     QString m_problem;
+    QString m_saveError;
 };
 
 } // namespace mivel

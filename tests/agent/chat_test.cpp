@@ -545,6 +545,17 @@ TEST(ChatSave, AFailedSaveSaysWhyAndAChatWithoutAStoreIsNotKept)
     ASSERT_FALSE(saved.has_value());
     EXPECT_EQ(saved.error(), QStringLiteral("The disk is full."));
     EXPECT_EQ(chat->turns().size(), 1);
+    // The user sees it under the turn, once however often the same failure repeats.
+    const auto lastError = [&] { return chat->turns().last()->items().last().errorMessage(); };
+    EXPECT_EQ(lastError(), std::optional<QString>(QStringLiteral("This conversation couldn't be saved just now: The disk is full.")));
+    const qsizetype items = chat->turns().last()->items().size();
+    chat->archive();
+    EXPECT_EQ(chat->turns().last()->items().size(), items);
+    // Saved once the disk takes it, the failure stays as the record of what happened then.
+    fx.store.failure.reset();
+    chat->archive();
+    ASSERT_EQ(fx.store.chats.size(), 1);
+    EXPECT_EQ(chat->turns().last()->items().size(), items);
 
     ChatFixture unkept;
     auto other = std::make_unique<Chat>(nullptr, unkept.journal, QString(), unkept.ports(false));

@@ -409,6 +409,64 @@ TEST_F(SearchEquivalenceTest, TheVocabularyCopyChangesNoHitAndNoOrder)
     EXPECT_GT(found, int(queries.size())); // most queries find something
 }
 
+// A walk over the whole index shared out to other connections finds the hits of one walk, in
+// its order, for every shape of query, the capped ones too; a helper that can't read its part
+// (here: a connection to a file without the index) has it read again by the search's own.
+TEST_F(SearchEquivalenceTest, AWalkSharedOutOverConnectionsChangesNoHitAndNoOrder)
+{
+    std::vector<SqliteDatabase> opened;
+    for (int i = 0; i < 3; ++i) {
+        auto reader = SqliteDatabase::openReading(path());
+        ASSERT_TRUE(reader.has_value());
+        ASSERT_TRUE(MemorySearch::registerFunctions(*reader));
+        opened.push_back(std::move(*reader));
+    }
+    auto empty = SqliteDatabase::openPrivate(folder() + QStringLiteral("/empty.sqlite"));
+    ASSERT_TRUE(empty.has_value());
+    // A phrase over the cap, one under it in half of those rows, and their words everywhere.
+    {
+        auto transaction = SqliteTransaction::begin(db.connection());
+        for (int i = 0; i < 6100; ++i)
+            ASSERT_TRUE(db.insertScreen(std::nullopt, now.addDays(-30).addSecs(i * 60), QStringLiteral("Viewer"),
+                                        QStringLiteral("viewer"), words[i % 300],
+                                        QStringLiteral("zeta omega ") + (i % 2 ? QStringLiteral("omega zeta") : words[i % 50])));
+        ASSERT_TRUE(transaction->commit());
+    }
+    ASSERT_EQ(MemorySearch(db.connection()).countQuery(SearchQuery::parse(QStringLiteral("zeta-omega")), true,
+                                                       MemorySearch::kMatchCap),
+              MemorySearch::kMatchCap);
+    QStringList queries{QStringLiteral("zeta-omega"), QStringLiteral("omega-zeta"), QStringLiteral("zeta omega")};
+    for (int rank : {0, 1, 3, 8, 40})
+        queries << words[rank] << words[rank].left(3) << words[rank] + QLatin1Char('-') + words[rank + 1]
+                << words[rank] + QLatin1Char(' ') + words[rank + 2] << words[rank + 1] + QLatin1Char('-') + words[rank];
+    const QList<MemoryFilter> filters{{}, {std::nullopt, std::nullopt, QStringLiteral("view"), std::nullopt}};
+    struct Helpers {
+        const char *name;
+        std::vector<SqliteDatabase *> list;
+    };
+    const std::vector<Helpers> cases{
+        {"one helper", {&opened[0]}},
+        {"three helpers", {&opened[0], &opened[1], &opened[2]}},
+        {"a helper that can't read", {&opened[0], &*empty, &opened[2]}},
+    };
+    int found = 0;
+    for (const QString &text : queries) {
+        const SearchQuery query = SearchQuery::parse(text);
+        for (const MemoryFilter &filter : filters) {
+            MemorySearch alone(db.connection(), &db.vocabulary());
+            const QList<MemoryHit> plain = alone.run(query, filter, 8, now);
+            found += plain.isEmpty() ? 0 : 1;
+            for (const Helpers &helpers : cases) {
+                MemorySearch shared(db.connection(), &db.vocabulary());
+                shared.setHelpers(helpers.list);
+                EXPECT_EQ(shared.run(query, filter, 8, now), plain) << text.toStdString() << ", " << helpers.name;
+                EXPECT_FALSE(shared.failure().has_value()) << text.toStdString() << ", " << helpers.name;
+            }
+        }
+    }
+    EXPECT_GT(found, int(queries.size()));
+}
+
 // A query of all words walked over the whole index reads each prefix the way that costs less:
 // written out as its terms when they are few beside the rows of the rarest word, as FTS5's own
 // prefix when stepping through all its terms for each of those rows would cost more than

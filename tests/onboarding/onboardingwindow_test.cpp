@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QCoreApplication>
 #include <QQmlListReference>
@@ -140,6 +141,67 @@ TEST(OnboardingWindow, FinishingStoresTheAnswersAndOpensThePanel)
     EXPECT_TRUE(f.settings.boolValue("onboarding.skipped")) << "never cleared";
     EXPECT_FALSE(OnboardingWindow::due(f.settings));
     EXPECT_FALSE(model.profile().onboarded) << "the model itself is unchanged";
+}
+
+// A profile the disk won't take is said in the window, which stays on its last step with every
+// answer as chosen; pressing the button again once the folder takes the file finishes.
+TEST(OnboardingWindow, AnUnwritableStoreKeepsTheWindowAndTheAnswersAndSaysWhy)
+{
+    Fixture f;
+    f.flow->show();
+    OnboardingModel &model = f.flow->model();
+    model.setName("Sam");
+    model.setAutonomy("act");
+    while (!model.lastStep()) {
+        f.click("primary");
+        settle();
+    }
+    // The settings file can't be written: a folder stands where it goes.
+    const QString file = f.settings.fileName();
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file));
+    QSignalSpy finished(f.flow.get(), &OnboardingWindow::finished);
+    f.click("primary");
+    settle();
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(f.panelShown, 0);
+    ASSERT_NE(f.flow->window(), nullptr) << "the window stays";
+    EXPECT_TRUE(f.flow->window()->isVisible());
+    EXPECT_TRUE(model.lastStep());
+    EXPECT_EQ(model.name(), "Sam");
+    EXPECT_EQ(model.autonomy(), "act");
+    auto *error = qobject_cast<QQuickItem *>(f.find("saveError"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_TRUE(error->property("text").toString().startsWith("Your answers couldn't be saved."))
+        << error->property("text").toString().toStdString();
+    EXPECT_EQ(error->property("textFormat").toInt(), 0) << "plain text: it holds a folder's name";
+    const auto box = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    auto *primary = qobject_cast<QQuickItem *>(f.find("primary"));
+    const QRectF line = box(error);
+    EXPECT_LE(line.bottom(), box(primary).top()) << "above the button, not over it";
+    EXPECT_GE(line.top(), box(qobject_cast<QQuickItem *>(f.find("pages"))).bottom() - 0.5) << "under the page";
+    EXPECT_LE(line.right(), f.flow->window()->width());
+    // The closing page above it is still in sight whole (the hero gives way).
+    auto *pages = qobject_cast<QQuickItem *>(f.find("pages"));
+    QTest::qWait(800); // the hero's height springs to its new place
+    auto *page = qvariant_cast<QQuickItem *>(pages->property("currentItem"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_LE(box(page).top() + page->implicitHeight(), box(pages).bottom() + 0.5)
+        << "page " << page->implicitHeight() << " in " << pages->height();
+
+    // The folder takes the file again: the same press stores it all and goes on to the panel.
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    f.click("primary");
+    settle();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(f.panelShown, 1);
+    EXPECT_EQ(f.flow->window(), nullptr);
+    SettingsStore reread(QFileInfo(file).path(), "test");
+    const UserProfile stored = UserProfile::load(reread);
+    EXPECT_TRUE(stored.onboarded);
+    EXPECT_EQ(stored.name, "Sam");
+    EXPECT_EQ(reread.stringValue("pro.autonomy"), "act");
 }
 
 TEST(OnboardingWindow, AStoredOffAutonomyIsWrittenBackAsOff)

@@ -315,8 +315,17 @@ void Chat::archive()
 {
     if (!m_ports.store)
         return;
-    if (const auto saved = save(); !saved)
-        logLine(QStringLiteral("Couldn't save the conversation: ") + saved.error());
+    const auto saved = save();
+    if (saved)
+        return;
+    logLine(QStringLiteral("Couldn't save the conversation: ") + saved.error());
+    if (turns().isEmpty())
+        return;
+    const TurnPtr &last = turns().last();
+    const QString message = QStringLiteral("This conversation couldn't be saved just now: ") + saved.error();
+    const QList<ChatItem> items = last->items();
+    if (items.isEmpty() || items.last().errorMessage() != message)
+        last->appendItem(ChatItem::error(message));
 }
 
 // ---- suggestions --------------------------------------------------------------------------

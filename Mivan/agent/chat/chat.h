@@ -208,7 +208,8 @@ public:
     [[nodiscard]] SavedChat savedChat() const;
     // Writes the conversation to the store; why not, when that failed or the chat has none.
     std::expected<void, QString> save();
-    // Keeps the conversation in the store, when the chat has one (a failure is logged).
+    // Keeps the conversation in the store, when the chat has one. A failure is logged and said
+    // under the last turn, once for as long as the same failure repeats there.
     void archive();
     [[nodiscard]] QString systemPrompt(bool voice, std::optional<QString> recentActivity = std::nullopt) const
     {

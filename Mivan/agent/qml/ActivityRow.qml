@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Agent
+import Mivel.Ui as Ui
 
 // One tool run of the turn: a spinner while it runs, a grey check or a red cross once it ends.
 RowLayout {
@@ -41,5 +42,6 @@ RowLayout {
         elide: Text.ElideRight
         Layout.fillWidth: true
         Layout.rightMargin: 4
+        Ui.CutTip {}
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Agent
+import Mivel.Ui as Ui
 
 // A finished change with its Undo button and, after undo, the record that it was put back.
 Item {
@@ -74,45 +75,49 @@ Item {
             RowLayout {
                 spacing: 4
                 Layout.fillWidth: true
-                Label {
-                    textFormat: Text.PlainText
+                // Cut with "…" where the row is short of room, and then whole in its tooltip.
+                Ui.SizedText {
                     objectName: "secondLine"
                     text: doneModel.secondLine
-                    font.pixelSize: 12
-                    font.weight: Font.Medium
+                    size: 11.5
+                    weight: Font.Medium
                     color: CardStyle.secondaryText
                     elide: Text.ElideRight
-                    Layout.fillWidth: !doneModel.showUndo
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
                 }
                 // between the detail and the undo; a card without a detail has only the undo
-                Label {
+                Ui.SizedText {
                     objectName: "undoSeparator"
                     visible: doneModel.showUndo && doneModel.secondLine !== ""
                     text: "·"
-                    font.pixelSize: 12
+                    size: 11.5
                     color: CardStyle.secondaryText
                 }
                 Button {
+                    id: undoButton
                     objectName: "undoButton"
                     visible: doneModel.showUndo
                     flat: true
                     padding: 0
                     text: qsTr("Undo Ctrl+Z")
-                    font.pixelSize: 12
-                    font.weight: Font.Medium
-                    palette.buttonText: CardStyle.accent
+                    contentItem: Ui.SizedText {
+                        text: undoButton.text
+                        size: 11.5
+                        weight: Font.Medium
+                        color: CardStyle.accent
+                    }
                     Accessible.name: qsTr("Undo")
                     onClicked: root.undo()
                 }
                 Item { Layout.fillWidth: doneModel.showUndo }
             }
-            Label {
-                textFormat: Text.PlainText
+            Ui.SizedText {
                 objectName: "failureLine"
                 visible: doneModel.failureLine !== ""
                 text: doneModel.failureLine
-                font.pixelSize: 12
-                font.weight: Font.Medium
+                size: 11.5
+                weight: Font.Medium
                 color: CardStyle.red
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true

@@ -99,10 +99,34 @@ Window {
         Item {
             id: bottomBar
             width: parent.width
-            height: 44 + 30
+            // Grows by the line that says the answers couldn't be saved; the page and the hero
+            // above give it the room.
+            height: 44 + 30 + (saveError.visible ? saveError.height + 12 : 0)
+
+            // Plain text: the reason holds a folder's name.
+            Text {
+                id: saveError
+                objectName: "saveError"
+                visible: text.length > 0
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.leftMargin: 40
+                anchors.rightMargin: 40
+                textFormat: Text.PlainText
+                text: root.controller.saveError
+                wrapMode: Text.Wrap
+                color: root.colours.problem
+                font.pixelSize: 13
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
 
             Item {
-                anchors.fill: parent
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 44
                 anchors.leftMargin: 40
                 anchors.rightMargin: 40
                 anchors.bottomMargin: 30

@@ -208,6 +208,45 @@ TEST(ComposerModel, SlashAloneStaysAndTheButtonStops)
     EXPECT_EQ(composer.depthMenu().at(1).toMap().value("checked").toBool(), true);
 }
 
+// The depth names Opus and Sonnet only where it picks them; with Codex it changes how long the
+// model thinks; a local or OpenAI-compatible model answers with the model it was given, so the
+// depth button isn't offered there. Choosing another engine tells the button.
+TEST(ComposerModel, TheDepthSaysWhatItChangesForTheEngineThatAnswers)
+{
+    PanelFixture fx;
+    auto chat = fx.chatFixture.chat(nullptr);
+    PanelState state;
+    PanelContext context(*chat, state, fx.services());
+    ComposerModel &composer = *context.composer();
+    struct Case {
+        EngineSettings::Kind kind;
+        bool shown;
+        const char *deep;
+        const char *fast;
+    };
+    const Case cases[] = {
+        {EngineSettings::Kind::ClaudeCode, true, "Deep: Opus, thinks more", "Fast: Sonnet, answers quicker"},
+        {EngineSettings::Kind::Anthropic, true, "Deep: Opus, thinks more", "Fast: Sonnet, answers quicker"},
+        {EngineSettings::Kind::Codex, true, "Deep: thinks more", "Fast: answers quicker"},
+        {EngineSettings::Kind::Ollama, false, nullptr, nullptr},
+        {EngineSettings::Kind::OpenAI, false, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        QSignalSpy told(&composer, &ComposerModel::depthChanged);
+        fx.engines.setSelected(c.kind);
+        if (c.kind != EngineSettings::Kind::ClaudeCode) // the default: no change to tell
+            EXPECT_GE(told.size(), 1);
+        EXPECT_EQ(composer.depthShown(), c.shown);
+        if (!c.shown)
+            continue;
+        const QVariantList menu = composer.depthMenu();
+        ASSERT_EQ(menu.size(), 2);
+        EXPECT_EQ(menu.at(0).toMap().value("title").toString(), QString::fromUtf8(c.deep));
+        EXPECT_EQ(menu.at(1).toMap().value("title").toString(), QString::fromUtf8(c.fast));
+    }
+}
+
 TEST(FooterModel, EngineLabelMenuAndPages)
 {
     PanelFixture fx;

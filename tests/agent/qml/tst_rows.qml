@@ -110,4 +110,56 @@ TestCase {
         text.selectAll()
         compare(text.selectedText, message)
     }
+
+    // The loader a cut text declares for its tooltip; null when it has none.
+    function cutTip(text) {
+        for (let i = 0; i < text.children.length; ++i)
+            if (text.children[i].cut !== undefined)
+                return text.children[i]
+        return null
+    }
+
+    // In a narrow card a long detail and a long activity title are cut with "…" and show whole in
+    // a tooltip; the undo stays whole beside the detail.
+    function test_cutTextsShowWholeInATip() {
+        const detail = "Moved 14 files from Downloads, Desktop and Documents to the Trash"
+        const card = createTemporaryObject(doneComponent, testCase,
+                                           { width: 220, doneState: fixtures.done("Desktop cleared", detail, true) })
+        waitForRendering(card)
+        const line = findChild(card, "secondLine")
+        tryVerify(() => line.truncated, 2000, "the detail is cut")
+        const tip = cutTip(line)
+        verify(tip, "the detail has a tooltip")
+        tryVerify(() => tip.active, 2000)
+        compare(tip.text, detail)
+        const undo = findChild(card, "undoButton")
+        verify(undo.x + undo.width <= card.width, "the undo inside the card")
+        verify(line.x + line.width <= undo.x, "the detail before the undo, not under it")
+
+        const state = fixtures.activity("find_files")
+        const row = createTemporaryObject(activityComponent, testCase, { width: 90, activity: state })
+        waitForRendering(row)
+        const title = findChild(row, "title")
+        tryVerify(() => title.truncated, 2000, "the title is cut")
+        const titleTip = cutTip(title)
+        verify(titleTip, "the title has a tooltip")
+        tryVerify(() => titleTip.active, 2000)
+        compare(titleTip.text, title.text)
+    }
+
+    // The done card's second and third lines are drawn 11.5 pixels high, not at the whole 12.
+    function test_doneCardLinesAtTheirSize() {
+        fakeChat.works = false
+        const card = createTemporaryObject(doneComponent, testCase,
+                                           { doneState: fixtures.done("Desktop cleared", "3 files", true) })
+        waitForRendering(card)
+        mouseClick(findChild(card, "undoButton"))
+        tryCompare(findChild(card, "failureLine"), "visible", true)
+        for (const name of ["secondLine", "failureLine"]) {
+            const text = findChild(card, name)
+            fuzzyCompare(text.label.font.pixelSize * text.label.scale, 11.5, 0.01, name)
+        }
+        const undoText = findChild(card, "undoButton").contentItem
+        fuzzyCompare(undoText.label.font.pixelSize * undoText.label.scale, 11.5, 0.01, "the undo")
+    }
 }

@@ -40,6 +40,8 @@ public:
             hit.desktopId = map.value(QStringLiteral("bundleID")).toString();
             hit.title = map.value(QStringLiteral("title")).toString();
             hit.snippet = map.value(QStringLiteral("snippet")).toString();
+            if (map.contains(QStringLiteral("document")))
+                hit.document = map.value(QStringLiteral("document")).toString();
             hit.at = now().addSecs(-3600);
             list << hit;
         }

@@ -48,6 +48,33 @@ Item {
             compare(cards.opened.length, 2)
         }
 
+        // The loader a cut text declares for its tooltip; null when it has none.
+        function cutTip(text) {
+            for (let i = 0; i < text.children.length; ++i)
+                if (text.children[i].cut !== undefined)
+                    return text.children[i]
+            return null
+        }
+
+        // A long query, window title and document path are cut with "…" in a narrow card and
+        // show whole in a tooltip.
+        function test_cutTextsShowWholeInATip() {
+            const query = "quarterly budget review for the northern region offices and the warehouse"
+            const path = "/home/ana/Documents/Finance/Budgets/2026/Quarterly reviews/northern-region-final-v3.ods"
+            const card = createTemporaryObject(hitsCard, scene, {
+                width: 260,
+                model: cards.hits(query, [{ title: "Budget review — " + query, app: "LibreOffice Calc",
+                                           bundleID: "calc", snippet: "the «budget»", document: path }]) })
+            const row = rowsOf(card)[0]
+            for (const text of [findChild(card, "headerText"), findChild(row, "title"), findChild(row, "source")]) {
+                tryVerify(() => text.truncated, 2000, text.objectName + " is cut")
+                const tip = cutTip(text)
+                verify(tip !== null, text.objectName + " has a tooltip")
+                tryVerify(() => tip.active, 2000, text.objectName)
+                compare(tip.text, text.text, text.objectName)
+            }
+        }
+
         function test_aLongTimelineFoldsAndUnfolds() {
             const actives = [100, 50, 300, 50, 10, 200, 70, 90, 60, 50, 400]
             const card = createTemporaryObject(timelineCard, scene, { model: cards.timeline("Today", actives) })

@@ -178,6 +178,7 @@ FocusScope {
             }
             DepthButton {
                 objectName: "depthButton"
+                visible: root.composer.depthShown
                 composer: root.composer
             }
         }

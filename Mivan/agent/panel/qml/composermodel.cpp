@@ -1,11 +1,13 @@
 #include "agent/panel/qml/composermodel.h"
 
 #include "agent/chat/chat.h"
+#include "agent/engines/enginesettings.h"
 #include "agent/chat/chatenvironment.h"
 #include "agent/chat/mentionscatalogue.h"
 #include "agent/chat/mentionsmodel.h"
 #include "agent/panel/composerrules.h"
 #include "agent/panel/panelstate.h"
+#include "agent/panel/qml/footermodel.h"
 #include "agent/panel/qml/panelcontext.h"
 
 #include "app/environment.h"
@@ -30,6 +32,9 @@ ComposerModel::ComposerModel(PanelContext &context)
     connect(&chat, &Chat::attachmentsChanged, this, &ComposerModel::chipsChanged);
     connect(&chat, &Chat::frontChanged, this, &ComposerModel::chipsChanged);
     connect(&chat, &Chat::depthChanged, this, &ComposerModel::depthChanged);
+    // Another engine chosen: what the depth does may change with it.
+    if (EngineSettings *settings = context.services().engines)
+        connect(settings, &EngineSettings::changed, this, &ComposerModel::depthChanged);
 }
 
 bool ComposerModel::sendReady() const
@@ -128,10 +133,26 @@ void ComposerModel::removeAttachment(const QString &path)
     chat.setAttachments(ComposerRules::withoutAttachment(chat.attachments(), path));
 }
 
+ComposerModel::DepthEffect ComposerModel::depthEffect() const
+{
+    const EnginePtr engine = m_context.footer() ? m_context.footer()->currentEngine() : EnginePtr();
+    if (!engine)
+        return DepthEffect::ModelAndThinking; // no engine to ask: the chat's own models
+    const QString id = engine->id();
+    if (id == QLatin1String("claude") || id == QLatin1String("anthropic"))
+        return DepthEffect::ModelAndThinking;
+    if (id == QLatin1String("codex"))
+        return DepthEffect::Thinking;
+    return DepthEffect::Nothing;
+}
+
 QVariantList ComposerModel::depthMenu() const
 {
-    return {QVariantMap{{QStringLiteral("title"), QStringLiteral("Deep: Opus, thinks more")}, {QStringLiteral("checked"), deep()}},
-            QVariantMap{{QStringLiteral("title"), QStringLiteral("Fast: Sonnet, answers quicker")}, {QStringLiteral("checked"), !deep()}}};
+    const bool models = depthEffect() == DepthEffect::ModelAndThinking;
+    return {QVariantMap{{QStringLiteral("title"), models ? QStringLiteral("Deep: Opus, thinks more") : QStringLiteral("Deep: thinks more")},
+                        {QStringLiteral("checked"), deep()}},
+            QVariantMap{{QStringLiteral("title"), models ? QStringLiteral("Fast: Sonnet, answers quicker") : QStringLiteral("Fast: answers quicker")},
+                        {QStringLiteral("checked"), !deep()}}};
 }
 
 void ComposerModel::chooseDepth(int index)

@@ -32,6 +32,9 @@ class ComposerModel : public QObject
     Q_PROPERTY(QVariantList attachments READ attachmentRows NOTIFY chipsChanged)
     Q_PROPERTY(bool deep READ deep NOTIFY depthChanged)
     Q_PROPERTY(QString depthLabel READ depthLabel NOTIFY depthChanged)
+    // Whether the depth changes anything for the engine that answers (not for a local or
+    // OpenAI-compatible model, which answers with the model it was given).
+    Q_PROPERTY(bool depthShown READ depthShown NOTIFY depthChanged)
     Q_PROPERTY(QString pasteProblem READ pasteProblem NOTIFY pasteProblemChanged)
 
 public:
@@ -72,6 +75,12 @@ public:
     static bool attachLongPaste(Chat &chat, QString &problem);
     [[nodiscard]] QString pasteProblem() const { return m_pasteProblem; }
     // The depth menu: [{title, checked}] for Deep and Fast; choosing sets the chat's depth.
+    // What the depth changes with the engine that answers: the model and how long it thinks
+    // (Claude), how long it thinks (Codex), or nothing.
+    enum class DepthEffect { ModelAndThinking, Thinking, Nothing };
+    [[nodiscard]] DepthEffect depthEffect() const;
+    [[nodiscard]] bool depthShown() const { return depthEffect() != DepthEffect::Nothing; }
+    // Deep, then Fast: {title, checked}; the models named only where the depth picks them.
     Q_INVOKABLE QVariantList depthMenu() const;
     Q_INVOKABLE void chooseDepth(int index);
 

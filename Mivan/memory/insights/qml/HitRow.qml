@@ -56,6 +56,7 @@ Rectangle {
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     color: Theme.primary
+                    CutTip {}
                 }
                 Text {
                     objectName: "when"
@@ -98,6 +99,7 @@ Rectangle {
                     font.pixelSize: 11
                     font.weight: Font.Medium
                     color: Theme.inkSoft
+                    CutTip {}
                 }
             }
         }

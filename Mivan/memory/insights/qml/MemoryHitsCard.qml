@@ -39,6 +39,7 @@ Column {
             font.pixelSize: 13
             font.weight: Font.DemiBold
             color: Theme.primary
+            CutTip {}
         }
     }
 
