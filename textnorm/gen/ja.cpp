@@ -214,9 +214,30 @@ Lang japanese() {
   // denominator the root is the numerator ("√2/5" 五分のルート二).
   for (const char *minus : {"-", "\u2212"}) L.whitelist.emplace_back(std::string(minus) + "\u221A", "マイナスルート");
   L.whitelist.emplace_back("\u221A", "ルート");
-  for (long d = 2; d <= 20; ++d)
-    for (long n = 1; n <= 20; ++n)
-      L.fractions.emplace_back("\u221A" + std::to_string(n) + "/" + std::to_string(d), kanji(d) + "分のルート" + kanji(n));
+  // (any root and denominator up to a hundred, a minus before them said first: "-√2/5"
+  // マイナス五分のルート二)
+  for (long d = 2; d <= 100; ++d)
+    for (long n = 1; n <= 100; ++n) {
+      const std::string w = "\u221A" + std::to_string(n) + "/" + std::to_string(d), said = kanji(d) + "分のルート" + kanji(n);
+      L.fractions.emplace_back(w, said);
+      for (const char *minus : {"-", "\u2212"}) L.fractions.emplace_back(minus + w, "マイナス" + said);
+    }
+  // A thousand at the head of a group written with its 万, 億 or 兆 says 一千 as the number
+  // does ("1500万人" 一千五百万人, "1000億円" 一千億円, "第1000万" 第一千万; "¥1000万" 一千万円).
+  for (long n = 1000; n < 2000; ++n)
+    for (const char *unit : {"万", "億", "兆"}) {
+      L.counted.emplace_back(std::to_string(n) + unit, group4(n, true) + unit);
+      L.counted.emplace_back("第" + std::to_string(n) + unit, "第" + group4(n, true) + unit);
+    }
+  // and so does a thousand in the group after such a character ("1万1000" 一万一千, "3億1500万"
+  // 三億一千五百万).
+  L.cjk_said = [] {
+    std::vector<std::pair<std::string, std::string>> groups, thousands;
+    for (long n = 1; n < 10000; ++n) groups.emplace_back(std::to_string(n), group4(n, true));
+    for (long n = 1000; n < 2000; ++n) thousands.emplace_back(std::to_string(n), group4(n, true));
+    const F unit = uni(std::vector<F>{acc("万"), acc("億"), acc("兆")});
+    return optimize(cat(plus(cat(table(groups), unit)), table(thousands), opt(unit)));
+  };
   // Midnight written as the hour 0 is 零時, as the clock says it ("午前0時": 午前零時).
   L.whitelist.emplace_back("午前0時", "午前零時");
   // A space between two words is kept as it is, as Chinese text keeps it ("5月3日(金) 10:00").
