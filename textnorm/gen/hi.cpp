@@ -364,16 +364,20 @@ F context(const Kit &k) {
   const F whole = optimize(uni(std::vector<F>{k.number(1000), indian_long(true, 1, 4), indian_long(false, 1, 4)}));
   // An ordinal past the listed ones, of any number below a crore ("5432वाँ" पाँच हज़ार चार सौ
   // बत्तीसवाँ), the ending as written; a little dearer than the listed.
-  const F any_ordinal = cat(whole, uni(std::vector<F>{acc("वाँ"), acc("वां"), acc("वीं"), acc("वें")}));
+  const F ordinal_end = uni(std::vector<F>{acc("वाँ"), acc("वां"), acc("वीं"), acc("वें")});
   // A whole number and a fraction of any size joined by और ("125 3/17" एक सौ पच्चीस और तीन बटा
   // सत्रह), dearer than the listed ones (साढ़े, सवा, पौने, तिहाई).
-  const F mixed = cat(whole, cross(" ", " और "), k.number(1000), cross("/", " बटा "), k.number(1000));
+  const F small = k.number(1000);
+  const F mixed_tail = cat(cross(" ", " और "), small, cross("/", " बटा "), small);
+  // Any two numbers apart by a slash: "a बटा b" ("3400/17" तीन हज़ार चार सौ बटा सत्रह).
+  const F slash_tail = cat(cross("/", " बटा "), whole);
   // Two sizes of any length joined by an "x" ("1920x1080", "120x80 cm").
-  const F by = cat(whole, uni(std::vector<F>{cross("x", " बाई "), cross("X", " बाई "), cross("\u00D7", " बाई ")}), whole);
+  const F by_tail = cat(uni(std::vector<F>{cross("x", " बाई "), cross("X", " बाई "), cross("\u00D7", " बाई ")}), whole);
   // With a unit of time, a half is said by Hindi's own words: डेढ़ (1.5), ढाई (2.5), साढ़े
   // (and a half: "4.5 yr" साढ़े चार साल, "1.5 घंटे" डेढ़ घंटे).
   std::vector<std::pair<std::string, std::string>> halves;
-  for (long n = 1; n < 1000; ++n)
+  // (below a hundred: past it the decimal is said, सौ दशमलव पाँच घंटे)
+  for (long n = 1; n < 100; ++n)
     halves.emplace_back(std::to_string(n) + ".5", n == 1 ? std::string("डेढ़") : n == 2 ? std::string("ढाई") : "साढ़े " + cardinal(n));
   std::vector<std::pair<std::string, std::string>> time_units;
   for (const char *w : {"h", "hr", "hrs", "min", "mins", "sec", "s", "yr", "yrs", "घं", "घं."})
@@ -414,17 +418,15 @@ F context(const Kit &k) {
       cat(eps(-0.3f), k.said(table(apart)), k.punct),
       cat(eps(-0.5f), phone_name, opt(k.name(acc(":"))), k.sep, k.said(phone_groups), k.punct),
       cat(eps(-0.5f), card_name, opt(k.name(acc(":"))), k.sep, k.said(phone_groups), k.punct),
-      cat(eps(0.05f), k.said(any_ordinal), k.punct),
-      cat(eps(0.1f), k.said(mixed), k.punct),
-      cat(eps(0.05f), k.said(by), opt(range_unit), k.punct),
+      // (one copy of the whole number for all that follow it)
+      cat(k.said(cat(whole, uni(std::vector<F>{cat(ordinal_end, eps(0.05f)), cat(mixed_tail, eps(0.1f)),
+                                               cat(by_tail, eps(0.05f)), cat(slash_tail, eps(0.06f))}))),
+          opt(range_unit), k.punct),
+      // "प्रो" after a model's number; the stone, only apart from its number ("21st" is an ordinal).
+      cat(k.said(small), k.sep, k.said(uni(cat(uni(model_words), eps(-0.3f)), cross("st", "स्टोन"))), k.punct),
       cat(eps(-0.3f), k.said(table(halves)), time_unit, k.punct),
       cat(eps(-0.3f), k.said(hms), k.punct),
       cat(eps(-0.3f), k.said(cross("मा.", "माननीय")), k.sep, k.name(uni(offices)), k.punct),
-      cat(eps(-0.3f), k.said(whole), k.sep, k.said(uni(model_words)), k.punct),
-      // The stone, only apart from its number ("21st" is an ordinal).
-      cat(k.said(whole), k.sep, k.said(cross("st", "स्टोन")), k.punct),
-      // Any two numbers apart by a slash: "a बटा b" ("3400/17" तीन हज़ार चार सौ बटा सत्रह).
-      cat(eps(0.06f), k.said(cat(whole, cross("/", " बटा "), whole)), k.punct),
       cat(eps(-0.3f), k.said(table(heights)), k.punct),
       // (after "नं." a house number is read before them: "नं. 12/4" बारह बटा चार)
       cat(eps(-0.05f), k.said(table(day_months)), k.punct),
