@@ -161,9 +161,9 @@ std::vector<std::pair<std::string, std::pair<std::string, std::string>>> units()
           {"dB", {"डेसिबल", "डेसिबल"}}, {"kHz", {"किलोहर्ट्ज़", "किलोहर्ट्ज़"}}, {"Wh", {"वाट घंटा", "वाट घंटे"}}};
 }
 
-// Addresses. "नं." and "नंबर" before a house number: the number is said with its parts,
-// Latin letters by their Hindi names and a slash as बटा ("12/4" बारह बटा चार, "A-12" ए
-// बारह, "3बी" तीन बी). A PIN code (six digits) after a city or state, or after पिन or कोड, is
+// Addresses. "नं." and "नंबर" before a house number: the number is said digit by digit,
+// Latin letters by their Hindi names, a slash as बटा and a hyphen हाइफ़न ("12/4" एक दो बटा चार,
+// "A-12" ए हाइफ़न एक दो, "3बी" तीन बी). A PIN code (six digits) after a city or state, or after पिन or कोड, is
 // said digit by digit ("नई दिल्ली 110001": ... एक एक शून्य शून्य शून्य एक), also joined to
 // the city by a hyphen ("दिल्ली-110001"). House numbers with letters are read so anywhere.
 // The Hindi names of the Latin letters, as Hindi speech spells them.
