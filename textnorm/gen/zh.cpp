@@ -287,10 +287,15 @@ Lang chinese() {
     const F era_year = cat(uni(acc("公元前"), acc("公元")), plus(digit), acc("年"));
     const F bc_ad = uni(cat(ins("公元前"), plus(digit), ins("年"), uni(std::vector<F>{del("bc"), del("BC"), del("b.c."), del("B.C.")})),
                         cat(ins("公元"), plus(digit), ins("年"), uni(std::vector<F>{del("ad"), del("AD"), del("a.d."), del("A.D.")})));
-    // A year of four digits before 年, past the years a date reads too ("3000年" 三零零零年).
+    // A year of four digits before 年, past the years a date reads too ("3000年" 三零零零年); but
+    // before 来, 之久 or 的历史 a count of years ("5000年的历史" 五千年的历史, "1000年来" 一千年来).
     const F year4 = cat(cross_nonzero_digit(digits), digit, digit, digit, acc("年"));
+    std::vector<std::pair<std::string, std::string>> counts;
+    for (long n = 1000; n < 10000; ++n) counts.emplace_back(std::to_string(n), counted(n));
+    const F span_of_years = weighted(cat(table(counts), acc("年"), uni(std::vector<F>{acc("来"), acc("之久"), acc("的历史"), acc("历史")})),
+                                     -0.2f);
     return optimize(uni(std::vector<F>{cat(table(hours), table(minutes), table(seconds)), uni(dated), era_year,
-                                       bc_ad, year4}));
+                                       bc_ad, year4, span_of_years}));
   };
   // A month or a day written with a zero before it ("03月05日": 三月五日).
   for (int n = 1; n <= 9; ++n) {
