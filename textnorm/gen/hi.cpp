@@ -220,12 +220,22 @@ F context(const Kit &k) {
                         "जोधपुर", "कोटा", "अजमेर", "मथुरा", "अलीगढ़", "गोरखपुर", "बरेली", "मैसूर", "मदुरै",
                         "कोयंबटूर", "विशाखापत्तनम", "विजयवाड़ा", "ग्वालियर", "जबलपुर", "हरिद्वार", "पणजी", "गोवा",
                         "प्रदेश", "बिहार", "राजस्थान", "महाराष्ट्र", "गुजरात", "पंजाब", "हरियाणा", "केरल", "कर्नाटक",
-                        "तमिलनाडु", "बंगाल", "ओडिशा", "असम", "झारखंड", "छत्तीसगढ़", "उत्तराखंड", "तेलंगाना"})
+                        "तमिलनाडु", "बंगाल", "ओडिशा", "असम", "झारखंड", "छत्तीसगढ़", "उत्तराखंड", "तेलंगाना",
+                        "मेघालय", "मणिपुर", "मिज़ोरम", "मिजोरम", "नागालैंड", "त्रिपुरा", "सिक्किम", "अरुणाचल", "लद्दाख",
+                        "पुडुचेरी", "कश्मीर", "आंध्र", "भारत"})
     places.push_back(acc(w));
   const F place = uni(places);
   const F pin = cat(k.digits(3), opt(del(" ")), ins(" "), k.digits(3));
   std::vector<std::pair<std::string, std::string>> pin_heads;  // a PIN code opens with 1 to 8
   for (int d = 1; d <= 8; ++d) pin_heads.emplace_back(std::to_string(d), WORDS[d]);
+  const F pin_any = cat(table(pin_heads), ins(" "), k.digits(5));
+  // (after a dash only where the post office's three digits are no zeros: "कुल - 500000" is an
+  // amount)
+  const F zero_word = cross("0", WORDS[0]);
+  const F office = uni(std::vector<F>{cat(table(nonzero), next_digit, next_digit),
+                                      cat(zero_word, ins(" "), table(nonzero), next_digit),
+                                      cat(zero_word, ins(" "), zero_word, ins(" "), table(nonzero))});
+  const F pin_dash = cat(table(pin_heads), next_digit, next_digit, ins(" "), office);
 
   const F place_mark = opt(uni(acc(","), acc(":")));
   // Standing alone, only house numbers with Latin capitals or a letter before a hyphen
@@ -456,8 +466,10 @@ F context(const Kit &k) {
       cat(eps(-0.3f), k.name(place), del("-"), ins(" "), k.said(pin), k.punct),
       // and after any place before a listed one ("जालंधर 144001, पंजाब"): a PIN code between
       // the town and its state.
-      cat(eps(-0.2f), k.name(plus(devanagari())), k.sep, k.said(cat(table(pin_heads), ins(" "), k.digits(5))), k.punct,
-          k.sep, k.name(place)),
+      cat(eps(-0.2f), k.name(plus(devanagari())), k.sep, k.said(pin_any), k.punct, k.sep, k.name(place)),
+      // and after any place with a dash ("शिलांग - 793001", "शिलांग-793001")
+      cat(eps(-0.2f), k.name(plus(devanagari())), k.sep, k.name(acc("-")), k.sep, k.said(pin_dash), k.punct),
+      cat(eps(-0.2f), k.name(plus(devanagari())), del("-"), ins(" "), k.said(pin_dash), k.punct),
       // "PIN 110001", "Pincode: 110001": the word said in Hindi, the code digit by digit.
       cat(eps(-0.3f), k.said(cat(uni(std::vector<F>{cross("PIN", "पिन"), cross("Pin", "पिन"), cross("PIN Code", "पिन कोड"),
                                                    cross("Pincode", "पिनकोड"), cross("PINCODE", "पिनकोड"),
