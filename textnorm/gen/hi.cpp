@@ -426,8 +426,7 @@ F context(const Kit &k) {
   for (const char *w : {"प्रो", "Pro"}) model_words.push_back(acc(w));
   return uni(std::vector<F>{
       cat(eps(-0.3f), k.said(table(apart)), k.punct),
-      cat(eps(-0.5f), phone_name, opt(k.name(acc(":"))), k.sep, k.said(phone_groups), k.punct),
-      cat(eps(-0.5f), card_name, opt(k.name(acc(":"))), k.sep, k.said(phone_groups), k.punct),
+      cat(eps(-0.5f), uni(phone_name, card_name), opt(k.name(acc(":"))), k.sep, k.said(phone_groups), k.punct),
       // (one copy of the whole number for all that follow it)
       cat(k.said(cat(whole, uni(std::vector<F>{cat(ordinal_end, eps(0.05f)), cat(mixed_tail, eps(0.1f)),
                                                cat(by_tail, eps(0.05f)), cat(slash_tail, eps(0.06f))}))),
@@ -466,10 +465,12 @@ F context(const Kit &k) {
       cat(eps(-0.3f), k.name(place), del("-"), ins(" "), k.said(pin), k.punct),
       // and after any place before a listed one ("जालंधर 144001, पंजाब"): a PIN code between
       // the town and its state.
-      cat(eps(-0.2f), k.name(plus(devanagari())), k.sep, k.said(pin_any), k.punct, k.sep, k.name(place)),
-      // and after any place with a dash ("शिलांग - 793001", "शिलांग-793001")
-      cat(eps(-0.2f), k.name(plus(devanagari())), k.sep, k.name(acc("-")), k.sep, k.said(pin_dash), k.punct),
-      cat(eps(-0.2f), k.name(plus(devanagari())), del("-"), ins(" "), k.said(pin_dash), k.punct),
+      // and after any place with a dash ("शिलांग - 793001", "शिलांग-793001"; one copy of the
+      // place's word for the three)
+      cat(eps(-0.2f), k.name(plus(devanagari())),
+          optimize(uni(std::vector<F>{cat(k.sep, k.said(pin_any), k.punct, k.sep, k.name(place)),
+                                      cat(k.sep, k.name(acc("-")), k.sep, k.said(pin_dash), k.punct),
+                                      cat(del("-"), ins(" "), k.said(pin_dash), k.punct)}))),
       // "PIN 110001", "Pincode: 110001": the word said in Hindi, the code digit by digit.
       cat(eps(-0.3f), k.said(cat(uni(std::vector<F>{cross("PIN", "पिन"), cross("Pin", "पिन"), cross("PIN Code", "पिन कोड"),
                                                    cross("Pincode", "पिनकोड"), cross("PINCODE", "पिनकोड"),
