@@ -649,9 +649,9 @@ Lang hindi() {
   // The hundreds too, and the round thousands ("100वाँ" सौवाँ, "101वीं" एक सौ एकवीं, "1000वाँ"
   // हज़ारवाँ).
   std::vector<long> ordinal_values;
-  // (and past a thousand those up to 2100 and the round hundreds: "1204वीं" एक हज़ार दो सौ चारवीं)
-  for (long n = 1; n <= 2100; ++n) ordinal_values.push_back(n);
-  for (long n = 2200; n <= 10000; n += 100) ordinal_values.push_back(n);
+  // (past a thousand the readings across words say any number below a crore with its ending:
+  // "1204वीं" एक हज़ार दो सौ चारवीं)
+  for (long n = 1; n <= 1000; ++n) ordinal_values.push_back(n);
   for (long n : ordinal_values) {
     std::vector<std::pair<std::string, std::string>> forms;  // written ending -> spoken word
     static const char *SPECIAL[7][2] = {{"", ""}, {"ला", "पहल"}, {"रा", "दूसर"}, {"रा", "तीसर"},
