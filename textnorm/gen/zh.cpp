@@ -288,10 +288,11 @@ Lang chinese() {
     const F bc_ad = uni(cat(ins("公元前"), plus(digit), ins("年"), uni(std::vector<F>{del("bc"), del("BC"), del("b.c."), del("B.C.")})),
                         cat(ins("公元"), plus(digit), ins("年"), uni(std::vector<F>{del("ad"), del("AD"), del("a.d."), del("A.D.")})));
     // A year of four digits before 年, past the years a date reads too ("3000年" 三零零零年); but
-    // before 来, 之久 or 的历史 a count of years ("5000年的历史" 五千年的历史, "1000年来" 一千年来).
+    // before 来, 之久 or 的历史 a round count of years ("5000年的历史" 五千年的历史, "1000年来" 一千年来).
     const F year4 = cat(cross_nonzero_digit(digits), digit, digit, digit, acc("年"));
     std::vector<std::pair<std::string, std::string>> counts;
-    for (long n = 1000; n < 10000; ++n) counts.emplace_back(std::to_string(n), counted(n));
+    // (round hundreds: a span is counted so, "1949年来" is since a year)
+    for (long n = 1000; n < 10000; n += 100) counts.emplace_back(std::to_string(n), counted(n));
     const F span_of_years = weighted(cat(table(counts), acc("年"), uni(std::vector<F>{acc("来"), acc("之久"), acc("的历史"), acc("历史")})),
                                      -0.2f);
     return optimize(uni(std::vector<F>{cat(table(hours), table(minutes), table(seconds)), uni(dated), era_year,
