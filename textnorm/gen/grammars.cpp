@@ -1008,7 +1008,9 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
     // A minus before it is said before the whole fraction ("-1/2": 负二分之一).
     const F neg = opt(cf("negative", uni(cross("-", L.minus), cross("\u2212", L.minus))));
     // One class with the listed fractions: each class opening is walked at every character.
-    const F any = weighted(cat(neg, cf("numerator", num), del("/"), cf("denominator", num)), 0.05f);
+    // (a root before the numerator is said with it: "√2/5" 五分のルート二)
+    const F root = L.root_word.empty() ? eps() : opt(cross("\u221A", L.root_word));
+    const F any = weighted(cat(neg, cf("numerator", cat(root, num)), del("/"), cf("denominator", num)), 0.05f);
     b.classify.push_back(cls("fraction", uni(cf("value", table(L.fractions)), any), 0.1f));
     b.verbalize.push_back(vcls("fraction", uni(vf("value", copy, sp),
                                                cat(opt(vf("negative", copy, sp)), vf("denominator", copy, sp),

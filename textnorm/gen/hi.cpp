@@ -8,6 +8,7 @@
 // | time     | 14:30                 | चौदह बजकर तीस मिनट                        |
 // | date     | 05/03/2024            | पाँच मार्च दो हज़ार चौबीस                  |
 #include <algorithm>
+#include <cctype>
 
 #include "lang.hpp"
 
@@ -18,10 +19,10 @@ const char *WORDS[100] = {
     "दस", "ग्यारह", "बारह", "तेरह", "चौदह", "पंद्रह", "सोलह", "सत्रह", "अठारह", "उन्नीस",
     "बीस", "इक्कीस", "बाईस", "तेईस", "चौबीस", "पच्चीस", "छब्बीस", "सत्ताईस", "अट्ठाईस", "उनतीस",
     "तीस", "इकतीस", "बत्तीस", "तैंतीस", "चौंतीस", "पैंतीस", "छत्तीस", "सैंतीस", "अड़तीस", "उनतालीस",
-    "चालीस", "इकतालीस", "बयालीस", "तैंतालीस", "चवालीस", "पैंतालीस", "छियालीस", "सैंतालीस", "अड़तालीस", "उनचास",
+    "चालीस", "इकतालीस", "बयालीस", "तैंतालीस", "चौवालीस", "पैंतालीस", "छियालीस", "सैंतालीस", "अड़तालीस", "उनचास",
     "पचास", "इक्यावन", "बावन", "तिरेपन", "चौवन", "पचपन", "छप्पन", "सत्तावन", "अट्ठावन", "उनसठ",
     "साठ", "इकसठ", "बासठ", "तिरेसठ", "चौंसठ", "पैंसठ", "छियासठ", "सड़सठ", "अड़सठ", "उनहत्तर",
-    "सत्तर", "इकहत्तर", "बहत्तर", "तिहत्तर", "चौहत्तर", "पचहत्तर", "छिहत्तर", "सतहत्तर", "अठहत्तर", "उन्यासी",
+    "सत्तर", "इकहत्तर", "बहत्तर", "तिहत्तर", "चौहत्तर", "पचहत्तर", "छिहत्तर", "सतहत्तर", "अठहत्तर", "उनासी",
     "अस्सी", "इक्यासी", "बयासी", "तिरासी", "चौरासी", "पचासी", "छियासी", "सत्तासी", "अट्ठासी", "नवासी",
     "नब्बे", "इक्यानबे", "बानबे", "तिरानबे", "चौरानबे", "पंचानबे", "छियानबे", "सत्तानबे", "अट्ठानबे", "निन्यानबे"};
 
@@ -45,7 +46,7 @@ std::string cardinal(long n) {
   if (n) out += (out.empty() ? "" : " ") + below1000(n);
   return out;
 }
-// The English ordinal words of 1..100 as Hindi writes them in Devanagari.
+// The English ordinal words of 1..999 as Hindi writes them in Devanagari.
 std::string english_ordinal(long n) {
   static const char *ORD[20] = {"", "फर्स्ट", "सेकंड", "थर्ड", "फोर्थ", "फिफ्थ", "सिक्स्थ", "सेवंथ", "एटथ", "नाइंथ",
                                 "टेंथ", "इलेवंथ", "ट्वेल्फ्थ", "थर्टींथ", "फोर्टींथ", "फिफ्टींथ", "सिक्सटींथ",
@@ -53,7 +54,11 @@ std::string english_ordinal(long n) {
   static const char *TENS[10] = {"", "", "ट्वेंटी", "थर्टी", "फोर्टी", "फिफ्टी", "सिक्सटी", "सेवंटी", "एटी", "नाइंटी"};
   static const char *TENTHS[10] = {"", "", "ट्वेंटिएथ", "थर्टिएथ", "फोर्टिएथ", "फिफ्टिएथ", "सिक्सटिएथ", "सेवंटिएथ",
                                    "एटिएथ", "नाइंटिएथ"};
-  if (n == 100) return "हंड्रेडथ";
+  // Past a hundred: the English hundreds in Devanagari, then the ordinal of the rest ("112th"
+  // वन हंड्रेड ट्वेल्फ्थ, "200th" टू हंड्रेडथ).
+  static const char *ONES[10] = {"", "वन", "टू", "थ्री", "फोर", "फाइव", "सिक्स", "सेवन", "एट", "नाइन"};
+  if (n >= 100) return std::string(n / 100 == 1 && n == 100 ? "" : std::string(ONES[n / 100]) + " ") +
+                       (n % 100 ? "हंड्रेड " + english_ordinal(n % 100) : "हंड्रेडथ");
   if (n < 20) return ORD[n];
   if (n % 10 == 0) return TENTHS[n / 10];
   return std::string(TENS[n / 10]) + " " + ORD[n % 10];
@@ -67,15 +72,17 @@ F devanagari() {
 // Numbers of ten digits to eighteen in the Indian grouping, each group of two above the last
 // three said with its unit, up to शंख ("1,00,00,00,00,00,000" एक नील): with the commas at every
 // place from thirteen digits (fewer are the cardinal's), or from ten digits without any (then
-// only before a decimal part: ten digits alone are a telephone number or a code).
-F indian_long(bool commas) {
+// only before a decimal part: ten digits alone are a telephone number or a code). `from`
+// and `to` bound the count of digits above the last three (from 1: a thousand and up).
+F indian_long(bool commas, size_t from = 0, size_t to = 15) {
   static const char *UNITS[] = {"हज़ार", "लाख", "करोड़", "अरब", "खरब", "नील", "पद्म", "शंख"};
   const F comma = commas ? del(",") : eps();
   std::vector<std::pair<std::string, std::string>> tail;
   for (long x = 0; x < 1000; ++x)
     tail.emplace_back((x < 100 ? "0" : "") + std::string(x < 10 ? "0" : "") + std::to_string(x), x ? " " + below1000(x) : "");
   std::vector<F> lengths;
-  for (size_t m = commas ? 10 : 7; m <= 15; ++m) {  // digits above the last three (fewer: the cardinal's)
+  if (!from) from = commas ? 10 : 7;  // digits above the last three (fewer: the cardinal's)
+  for (size_t m = from; m <= to; ++m) {
     const size_t g = (m + 1) / 2;
     std::vector<std::pair<std::string, std::string>> top;
     for (long x = (m % 2 ? 1 : 10); x < (m % 2 ? 10 : 100); ++x) top.emplace_back(std::to_string(x), std::string(WORDS[x]) + " " + UNITS[g - 1]);
@@ -104,7 +111,7 @@ std::vector<std::pair<std::string, std::pair<std::string, std::string>>> units()
           {"t", {"टन", "टन"}}, {"h", {"घंटा", "घंटे"}}, {"min", {"मिनट", "मिनट"}},
           {"s", {"सेकंड", "सेकंड"}}, {"kWh", {"किलोवाट घंटा", "किलोवाट घंटे"}}, {"kW", {"किलोवाट", "किलोवाट"}},
           {"W", {"वाट", "वाट"}}, {"MB", {"मेगाबाइट", "मेगाबाइट"}}, {"GB", {"गीगाबाइट", "गीगाबाइट"}},
-          {"ft", {"फ़ुट", "फ़ुट"}}, {"sq ft", {"वर्ग फ़ुट", "वर्ग फ़ुट"}}, {"sq. ft.", {"वर्ग फ़ुट", "वर्ग फ़ुट"}},
+          {"ft", {"फुट", "फीट"}}, {"sq ft", {"वर्ग फुट", "वर्ग फीट"}}, {"sq. ft.", {"वर्ग फुट", "वर्ग फीट"}},
           // Units written in Devanagari, said in full.
           {"किमी", {"किलोमीटर", "किलोमीटर"}}, {"मी", {"मीटर", "मीटर"}}, {"सेमी", {"सेंटीमीटर", "सेंटीमीटर"}},
           {"मिमी", {"मिलीमीटर", "मिलीमीटर"}}, {"किग्रा", {"किलोग्राम", "किलोग्राम"}},
@@ -130,15 +137,15 @@ std::vector<std::pair<std::string, std::pair<std::string, std::string>>> units()
           {"sec", {"सेकंड", "सेकंड"}}, {"kmph", {"किलोमीटर प्रति घंटा", "किलोमीटर प्रति घंटा"}},
           {"km/hr", {"किलोमीटर प्रति घंटा", "किलोमीटर प्रति घंटा"}}, {"TB", {"टेराबाइट", "टेराबाइट"}},
           {"KB", {"किलोबाइट", "किलोबाइट"}}, {"mAh", {"मिलीएम्पियर घंटा", "मिलीएम्पियर घंटा"}},
-          {"\u00B0F", {"डिग्री फ़ारेनहाइट", "डिग्री फ़ारेनहाइट"}}, {"ha", {"हेक्टेयर", "हेक्टेयर"}},
+          {"\u00B0F", {"डिग्री फारेनहाइट", "डिग्री फारेनहाइट"}}, {"ha", {"हेक्टेयर", "हेक्टेयर"}},
           {"acre", {"एकड़", "एकड़"}}, {"acres", {"एकड़", "एकड़"}}, {"inch", {"इंच", "इंच"}},
           {"in", {"इंच", "इंच"}}, {"V", {"वोल्ट", "वोल्ट"}}, {"A", {"एम्पियर", "एम्पियर"}},
           {"Hz", {"हर्ट्ज़", "हर्ट्ज़"}}, {"GHz", {"गीगाहर्ट्ज़", "गीगाहर्ट्ज़"}}, {"MHz", {"मेगाहर्ट्ज़", "मेगाहर्ट्ज़"}},
           {"kcal", {"किलोकैलोरी", "किलोकैलोरी"}}, {"q", {"क्विंटल", "क्विंटल"}}, {"क्विंटल", {"क्विंटल", "क्विंटल"}},
           // and those of property listings and heights, written in full or short
-          {"feet", {"फ़ुट", "फ़ुट"}}, {"foot", {"फ़ुट", "फ़ुट"}}, {"inches", {"इंच", "इंच"}},
-          {"sq.ft.", {"वर्ग फ़ुट", "वर्ग फ़ुट"}}, {"sq.ft", {"वर्ग फ़ुट", "वर्ग फ़ुट"}}, {"sqft", {"वर्ग फ़ुट", "वर्ग फ़ुट"}},
-          {"sq. ft", {"वर्ग फ़ुट", "वर्ग फ़ुट"}}, {"sq ft.", {"वर्ग फ़ुट", "वर्ग फ़ुट"}},
+          {"feet", {"फुट", "फीट"}}, {"foot", {"फुट", "फीट"}}, {"inches", {"इंच", "इंच"}},
+          {"sq.ft.", {"वर्ग फुट", "वर्ग फीट"}}, {"sq.ft", {"वर्ग फुट", "वर्ग फीट"}}, {"sqft", {"वर्ग फुट", "वर्ग फीट"}},
+          {"sq. ft", {"वर्ग फुट", "वर्ग फीट"}}, {"sq ft.", {"वर्ग फुट", "वर्ग फीट"}},
           // The imperial and the rarer metric units, and the year.
           {"ac", {"एकड़", "एकड़"}}, {"mi", {"मील", "मील"}}, {"yd", {"गज़", "गज़"}}, {"yds", {"गज़", "गज़"}},
           {"\u00B5m", {"माइक्रोमीटर", "माइक्रोमीटर"}}, {"\u03BCm", {"माइक्रोमीटर", "माइक्रोमीटर"}},
@@ -154,9 +161,9 @@ std::vector<std::pair<std::string, std::pair<std::string, std::string>>> units()
           {"dB", {"डेसिबल", "डेसिबल"}}, {"kHz", {"किलोहर्ट्ज़", "किलोहर्ट्ज़"}}, {"Wh", {"वाट घंटा", "वाट घंटे"}}};
 }
 
-// Addresses. "नं." and "नंबर" before a house number: the number is said with its parts,
-// Latin letters by their Hindi names and a slash as बटा ("12/4" बारह बटा चार, "A-12" ए
-// बारह, "3बी" तीन बी). A PIN code (six digits) after a city or state, or after पिन or कोड, is
+// Addresses. "नं." and "नंबर" before a house number: the number is said digit by digit,
+// Latin letters by their Hindi names, a slash as बटा and a hyphen हाइफ़न ("12/4" एक दो बटा चार,
+// "A-12" ए हाइफ़न एक दो, "3बी" तीन बी). A PIN code (six digits) after a city or state, or after पिन or कोड, is
 // said digit by digit ("नई दिल्ली 110001": ... एक एक शून्य शून्य शून्य एक), also joined to
 // the city by a hyphen ("दिल्ली-110001"). House numbers with letters are read so anywhere.
 // The Hindi names of the Latin letters, as Hindi speech spells them.
@@ -190,7 +197,8 @@ F context(const Kit &k) {
   const F short_run = cat(one_digit, opt(next_digit), opt(next_digit), opt(next_digit));
   const F first_run = cat(table(nonzero), opt(next_digit), opt(next_digit), opt(next_digit));
   const F house = cat(opt(cat(letter_part, cross("-", " हाइफ़न "))), first_run, opt(cat(ins(" "), letter_part)),
-                      star(cat(uni(cross("/", " बटा "), cross("-", " हाइफ़न ")), short_run, opt(cat(ins(" "), letter_part)))));
+                      star(cat(uni(cross("/", " बटा "), cross("-", " हाइफ़न ")),
+                               uni(cat(short_run, opt(cat(ins(" "), letter_part))), letter_part))));
   const F number_word = uni(std::vector<F>{cross("नं.", "नंबर"), cross("नं", "नंबर"), acc("नंबर"), acc("नम्बर"),
                                            acc("संख्या"), cross("म.नं.", "मकान नंबर"), cross("H.No.", "हाउस नंबर"),
                                            cross("h.no.", "हाउस नंबर")});
@@ -212,10 +220,22 @@ F context(const Kit &k) {
                         "जोधपुर", "कोटा", "अजमेर", "मथुरा", "अलीगढ़", "गोरखपुर", "बरेली", "मैसूर", "मदुरै",
                         "कोयंबटूर", "विशाखापत्तनम", "विजयवाड़ा", "ग्वालियर", "जबलपुर", "हरिद्वार", "पणजी", "गोवा",
                         "प्रदेश", "बिहार", "राजस्थान", "महाराष्ट्र", "गुजरात", "पंजाब", "हरियाणा", "केरल", "कर्नाटक",
-                        "तमिलनाडु", "बंगाल", "ओडिशा", "असम", "झारखंड", "छत्तीसगढ़", "उत्तराखंड", "तेलंगाना"})
+                        "तमिलनाडु", "बंगाल", "ओडिशा", "असम", "झारखंड", "छत्तीसगढ़", "उत्तराखंड", "तेलंगाना",
+                        "मेघालय", "मणिपुर", "मिज़ोरम", "मिजोरम", "नागालैंड", "त्रिपुरा", "सिक्किम", "अरुणाचल", "लद्दाख",
+                        "पुडुचेरी", "कश्मीर", "आंध्र", "भारत"})
     places.push_back(acc(w));
   const F place = uni(places);
   const F pin = cat(k.digits(3), opt(del(" ")), ins(" "), k.digits(3));
+  std::vector<std::pair<std::string, std::string>> pin_heads;  // a PIN code opens with 1 to 8
+  for (int d = 1; d <= 8; ++d) pin_heads.emplace_back(std::to_string(d), WORDS[d]);
+  const F pin_any = cat(table(pin_heads), ins(" "), k.digits(5));
+  // (after a dash only where the post office's three digits are no zeros: "कुल - 500000" is an
+  // amount)
+  const F zero_word = cross("0", WORDS[0]);
+  const F office = uni(std::vector<F>{cat(table(nonzero), next_digit, next_digit),
+                                      cat(zero_word, ins(" "), table(nonzero), next_digit),
+                                      cat(zero_word, ins(" "), zero_word, ins(" "), table(nonzero))});
+  const F pin_dash = cat(table(pin_heads), next_digit, next_digit, ins(" "), office);
 
   const F place_mark = opt(uni(acc(","), acc(":")));
   // Standing alone, only house numbers with Latin capitals or a letter before a hyphen
@@ -299,16 +319,16 @@ F context(const Kit &k) {
   // after them is said once ("5-10 kg" पाँच से दस किलोग्राम, "5/8 inch" पाँच बटा आठ इंच).
   std::vector<std::pair<std::string, std::string>> unit_names;
   for (const auto &[w, names] : units()) unit_names.emplace_back(w, names.second);
-  // Two sizes joined by an "x" are said with बाई ("10x10 ft" दस बाई दस फ़ुट).
+  // Two sizes joined by an "x" are said with बाई ("10x10 ft" दस बाई दस फीट).
   const F range = cat(k.number(100), uni(std::vector<F>{cross("-", " से "), cross("\u2013", " से "), cross("/", " बटा "),
                                                         cross("x", " बाई "), cross("X", " बाई "), cross("\u00D7", " बाई ")}),
                       k.number(100));
-  // A height in feet and inches ("5'6\"": पाँच फ़ुट छह इंच).
+  // A height in feet and inches ("5'6\"": पाँच फीट छह इंच).
   std::vector<std::pair<std::string, std::string>> heights;
   for (int f = 1; f < 10; ++f)
     for (int i = 0; i < 12; ++i)
       for (const char *inch : {"\"", "''", "\u2033"}) {
-        const std::string said = cardinal(f) + " फ़ुट" + (i ? " " + cardinal(i) + " इंच" : "");
+        const std::string said = cardinal(f) + " फीट" + (i ? " " + cardinal(i) + " इंच" : "");
         for (const char *foot : {"'", "\u2032"}) heights.emplace_back(std::to_string(f) + foot + std::to_string(i) + inch, said);
       }
   const F range_unit = cat(uni(k.sep, ins(" ")), k.said(table(unit_names)));
@@ -338,12 +358,84 @@ F context(const Kit &k) {
   const F phone_name = uni(k.name(uni(phone_names)),
                            k.said(uni(std::vector<F>{cross("मो.", "मोबाइल"), cross("Mob.", "मोबाइल"),
                                                      cross("Ph.", "फ़ोन"), cross("Tel.", "टेलीफ़ोन")})));
-  const F phone_groups = cat(digit_run, star(cat(uni(del("-"), del(" ")), ins(" "), digit_run)));
+  // An extension after the number is said digit by digit too ("एक्सटेंशन 12", "ext. 204"
+  // एक्सटेंशन दो शून्य चार).
+  const F extension = cat(del(" "), ins(" "),
+                          uni(std::vector<F>{acc("एक्सटेंशन"), cross("ext.", "एक्सटेंशन"), cross("ext", "एक्सटेंशन"),
+                                             cross("Ext.", "एक्सटेंशन"), cross("Ext", "एक्सटेंशन"), cross("x", "एक्सटेंशन")}),
+                          uni(std::vector<F>{del(" "), del(". "), eps()}), ins(" "), digit_run);
+  const F phone_groups = cat(digit_run, star(cat(uni(del("-"), del(" ")), ins(" "), digit_run)), opt(extension));
+  // A card's or an account's number after the word naming it, in groups of digits, is said
+  // digit by digit as a telephone number is ("कार्ड 4111 1111 1111 1111", "खाता संख्या 1234 5678").
+  std::vector<F> card_names;
+  for (const char *w : {"कार्ड", "खाता", "अकाउंट", "एकाउंट", "Card", "card", "A/c", "a/c"}) card_names.push_back(acc(w));
+  const F card_name = cat(k.name(uni(card_names)), opt(cat(k.sep, k.name(uni(std::vector<F>{acc("नंबर"), acc("संख्या"), cross("नं.", "नंबर")})))));
+  // Any whole number of the Indian grouping below a crore (99,99,999), commas or none.
+  const F whole = optimize(uni(std::vector<F>{k.number(1000), indian_long(true, 1, 4), indian_long(false, 1, 4)}));
+  // An ordinal past the listed ones, of any number below a crore ("5432वाँ" पाँच हज़ार चार सौ
+  // बत्तीसवाँ), the ending as written; a little dearer than the listed.
+  const F ordinal_end = uni(std::vector<F>{acc("वाँ"), acc("वां"), acc("वीं"), acc("वें")});
+  // A whole number and a fraction of any size joined by और ("125 3/17" एक सौ पच्चीस और तीन बटा
+  // सत्रह), dearer than the listed ones (साढ़े, सवा, पौने, तिहाई).
+  const F small = k.number(1000);
+  const F mixed_tail = cat(cross(" ", " और "), small, cross("/", " बटा "), small);
+  // Any two numbers apart by a slash: "a बटा b" ("3400/17" तीन हज़ार चार सौ बटा सत्रह).
+  const F slash_tail = cat(cross("/", " बटा "), whole);
+  // Two sizes of any length joined by an "x" ("1920x1080", "120x80 cm").
+  const F by_tail = cat(uni(std::vector<F>{cross("x", " बाई "), cross("X", " बाई "), cross("\u00D7", " बाई ")}), whole);
+  // With a unit of time, a half is said by Hindi's own words: डेढ़ (1.5), ढाई (2.5), साढ़े
+  // (and a half: "4.5 yr" साढ़े चार साल, "1.5 घंटे" डेढ़ घंटे).
+  std::vector<std::pair<std::string, std::string>> halves;
+  // (below a hundred: past it the decimal is said, सौ दशमलव पाँच घंटे)
+  for (long n = 1; n < 100; ++n)
+    halves.emplace_back(std::to_string(n) + ".5", n == 1 ? std::string("डेढ़") : n == 2 ? std::string("ढाई") : "साढ़े " + cardinal(n));
+  std::vector<std::pair<std::string, std::string>> time_units;
+  for (const char *w : {"h", "hr", "hrs", "min", "mins", "sec", "s", "yr", "yrs", "घं", "घं."})
+    for (const auto &[u, names] : units())
+      if (u == w) time_units.emplace_back(u, names.second);
+  for (const auto &[u, said] : std::vector<std::pair<const char *, const char *>>{
+           {"years", "साल"}, {"year", "साल"}, {"days", "दिन"}, {"day", "दिन"}, {"hours", "घंटे"}, {"hour", "घंटे"},
+           {"minutes", "मिनट"}, {"months", "महीने"}, {"weeks", "हफ़्ते"}})
+    time_units.emplace_back(u, said);
+  std::vector<F> time_words;
+  for (const char *w : {"घंटे", "घंटा", "घंटों", "मिनट", "सेकंड", "साल", "वर्ष", "दिन", "महीने", "महीना", "हफ़्ते",
+                        "हफ्ते", "सप्ताह", "सदी"})
+    time_words.push_back(acc(w));
+  const F time_unit = uni(cat(uni(k.sep, ins(" ")), k.said(table(time_units))), cat(k.sep, k.name(uni(time_words))));
+  // A time with its seconds: h बजकर m मिनट s सेकंड ("10:20:30" दस बजकर बीस मिनट तीस सेकंड; a
+  // full hour "h बजे", no minutes said for :00).
+  std::vector<std::pair<std::string, std::string>> hms_hours, hms_minutes, hms_seconds;
+  for (int h = 0; h < 24; ++h) {
+    hms_hours.emplace_back(std::to_string(h) + ":", cardinal(h) + " बजकर");
+    if (h < 10) hms_hours.emplace_back("0" + std::to_string(h) + ":", cardinal(h) + " बजकर");
+  }
+  for (int m = 0; m < 60; ++m) {
+    const std::string two = (m < 10 ? "0" : "") + std::to_string(m);
+    hms_minutes.emplace_back(two + ":", m ? " " + cardinal(m) + " मिनट" : "");
+    hms_seconds.emplace_back(two, " " + cardinal(m) + " सेकंड");
+  }
+  const F hms = cat(table(hms_hours), table(hms_minutes), table(hms_seconds));
+  // मा. before an office is माननीय ("मा. मुख्यमंत्री"); elsewhere मास्टर (the list's).
+  std::vector<F> offices;
+  for (const char *w : {"मुख्यमंत्री", "प्रधानमंत्री", "मंत्री", "उपमुख्यमंत्री", "राज्यपाल", "राष्ट्रपति", "उपराष्ट्रपति",
+                        "न्यायालय", "उच्च", "सर्वोच्च", "न्यायमूर्ति", "सांसद", "विधायक", "अध्यक्ष", "सभापति", "महापौर",
+                        "कुलपति", "मंत्रीजी", "मुख्य", "केंद्रीय", "श्री"})
+    offices.push_back(acc(w));
+  // "प्रो" after a model's number is the model's word, no title ("आईफ़ोन 15 प्रो").
+  std::vector<F> model_words;
+  for (const char *w : {"प्रो", "Pro"}) model_words.push_back(acc(w));
   return uni(std::vector<F>{
       cat(eps(-0.3f), k.said(table(apart)), k.punct),
-      cat(eps(-0.5f), phone_name, opt(k.name(acc(":"))), k.sep, k.said(phone_groups), k.punct),
-      // Any two numbers apart by a slash: "a बटा b" ("3400/17" तीन हज़ार चार सौ बटा सत्रह).
-      cat(eps(0.06f), k.said(cat(k.number(10000), cross("/", " बटा "), k.number(1000))), k.punct),
+      cat(eps(-0.5f), uni(phone_name, card_name), opt(k.name(acc(":"))), k.sep, k.said(phone_groups), k.punct),
+      // (one copy of the whole number for all that follow it)
+      cat(k.said(cat(whole, uni(std::vector<F>{cat(ordinal_end, eps(0.05f)), cat(mixed_tail, eps(0.1f)),
+                                               cat(by_tail, eps(0.05f)), cat(slash_tail, eps(0.06f))}))),
+          opt(range_unit), k.punct),
+      // "प्रो" after a model's number; the stone, only apart from its number ("21st" is an ordinal).
+      cat(k.said(small), k.sep, k.said(uni(cat(uni(model_words), eps(-0.3f)), cross("st", "स्टोन"))), k.punct),
+      cat(eps(-0.3f), k.said(table(halves)), time_unit, k.punct),
+      cat(eps(-0.3f), k.said(hms), k.punct),
+      cat(eps(-0.3f), k.said(cross("मा.", "माननीय")), k.sep, k.name(uni(offices)), k.punct),
       cat(eps(-0.3f), k.said(table(heights)), k.punct),
       // (after "नं." a house number is read before them: "नं. 12/4" बारह बटा चार)
       cat(eps(-0.05f), k.said(table(day_months)), k.punct),
@@ -371,6 +463,14 @@ F context(const Kit &k) {
       cat(eps(-0.3f), k.name(cat(place, place_mark)), k.sep, k.said(pin), k.punct),
       cat(eps(-0.3f), k.name(place), k.sep, k.name(acc("-")), k.sep, k.said(pin), k.punct),
       cat(eps(-0.3f), k.name(place), del("-"), ins(" "), k.said(pin), k.punct),
+      // and after any place before a listed one ("जालंधर 144001, पंजाब"): a PIN code between
+      // the town and its state.
+      // and after any place with a dash ("शिलांग - 793001", "शिलांग-793001"; one copy of the
+      // place's word for the three)
+      cat(eps(-0.2f), k.name(plus(devanagari())),
+          optimize(uni(std::vector<F>{cat(k.sep, k.said(pin_any), k.punct, k.sep, k.name(place)),
+                                      cat(k.sep, k.name(acc("-")), k.sep, k.said(pin_dash), k.punct),
+                                      cat(del("-"), ins(" "), k.said(pin_dash), k.punct)}))),
       // "PIN 110001", "Pincode: 110001": the word said in Hindi, the code digit by digit.
       cat(eps(-0.3f), k.said(cat(uni(std::vector<F>{cross("PIN", "पिन"), cross("Pin", "पिन"), cross("PIN Code", "पिन कोड"),
                                                    cross("Pincode", "पिनकोड"), cross("PINCODE", "पिनकोड"),
@@ -489,11 +589,17 @@ Lang hindi() {
                   {"india", "इंडिया"}, {"online", "ऑनलाइन"}, {"news", "न्यूज़"}, {"app", "ऐप"}, {"blog", "ब्लॉग"},
                   {"shop", "शॉप"}, {"store", "स्टोर"}, {"web", "वेब"}, {"home", "होम"}, {"login", "लॉगिन"},
                   {"help", "हेल्प"}, {"support", "सपोर्ट"}, {"contact", "कॉन्टैक्ट"}};
+  // (also with a capital: "Gmail.Com"; the builder adds those in capitals)
+  for (size_t i = 0, n = L.mail_words.size(); i < n; ++i) {
+    std::string title = L.mail_words[i].first;
+    title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+    L.mail_words.emplace_back(title, L.mail_words[i].second);
+  }
   L.marks = {"\u0964"};  // ।
   // Abbreviations said in full: titles, ranks, firms, states, measures, and the English
   // ones written in Hindi text.
   L.whitelist = {{"नं.", "नंबर"}, {"डॉ.", "डॉक्टर"}, {"श्री.", "श्री"}, {"श्रीमती.", "श्रीमती"}, {"कु.", "कुमारी"},
-                 {"प्रो.", "प्रोफ़ेसर"}, {"सं.", "संख्या"}, {"पृ.", "पृष्ठ"}, {"ई.", "ईसवी"}, {"ई.पू.", "ईसा पूर्व"}, {"ई. पू.", "ईसा पूर्व"},
+                 {"प्रो.", "प्रोफेसर"}, {"सं.", "संख्या"}, {"पृ.", "पृष्ठ"}, {"ई.", "ईसवी"}, {"ई.पू.", "ईसा पूर्व"}, {"ई. पू.", "ईसा पूर्व"},
                  {"रु.", "रुपए"}, {"कि.मी.", "किलोमीटर"}, {"मि.", "मिनट"}, {"वि.", "विक्रम संवत"},
                  {"पं.", "पंडित"}, {"स्व.", "स्वर्गीय"}, {"ले.", "लेफ्टिनेंट"}, {"कै.", "कैप्टन"}, {"जन.", "जनरल"},
                  {"न्या.", "न्यायमूर्ति"}, {"उ.प्र.", "उत्तर प्रदेश"}, {"म.प्र.", "मध्य प्रदेश"},
@@ -501,11 +607,11 @@ Lang hindi() {
                  {"कं.", "कंपनी"}, {"दि.", "दिनांक"}, {"क्र.", "क्रमांक"}, {"कि.ग्रा.", "किलोग्राम"},
                  {"से.मी.", "सेंटीमीटर"}, {"मि.मी.", "मिलीमीटर"}, {"ग्रा.", "ग्राम"}, {"मी.", "मीटर"},
                  {"ई.सन्", "ईसवी सन्"}, {"फ़ो.", "फ़ोन"}, {"फो.", "फ़ोन"},
-                 {"Dr.", "डॉक्टर"}, {"Mr.", "मिस्टर"}, {"Mrs.", "मिसेज़"}, {"Ms.", "मिस"}, {"Prof.", "प्रोफ़ेसर"},
+                 {"Dr.", "डॉक्टर"}, {"Mr.", "मिस्टर"}, {"Mrs.", "मिसेज़"}, {"Ms.", "मिस"}, {"Prof.", "प्रोफेसर"},
                  {"Er.", "इंजीनियर"}, {"Adv.", "एडवोकेट"}, {"Ltd.", "लिमिटेड"}, {"Pvt.", "प्राइवेट"},
                  {"Co.", "कंपनी"}, {"No.", "नंबर"}, {"Rd.", "रोड"}, {"St.", "स्ट्रीट"}, {"Sec.", "सेक्टर"},
                  {"e.g.", "उदाहरण के लिए"}, {"i.e.", "यानी"}, {"vs", "बनाम"}, {"vs.", "बनाम"},
-                 {"etc.", "इत्यादि"}, {"मो.", "मोबाइल"}, {"कृ.", "कृपया"}, {"मा.", "माननीय"}, {"सौ.", "सौभाग्यवती"},
+                 {"etc.", "इत्यादि"}, {"मो.", "मोबाइल"}, {"कृ.", "कृपया"}, {"मा.", "मास्टर"}, {"वै.", "वैज्ञानिक"}, {"सौ.", "सौभाग्यवती"},
                  {"चि.", "चिरंजीव"}, {"अ.भा.", "अखिल भारतीय"}, {"ता.", "तारीख़"}, {"Govt.", "गवर्नमेंट"},
                  {"Dept.", "डिपार्टमेंट"}, {"Capt.", "कैप्टन"}, {"Col.", "कर्नल"}, {"Lt.", "लेफ्टिनेंट"},
                  {"Jr.", "जूनियर"}, {"Sr.", "सीनियर"}, {"Smt.", "श्रीमती"}, {"Kum.", "कुमारी"},
@@ -514,7 +620,7 @@ Lang hindi() {
                  {"वि.सं.", "विक्रम संवत"}, {"&", "एंड"},
                  // Titles written without their period, and more of the forms of letters,
                  // addresses, parties and law.
-                 {"डॉ", "डॉक्टर"}, {"प्रो", "प्रोफ़ेसर"}, {"पं", "पंडित"}, {"सु.", "सुश्री"}, {"म.नं.", "मकान नंबर"},
+                 {"डॉ", "डॉक्टर"}, {"प्रो", "प्रोफेसर"}, {"पं", "पंडित"}, {"सु.", "सुश्री"}, {"म.नं.", "मकान नंबर"},
                  {"मं.नं.", "मकान नंबर"}, {"पो.ऑ.", "पोस्ट ऑफ़िस"}, {"पो.", "पोस्ट"}, {"पो.बॉ.", "पोस्ट बॉक्स"},
                  {"उदा.", "उदाहरण"}, {"भा.ज.पा.", "भारतीय जनता पार्टी"}, {"प्रा.लि.", "प्राइवेट लिमिटेड"},
                  {"प्रा. लि.", "प्राइवेट लिमिटेड"}, {"न.नि.", "नगर निगम"}, {"न.पा.", "नगर पालिका"}, {"धा.", "धारा"},
@@ -525,7 +631,7 @@ Lang hindi() {
                  {"मि.मी", "मिलीमीटर"}, {"अ.जा.", "अनुसूचित जाति"}, {"अ.ज.जा.", "अनुसूचित जनजाति"},
                  {"वि.स.", "विधानसभा"}, {"लो.स.", "लोकसभा"}, {"रा.स.", "राज्यसभा"}, {"Mob.", "मोबाइल"},
                  {"Tel.", "टेलीफ़ोन"}, {"Ph.", "फ़ोन"}, {"Add.", "एड्रेस"}, {"Dist.", "डिस्ट्रिक्ट"},
-                 {"Smt", "श्रीमती"}, {"Dr", "डॉक्टर"}, {"Mr", "मिस्टर"}, {"Mrs", "मिसेज़"}, {"Prof", "प्रोफ़ेसर"},
+                 {"Smt", "श्रीमती"}, {"Dr", "डॉक्टर"}, {"Mr", "मिस्टर"}, {"Mrs", "मिसेज़"}, {"Prof", "प्रोफेसर"},
                  {"Sh.", "श्री"}, {"Shri", "श्री"}, {"H.No.", "हाउस नंबर"}, {"H. No.", "हाउस नंबर"},
                  {"h.no.", "हाउस नंबर"}, {"म.न.", "मकान नंबर"}, {"Km.", "किलोमीटर"}, {"Rs.", "रुपए"}, {"Rs", "रुपए"}};
   L.slash_word = "फॉरवर्ड स्लैश";
@@ -543,9 +649,9 @@ Lang hindi() {
   // The hundreds too, and the round thousands ("100वाँ" सौवाँ, "101वीं" एक सौ एकवीं, "1000वाँ"
   // हज़ारवाँ).
   std::vector<long> ordinal_values;
-  // (and past a thousand those up to 2100 and the round hundreds: "1204वीं" एक हज़ार दो सौ चारवीं)
-  for (long n = 1; n <= 2100; ++n) ordinal_values.push_back(n);
-  for (long n = 2200; n <= 10000; n += 100) ordinal_values.push_back(n);
+  // (past a thousand the readings across words say any number below a crore with its ending:
+  // "1204वीं" एक हज़ार दो सौ चारवीं)
+  for (long n = 1; n <= 1000; ++n) ordinal_values.push_back(n);
   for (long n : ordinal_values) {
     std::vector<std::pair<std::string, std::string>> forms;  // written ending -> spoken word
     static const char *SPECIAL[7][2] = {{"", ""}, {"ला", "पहल"}, {"रा", "दूसर"}, {"रा", "तीसर"},
@@ -565,7 +671,7 @@ Lang hindi() {
     }
     // The English endings typed in Hindi text are said as the English word, in Devanagari
     // ("1st" फर्स्ट, "11th" इलेवंथ, "21st" ट्वेंटी फर्स्ट), as Hindi speech reads them.
-    if (n <= 100) {
+    if (n < 1000) {
       const long t = n % 100;
       const char *en = (t / 10 == 1) ? "th" : n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th";
       L.ordinals.emplace_back(std::to_string(n) + en, english_ordinal(n));

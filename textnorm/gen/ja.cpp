@@ -214,9 +214,33 @@ Lang japanese() {
   // denominator the root is the numerator ("√2/5" 五分のルート二).
   for (const char *minus : {"-", "\u2212"}) L.whitelist.emplace_back(std::string(minus) + "\u221A", "マイナスルート");
   L.whitelist.emplace_back("\u221A", "ルート");
-  for (long d = 2; d <= 20; ++d)
-    for (long n = 1; n <= 20; ++n)
-      L.fractions.emplace_back("\u221A" + std::to_string(n) + "/" + std::to_string(d), kanji(d) + "分のルート" + kanji(n));
+  // (any root over any denominator, a minus said first: "-√2/5" マイナス五分のルート二)
+  L.root_word = "ルート";
+  // A thousand at the head of a group written with its 万 or 億, or after such a character,
+  // says 一千 as the number does ("1500万人" 一千五百万人, "1000億円" 一千億円, "第1000万" 第一千万,
+  // "1万1000" 一万一千, "3億1500万" 三億一千五百万); an amount too ("¥1000万" 一千万円).
+  L.cjk_said = [] {
+    // A group of one to four digits said as inside a number (一千, 百, 十: group4's inner form),
+    // made of its places.
+    static const char *D[] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+    const auto place = [](const char *unit, bool one_said, bool zero_ok) {
+      std::vector<std::pair<std::string, std::string>> ds;
+      if (zero_ok) ds.emplace_back("0", "");
+      for (int d = 1; d <= 9; ++d) ds.emplace_back(std::to_string(d), (d == 1 && !one_said ? "" : D[d]) + std::string(unit));
+      return table(ds);
+    };
+    const F th = place("千", true, false), h = place("百", false, false),
+            h0 = place("百", false, true), t = place("十", false, false), t0 = place("十", false, true),
+            o = place("", true, false), o0 = place("", true, true);
+    const F group = uni(std::vector<F>{cat(th, h0, t0, o0), cat(h, t0, o0), cat(t, o0), o});
+    const F thousand = cat(cross("1", "一千"), h0, t0, o0);
+    const F unit = uni(std::vector<F>{acc("万"), acc("億"), acc("兆")});
+    // (as an amount of yen, cheaper than the money class's reading: "1000億円", "¥1000万")
+    const F scaled = cat(star(cat(group, unit)), thousand, unit);
+    const F yen = weighted(uni(cat(uni(del("\u00A5"), del("\uFFE5")), scaled, ins("円")), cat(scaled, acc("円"))), -0.3f);
+    return optimize(uni(std::vector<F>{cat(opt(acc("第")), star(cat(group, unit)), thousand, unit),
+                                       cat(plus(cat(group, unit)), thousand), yen}));
+  };
   // Midnight written as the hour 0 is 零時, as the clock says it ("午前0時": 午前零時).
   L.whitelist.emplace_back("午前0時", "午前零時");
   // A space between two words is kept as it is, as Chinese text keeps it ("5月3日(金) 10:00").

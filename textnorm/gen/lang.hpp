@@ -152,6 +152,9 @@ struct Lang {
   // ja, zh: the word between the denominator, said first, and the numerator of a fraction
   // of any two numbers ("1/250": 二百五十分の一); empty: only the listed fractions.
   std::string fraction_of;
+  // ja: the word for a square root written before the numerator of such a fraction ("√2/5":
+  // 五分のルート二); empty: none read.
+  std::string root_word;
   // Month and day with a slash and nothing else ("5/3": ja 五月三日), but where the two are a
   // fraction the language reads (a numerator below a denominator up to 20: "1/5").
   bool slash_month_day = false;

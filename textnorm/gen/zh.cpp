@@ -91,7 +91,8 @@ Lang chinese() {
   L.currencies = {{"\u00A5", false, "元", "元", "分", "分"}, {"\uFFE5", false, "元", "元", "分", "分"},
                   {"元", true, "元", "元", "分", "分"},
                   {"$", false, "美元", "美元", "美分", "美分"},
-                  {"\u20AC", false, "欧元", "欧元", "欧分", "欧分"}, {"\u00A3", false, "英镑", "英镑", "便士", "便士"}};
+                  {"\u20AC", false, "欧元", "欧元", "欧分", "欧分"}, {"\u00A3", false, "英镑", "英镑", "便士", "便士"},
+                  {"\u20A9", false, "韩元", "韩元", "", ""}};
   // An amount in tens of thousands or hundred millions of a currency ("¥3万" 三万元).
   L.money_scale_marks = {"万", "亿"};
   // Chinese text often writes its digits full-width ("２０２４年", "３月").
@@ -211,8 +212,8 @@ Lang chinese() {
   L.units_around = {{"km/h", {"每小时", "公里"}}, {"公里/小时", {"每小时", "公里"}}, {"千米/小时", {"每小时", "千米"}},
                     {"km/小时", {"每小时", "公里"}}, {"m/s", {"每秒", "米"}}, {"米/秒", {"每秒", "米"}},
                     {"kph", {"每小时", "公里"}}};
-  // Below zero a temperature is 零下 ("-5°C": 零下五摄氏度).
-  L.below_zero = "零下";
+  // Below zero a temperature is said with its minus, 负 ("-5°C": 负五摄氏度), as any number;
+  // 零下 is as natural, and stays where it is written ("零下5度").
   // Weekday marks after a date in brackets ("5月3日(五)": 星期五), and the wave dash of a
   // range (〜: 至).
   for (const char *d : {"一", "二", "三", "四", "五", "六", "日"})
@@ -268,6 +269,9 @@ Lang chinese() {
     }
     for (int d = 0; d < 10; ++d) digits.emplace_back(std::to_string(d), D[d]);
     const F digit = table(digits);
+    const auto cross_nonzero_digit = [](const std::vector<std::pair<std::string, std::string>> &all) {
+      return table(std::vector<std::pair<std::string, std::string>>(all.begin() + 1, all.end()));
+    };
     const F year = cat(digit, digit, opt(cat(digit, digit)));
     for (int m = 1; m <= 12; ++m) {
       months.emplace_back(std::to_string(m), hanzi(m) + "月");
@@ -283,8 +287,16 @@ Lang chinese() {
     const F era_year = cat(uni(acc("公元前"), acc("公元")), plus(digit), acc("年"));
     const F bc_ad = uni(cat(ins("公元前"), plus(digit), ins("年"), uni(std::vector<F>{del("bc"), del("BC"), del("b.c."), del("B.C.")})),
                         cat(ins("公元"), plus(digit), ins("年"), uni(std::vector<F>{del("ad"), del("AD"), del("a.d."), del("A.D.")})));
+    // A year of four digits before 年, past the years a date reads too ("3000年" 三零零零年); but
+    // before 来, 之久 or 的历史 a round count of years ("5000年的历史" 五千年的历史, "1000年来" 一千年来).
+    const F year4 = cat(cross_nonzero_digit(digits), digit, digit, digit, acc("年"));
+    std::vector<std::pair<std::string, std::string>> counts;
+    // (round hundreds: a span is counted so, "1949年来" is since a year)
+    for (long n = 1000; n < 10000; n += 100) counts.emplace_back(std::to_string(n), counted(n));
+    const F span_of_years = weighted(cat(table(counts), acc("年"), uni(std::vector<F>{acc("来"), acc("之久"), acc("的历史"), acc("历史")})),
+                                     -0.2f);
     return optimize(uni(std::vector<F>{cat(table(hours), table(minutes), table(seconds)), uni(dated), era_year,
-                                       bc_ad}));
+                                       bc_ad, year4, span_of_years}));
   };
   // A month or a day written with a zero before it ("03月05日": 三月五日).
   for (int n = 1; n <= 9; ++n) {

@@ -176,9 +176,10 @@ def es_ordinal_mend(s):
 
 
 HINDI_SPELLING = {
-    # ICU's spellings of three numbers against those of the Central Hindi Directorate's
-    # standard, which the grammars write (anusvara for a nasal before a consonant).
-    "पन्द्रह": "पंद्रह", "चौवालीस": "चवालीस", "उनासी": "उन्यासी"}
+    # ICU's spelling of fifteen against that of the Central Hindi Directorate's standard,
+    # which the grammars write (anusvara for a nasal before a consonant); 44 and 79 the
+    # grammars write as ICU does (चौवालीस, उनासी).
+    "पन्द्रह": "पंद्रह"}
 
 
 def hi_mend(s):
@@ -500,8 +501,8 @@ for _ in range(300):
     compare("hi", f"{d} {hi_names[m - 1]}, {y}", f"{DAY['hi'](d)} {hi_names[m - 1]}, {YEAR['hi'](y)}", identity,
             "date ")
 
-# Chinese speeds and temperatures below zero: "100km/h" 每小时一百公里 and "-5°C" 零下五摄氏度,
-# as speech and the press say them; the number in ICU's words.
+# Chinese speeds and temperatures below zero: "100km/h" 每小时一百公里 as speech and the press
+# say it, and "-5°C" 负五摄氏度 with the minus of any number; the number in ICU's words.
 zh_number = spellout("zh", "%spellout-cardinal")
 for n in (v for v in values(10 ** 6, 200) if v > 0):
     # two of a unit is 两 (两公里)
@@ -509,8 +510,8 @@ for n in (v for v in values(10 ** 6, 200) if v > 0):
     compare("zh", f"{n}km/h", f"每小时{said}公里", identity, "measure ")
     compare("zh", f"{n}m/s", f"每秒{said}米", identity, "measure ")
     if n < 1000:
-        compare("zh", f"-{n}°C", f"零下{said}摄氏度", identity, "measure ")
-        compare("zh", f"-{n}℃", f"零下{said}摄氏度", identity, "measure ")
+        compare("zh", f"-{n}°C", f"负{said}摄氏度", identity, "measure ")
+        compare("zh", f"-{n}℃", f"负{said}摄氏度", identity, "measure ")
 
 for f in failures[:show]:
     print(f, file=sys.stderr)
