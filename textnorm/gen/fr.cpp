@@ -123,6 +123,34 @@ std::vector<std::pair<std::string, std::pair<std::string, std::string>>> units()
 std::string day_word(int d) { return d == 1 ? std::string("premier") : cardinal(d); }
 // A count before a feminine noun ends in "une" (Grevisse: vingt et une personnes, une
 // semaine, quatre-vingt-une pages).
+// Ordinals from a thousand to below a thousand millions (Grevisse: only the last word takes
+// "-ième": "3705e" trois mille sept cent cinquième, "1001e" mille unième, "2000e" deux
+// millième, "3 000 000e" trois millionième), the groups of three apart by a space or not,
+// with "e", "ème" or "ᵉ", the plural with "es", "èmes".
+F big_ordinals() {
+  const auto pad3 = [](long n) { return std::string(n < 10 ? "00" : n < 100 ? "0" : "") + std::to_string(n); };
+  const auto million_ord = [](long m) { return (m == 1 ? std::string() : cardinal(m) + " ") + "millionième"; };
+  std::vector<std::pair<std::string, std::string>> m_card, m_ord, t_card, t_card3, t_ord, t_ord3, r_ord;
+  for (long g = 1; g < 1000; ++g) {
+    m_card.emplace_back(std::to_string(g), cardinal(g * 1000000) + " ");
+    m_ord.emplace_back(std::to_string(g), million_ord(g));
+    t_card.emplace_back(std::to_string(g), cardinal(g * 1000) + " ");
+    t_card3.emplace_back(pad3(g), cardinal(g * 1000) + " ");
+    t_ord.emplace_back(std::to_string(g), ordinal(g * 1000));
+    t_ord3.emplace_back(pad3(g), ordinal(g * 1000));
+    r_ord.emplace_back(pad3(g), ordinal(g));
+  }
+  const F sep = opt(uni(std::vector<F>{del(" "), del("\u00A0"), del("\u202F")}));
+  const F zeros = del("000");
+  const F thousands_on = uni(std::vector<F>{cat(table(t_card3), sep, table(r_ord)), cat(table(t_ord3), sep, zeros),
+                                            cat(zeros, sep, table(r_ord))});
+  const F number = uni(std::vector<F>{cat(table(t_card), sep, table(r_ord)), cat(table(t_ord), sep, zeros),
+                                      cat(table(m_card), sep, thousands_on),
+                                      cat(table(m_ord), sep, zeros, sep, zeros)});
+  const F one = uni(std::vector<F>{del("e"), del("\u00E8me"), del("\u1D49")});
+  const F many = cat(uni(del("es"), del("\u00E8mes")), ins("s"));
+  return optimize(cat(number, uni(one, many)));
+}
 F context(const Kit &k) {
   const F article = k.name(uni(std::vector<F>{acc("le"), acc("Le"), acc("du"), acc("Du"), acc("au"), acc("Au")}));
   std::vector<std::pair<std::string, std::string>> fem;
@@ -244,7 +272,16 @@ F context(const Kit &k) {
   // "1°" premier), the reading the library keeps; a temperature keeps its scale ("25 °C").
   std::vector<std::pair<std::string, std::string>> degree_ordinals{{"1\u00B0", "premier"}};
   for (long n = 2; n <= 100; ++n) degree_ordinals.emplace_back(std::to_string(n) + "\u00B0", ordinal(n));
+  // A decade written in digits with an "s" after "les" or "des" is said as the French say
+  // it ("les 70s" les années soixante-dix, "des 1980s" des années quatre-vingt), never seconds.
+  std::vector<std::pair<std::string, std::string>> decades;
+  for (long n = 20; n <= 90; n += 10)
+    for (const std::string &w : {std::to_string(n) + "s", std::to_string(n) + "'s", std::to_string(1900 + n) + "s"})
+      decades.emplace_back(w, "années " + (n == 80 ? std::string("quatre-vingt") : cardinal(n)));  // (invariable)
+  const F decade_article = k.name(uni(std::vector<F>{acc("les"), acc("Les"), acc("des"), acc("Des")}));
   return uni(std::vector<F>{cat(eps(-0.3f), saint, k.punct),
+                            cat(eps(-0.3f), decade_article, k.sep, k.said(table(decades)), k.punct),
+                            cat(k.ordinal(big_ordinals()), k.punct),
                             cat(eps(-0.3f), k.said(table(degree_ordinals)), k.punct),
                             cat(eps(-0.4f), les, k.sep, k.said(day_list), k.sep, k.name(uni(month_words)), k.punct),
                             cat(eps(-0.3f), k.said(table(dotted_dm)), k.punct),
@@ -467,18 +504,10 @@ Lang french() {
     }
     for (const char *suf : {"e", "ème", "\u1D49"}) L.ordinals.emplace_back(roman + suf, ordinal(n));
   }
-  // Past a thousand, those up to 2100 and the round hundreds ("1789e", "3700e" trois mille
-  // sept centième), and the round millions and thousand millions, also with the spaces of
-  // their thousands ("2 000 000 000e" deux milliardième).
-  for (long n = 1001; n <= 10000; ++n) {
-    if (n % 1000 == 0 || (n > 2100 && n % 100 != 0)) continue;
-    const std::string d = std::to_string(n), spaced = std::to_string(n / 1000) + " " + d.substr(d.size() - 3);
-    for (const char *suf : {"e", "ème", "\u1D49"})
-      for (const std::string &w : {d, spaced}) L.ordinals.emplace_back(w + suf, ordinal(n));
-  }
+  // The round thousand millions ("2 000 000 000e" deux milliardième; below them the machine of
+  // `big_ordinals`).
   for (long m = 1; m <= 10; ++m)
-    for (const auto &[zeros, word] : {std::pair<const char *, const char *>{" 000 000", "millionième"},
-                                      std::pair<const char *, const char *>{" 000 000 000", "milliardième"}}) {
+    for (const auto &[zeros, word] : {std::pair<const char *, const char *>{" 000 000 000", "milliardième"}}) {
       const std::string said = m == 1 ? std::string(word) : cardinal(m) + " " + word;
       std::string plain = std::string(zeros);
       plain.erase(std::remove(plain.begin(), plain.end(), ' '), plain.end());
@@ -487,14 +516,6 @@ Lang french() {
         L.ordinals.emplace_back(std::to_string(m) + plain + suf, said);
       }
     }
-  // The round thousands, also with the space of their thousands ("1000e" millième, "2 000e"
-  // deux millième, "l'an 2000": the ordinal of the year 2000 is "deux millième").
-  for (long n = 1000; n <= 10000; n += 1000) {
-    const std::string o = n == 1000 ? std::string("millième") : cardinal(n / 1000) + " millième";
-    const std::string d = std::to_string(n), spaced = std::to_string(n / 1000) + "\u00A0000";
-    for (const char *suf : {"e", "ème", "\u1D49"})
-      for (const std::string &w : {d, std::to_string(n / 1000) + " 000", spaced}) L.ordinals.emplace_back(w + suf, o);
-  }
   for (const char *w : {"I\u02B3\u1D49"}) L.ordinals.emplace_back(w, "première");
 
   // The first also as it is often typed ("1ème", "1e"), and "second" with its raised letters.
