@@ -451,10 +451,14 @@ F context(const Kit &k) {
   const F m_big = k.said(cat(table(masc_thousands), opt(del(".")), table(masc_rest)));
   // A percentage keeps the "uno" whole, "por ciento" being no noun it agrees with, as the
   // news says it ("1 %" uno por ciento, "21 %" veintiuno por ciento).
-  std::vector<std::pair<std::string, std::string>> percent_uno;
+  std::vector<std::pair<std::string, std::string>> percent_uno, rest_whole;
   for (long n = 1; n < 1000; ++n)
-    if (before_noun(n) != cardinal(n))
-      for (const char *mark : {"%", " %", "\u00A0%"}) percent_uno.emplace_back(std::to_string(n) + mark, cardinal(n) + " por ciento");
+    if (before_noun(n) != cardinal(n)) percent_uno.emplace_back(std::to_string(n), cardinal(n));
+  for (long r = 1; r < 1000; ++r)
+    if (before_noun(r) != cardinal(r)) rest_whole.emplace_back(pad3(r), " " + cardinal(r));
+  const F percent_mark = cat(uni(std::vector<F>{del("%"), del(" %"), del("\u00A0%")}), ins(" por ciento"));
+  const F percent_count = optimize(cat(uni(table(percent_uno), cat(table(masc_thousands), opt(del(".")), table(rest_whole))),
+                                       percent_mark));
   // A count of millions of a unit ("3 millones de t" tres millones de toneladas).
   std::vector<std::pair<std::string, std::string>> unit_plurals;
   for (const auto &[w, names] : units())
@@ -787,7 +791,7 @@ F context(const Kit &k) {
                             cat(eps(-0.29f), m_num, k.sep, masc_any, k.punct),
                             cat(eps(-0.3f), m_big, k.sep, masc_nouns, k.punct),
                             cat(eps(-0.29f), m_big, k.sep, masc_any, k.punct),
-                            cat(eps(-0.3f), k.said(table(percent_uno)), k.punct),
+                            cat(eps(-0.3f), k.said(percent_count), k.punct),
                             cat(eps(-0.3f), m_num, k.sep, k.name(millions_of), k.sep, k.said(table(unit_plurals)), k.punct),
                             cat(eps(-0.295f), m_num, k.sep, masc_ista, k.punct),
                             cat(eps(-0.29f), f_num, k.sep, fem_any, k.punct),
