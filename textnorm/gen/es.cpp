@@ -443,8 +443,8 @@ F context(const Kit &k) {
     fem_rest.emplace_back(digits, r == 0 ? std::string() : " " + feminine(r));
   }
   const F f_big = k.said(cat(table(fem_thousands), opt(del(".")), table(fem_rest)));
-  // and before a masculine noun the count past a thousand cuts its "uno" on both sides of
-  // "mil" ("6.021 millones" seis mil veintiún millones, "21.000 años" veintiún mil años).
+  // and before a listed masculine noun the count past a thousand cuts its "uno" on both sides
+  // of "mil" ("6.021 millones" seis mil veintiún millones, "21.000 años" veintiún mil años).
   std::vector<std::pair<std::string, std::string>> masc_thousands, masc_rest;
   for (long t = 1; t < 1000; ++t) masc_thousands.emplace_back(std::to_string(t), t == 1 ? std::string("mil") : apocope(cardinal(t)) + " mil");
   for (long r = 0; r < 1000; ++r) masc_rest.emplace_back(pad3(r), r == 0 ? std::string() : " " + before_noun(r));
@@ -647,11 +647,10 @@ F context(const Kit &k) {
     for (const char *dot : {".", ""}) short_ordinals.emplace_back(std::to_string(n) + dot + "\u00BA", cut);
     if (n <= 100) short_ordinals.emplace_back(std::to_string(n) + "\u00B0", cut);  // ("3° lugar", the degree sign for º)
   }
-  // Ordinals from a thousand to below a thousand millions, every word agreeing with the
-  // indicator ("1700.º" milésimo septingentésimo, "4000.ª" cuatromilésima, "1500.as" milésimas
-  // quingentésimas, "1001.er" milésimo primer, "1.000.000.º" millonésimo), the groups of
-  // digits apart by a period or not: for each indicator the highest group (millions or
-  // thousands), the groups after it, the indicator.
+  // Ordinals from a thousand to below a million and the whole millions, every word agreeing
+  // with the indicator ("1700.º" milésimo septingentésimo, "4000.ª" cuatromilésima, "1500.as"
+  // milésimas quingentésimas, "1001.er" milésimo primer, "1.000.000.º" millonésimo), the
+  // groups of digits apart by a period or not.
   std::vector<F> big_ordinals;
   {
     struct Mark { std::vector<const char *> forms; bool fem, plural, cut; };
@@ -659,13 +658,12 @@ F context(const Kit &k) {
                                      {{"os"}, false, true, false},       {{"as"}, true, true, false},
                                      {{"er", "\u1D49\u02B3"}, false, false, true}};
     for (const Mark &mk : marks) {
-      std::vector<std::pair<std::string, std::string>> millions, thousands, mid, rest;
+      std::vector<std::pair<std::string, std::string>> millions, thousands, rest;
       for (long g = 1; g < 1000; ++g) {
         millions.emplace_back(std::to_string(g), agree(ordinal(g * 1000000, false), mk.fem, mk.plural));
         thousands.emplace_back(std::to_string(g), agree(ordinal(g * 1000, false), mk.fem, mk.plural));
       }
       for (long g = 0; g < 1000; ++g) {
-        mid.emplace_back(pad3(g), g == 0 ? std::string() : " " + agree(ordinal(g * 1000, false), mk.fem, mk.plural));
         // (the short form only where the last words end in primero or tercero)
         if (mk.cut && (g % 10 != 1 && g % 10 != 3)) continue;
         rest.emplace_back(pad3(g), g == 0 ? std::string() : " " + agree(ordinal(g, mk.cut), mk.fem, mk.plural));
@@ -673,7 +671,9 @@ F context(const Kit &k) {
       std::vector<F> forms;
       for (const char *f : mk.forms) forms.push_back(del(f));
       const F dot = opt(del(".")), end = cat(dot, uni(forms));
-      big_ordinals.push_back(cat(uni(cat(table(millions), dot, table(mid)), table(thousands)), dot, table(rest), end));
+      // (the millions whole only: "3000000.º" tresmillonésimo)
+      big_ordinals.push_back(uni(cat(table(thousands), dot, table(rest), end),
+                                 cat(table(millions), dot, del("000"), dot, del("000"), end)));
     }
   }
   // A fraction of any numerator below a thousand (RAE, Gramática 21.5): over a denominator
@@ -687,15 +687,20 @@ F context(const Kit &k) {
     if (!den.empty()) {
       over_one.emplace_back("/" + std::to_string(d), " " + den);
       over_many.emplace_back("/" + std::to_string(d), " " + den + "s");
-    } else if (d > 100) {
+    } else if (d > 100 && d < 1000) {
       over_other.emplace_back("/" + std::to_string(d), " sobre " + cardinal(d));
     }
   }
+  // (from a thousand the thousands and the rest, one after the other: "5/1001" ... mil uno)
+  std::vector<std::pair<std::string, std::string>> other_thousands, other_rest;
+  for (long t = 1; t < 10; ++t) other_thousands.emplace_back("/" + std::to_string(t), " sobre " + cardinal(t * 1000));
+  for (long r = 1; r < 1000; ++r) other_rest.emplace_back(pad3(r), " " + cardinal(r));
   // (and the round thousands and millions above: "1/21000" un veintiunmilésimo)
+  // (the counts up to a hundred and the round hundreds: "1/21000", "1/300000")
   for (long scale : {1000L, 1000000L})
     for (long m = scale == 1000 ? 10 : 1; m < 1000; ++m) {
       const long v = scale * m;
-      if (denominator(v).empty()) continue;
+      if ((m > 100 && m % 100 != 0) || denominator(v).empty()) continue;
       over_one.emplace_back("/" + std::to_string(v), " " + denominator(v));
       over_many.emplace_back("/" + std::to_string(v), " " + denominator(v) + "s");
     }
@@ -706,7 +711,8 @@ F context(const Kit &k) {
   const F minus_sign = opt(uni(cross("-", "menos "), cross("\u2212", "menos ")));
   const F any_fraction = k.said(optimize(cat(minus_sign, uni(std::vector<F>{cat(cross("1", "un"), table(over_one)),
                                                                             cat(table(numer_many), table(over_many)),
-                                                                            cat(table(numer_said), table(over_other))}))));
+                                                                            cat(table(numer_said), uni(table(over_other),
+                                                                                cat(table(other_thousands), table(other_rest))))}))));
   // A fraction before a unit is a part of one unit, said with "de" and the unit in the
   // singular ("3/4 km" tres cuartos de kilómetro, "2 3/4 km" dos y tres cuartos de kilómetro);
   // a half is said as the adjective it is, agreeing with the unit ("1/2 kg" medio kilogramo,
@@ -782,15 +788,13 @@ F context(const Kit &k) {
                                 k.punct),
                             cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct),
                             cat(eps(-0.3f), weekday, k.sep, k.day_month("/", day_word), k.punct),
-                            cat(eps(-0.3f), m_num, k.sep, masc_nouns, k.punct),
+                            cat(eps(-0.3f), uni(m_num, m_big), k.sep, masc_nouns, k.punct),
                             cat(eps(-0.35f), m_num, k.sep, scaled_money, k.punct),
                             // Sizes with "x" between them ("2 x 3 m" dos por tres metros).
                             cat(eps(-0.3f), k.said(k.number(1000)), k.sep, k.said(cross("x", "por"))),
                             cat(eps(-0.3f), f_num, k.sep, fem_nouns, k.punct),
                             cat(eps(-0.3f), f_big, k.sep, uni(fem_nouns, f_units), k.punct),
                             cat(eps(-0.29f), m_num, k.sep, masc_any, k.punct),
-                            cat(eps(-0.3f), m_big, k.sep, masc_nouns, k.punct),
-                            cat(eps(-0.29f), m_big, k.sep, masc_any, k.punct),
                             cat(eps(-0.3f), k.said(percent_count), k.punct),
                             cat(eps(-0.3f), m_num, k.sep, k.name(millions_of), k.sep, k.said(table(unit_plurals)), k.punct),
                             cat(eps(-0.295f), m_num, k.sep, masc_ista, k.punct),
@@ -889,9 +893,9 @@ Lang spanish() {
       {{"\u20A7"}, "peseta", "pesetas", "céntimo", "céntimos", true, true},
       {{"\u20B9"}, "rupia", "rupias", "", "", true, true},
       {{"us$", "u$s"}, "dólar", "dólares", "centavo", "centavos", false, true},
-      {{"CHF", "chf", "Fr."}, "franco suizo", "francos suizos", "céntimo", "céntimos", false, true},
-      {{"R$"}, "real", "reales", "centavo", "centavos", false, true},
-      {{"HK$"}, "dólar de hong kong", "dólares de hong kong", "centavo", "centavos", false, true}};
+      {{"CHF", "chf", "Fr."}, "franco suizo", "francos suizos", "céntimo", "céntimos", false, true}
+      // (R$, HK$ and the other symbols of the codes are read after the amount only)
+      };
   for (const Named &c : more)
     for (const char *form : c.forms)
       L.currencies.push_back({form, !c.before, c.one, c.many, c.minor_one, c.minor_many, c.fem});

@@ -384,6 +384,7 @@ F feminine_counts_of(const Lang &L) {
   if (it != made.end()) return it->second;
   Lang N = L;
   N.cardinal = L.feminine_cardinal;
+  N.billions = false;  // (below a thousand millions: each feminine currency holds a copy)
   return made.emplace(L.code, optimize(uni(below, number(N, 0, true)))).first->second;
 }
 
