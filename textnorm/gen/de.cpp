@@ -293,7 +293,12 @@ F readings(const Kit &k, bool last) {
   const auto ord = [&k](const std::string &ending) {
     std::vector<std::pair<std::string, std::string>> t;
     for (long n = 1; n < 1000; ++n) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
-    for (long n = 1000; n <= 10000; n += 1000) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
+    // (the round thousands below a hundred thousand, the round hundred thousands and a
+    // million: "der 25000. Besucher" der fünfundzwanzigtausendste, "der 1000000. Kunde" der
+    // millionste)
+    for (long n = 1000; n < 100000; n += 1000) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
+    for (long n = 100000; n < 1000000; n += 100000) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
+    t.emplace_back("1000000.", "millionst" + ending);
     // and the abbreviated adjectives, which take the same endings after the same words
     for (const auto &[w, stem] : ADJECTIVES) {
       t.emplace_back(w, stem + ending);
@@ -820,8 +825,13 @@ Lang german() {
   // and the short forms of Duden ("3. Jan. 2024")
   for (const auto &[form, m] : std::vector<std::pair<const char *, int>>{
            {"Jan.", 1}, {"Feb.", 2}, {"Febr.", 2}, {"Mrz.", 3}, {"Apr.", 4}, {"Jun.", 6}, {"Jul.", 7}, {"Aug.", 8},
-           {"Sep.", 9}, {"Sept.", 9}, {"Okt.", 10}, {"Nov.", 11}, {"Dez.", 12}, {"Mär.", 3}})
+           {"Sep.", 9}, {"Sept.", 9}, {"Okt.", 10}, {"Nov.", 11}, {"Dez.", 12}, {"Mär.", 3}}) {
     L.month_forms.emplace_back(form, m);
+    // (and in small letters, as chats type them: "31. dez. 2020")
+    std::string lower = form;
+    lower[0] = static_cast<char>(lower[0] + 32);
+    L.month_forms.emplace_back(lower, m);
+  }
   // and the names in small letters, as chats type them ("4. oktober").
   for (int m = 0; m < 12; ++m) L.month_forms.emplace_back(L.months[static_cast<size_t>(m)], m + 1);
   L.day = [](int d) { return ordinal(d); };
@@ -861,6 +871,13 @@ Lang german() {
       std::string den = fraction_stem(d) + "el";
       L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), (n == 1 ? "ein" : cardinal(n)) + " " + den);
     }
+  // No part ("0/5" null fünftel) and millionths ("1/1000000" ein millionstel).
+  for (long d = 2; d <= 100; ++d) {
+    const std::string den = d == 2 ? "halbe" : d == 3 ? "drittel" : d == 7 ? "siebtel" : d == 8 ? "achtel"
+                            : d < 20 ? cardinal(d) + "tel" : fraction_stem(d) + "el";
+    L.fractions.emplace_back("0/" + std::to_string(d), "null " + den);
+  }
+  for (long n = 1; n < 20; ++n) L.fractions.emplace_back(std::to_string(n) + "/1000000", (n == 1 ? "ein" : cardinal(n)) + " millionstel");
   // A whole number before a fraction joins it ("1 1/2" eineinhalb, "2 3/4" zweidreiviertel).
   for (const auto &[f, said] : std::vector<std::pair<const char *, const char *>>{
            {"1/2", "einhalb"}, {"1/4", "einviertel"}, {"3/4", "dreiviertel"}, {"1/3", "eindrittel"},

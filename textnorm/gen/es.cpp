@@ -442,7 +442,16 @@ F context(const Kit &k) {
     digits.insert(0, 3 - digits.size(), '0');
     fem_rest.emplace_back(digits, r == 0 ? std::string() : " " + feminine(r));
   }
-  const F f_big = k.said(cat(table(fem_thousands), opt(del(".")), table(fem_rest)));
+  // (and past a million, the millions a masculine noun: "1.000.021 personas" un millón
+  // veintiuna personas, "2.300.000 personas" dos millones trescientas mil personas)
+  std::vector<std::pair<std::string, std::string>> fem_millions, fem_thousands3, fem_rest_nz;
+  for (long m = 1; m < 1000; ++m) fem_millions.emplace_back(std::to_string(m), cardinal(m * 1000000));
+  for (long t = 1; t < 1000; ++t) fem_thousands3.emplace_back(pad3(t), " " + fem_thousands[static_cast<size_t>(t - 1)].second);
+  for (long r = 1; r < 1000; ++r) fem_rest_nz.emplace_back(pad3(r), " " + feminine(r));
+  const F dot = opt(del("."));
+  const F f_millions = cat(table(fem_millions), dot, uni(cat(table(fem_thousands3), dot, table(fem_rest)),
+                                                         cat(del("000"), dot, table(fem_rest_nz))));
+  const F f_big = k.said(optimize(uni(cat(table(fem_thousands), dot, table(fem_rest)), f_millions)));
   // and before a listed masculine noun the count past a thousand cuts its "uno" on both sides
   // of "mil" ("6.021 millones" seis mil veintiún millones, "21.000 años" veintiún mil años).
   std::vector<std::pair<std::string, std::string>> masc_thousands, masc_rest;
