@@ -151,6 +151,64 @@ F big_ordinals() {
   const F many = cat(uni(del("es"), del("\u00E8mes")), ins("s"));
   return optimize(cat(number, uni(one, many)));
 }
+// A fraction before a unit is a part of one unit, said with "de" ("d'" before a vowel) and the
+// unit in the singular ("3/4 h" trois quarts d'heure, "1/3 l" un tiers de litre); a half is
+// "demi-" joined to it ("1/2 h" une demi-heure, "1/2 kg" un demi-kilogramme); after a whole
+// number the unit comes first and the part after "et", a half agreeing with the unit, a
+// quarter without its "un" ("2 1/2 kg" deux kilogrammes et demi, "1 1/2 h" une heure et
+// demie, "3 1/4 h" trois heures et quart).
+F part_of_unit(const Kit &k) {
+  const std::vector<std::string> fem = {"h", "min", "mn", "s", "sec", "t", "kcal", "cal"};
+  const auto part = [](long n, long d) {
+    const std::string one = d == 3 ? "tiers" : d == 4 ? "quart" : ordinal(d);
+    return cardinal(n) + " " + (n == 1 ? one : d == 3 ? one : one + "s");
+  };
+  std::vector<std::pair<std::string, std::string>> parts, of_m, of_f, one_m, one_f, many_m, many_f, demi_m, demi_f,
+      wholes_m, wholes_f, after;
+  for (long d = 3; d <= 10; ++d)
+    for (long n = 1; n < d; ++n) {
+      parts.emplace_back(std::to_string(n) + "/" + std::to_string(d), part(n, d));
+      after.emplace_back(" " + std::to_string(n) + "/" + std::to_string(d), n == 1 && d == 4 ? "quart" : part(n, d));
+    }
+  for (const auto &[w, names] : units()) {
+    if (w == "%" || w.find("\u20AC") != std::string::npos || w.find("\u00B0") != std::string::npos) continue;
+    const bool f = std::find(fem.begin(), fem.end(), w) != fem.end();
+    const char c = names.first[0];
+    const bool vowel = std::string("aeiouh").find(c) != std::string::npos || names.first.rfind("\u00E9", 0) == 0;
+    (f ? of_f : of_m).emplace_back(w, (vowel ? "d'" : "de ") + names.first);
+    (f ? demi_f : demi_m).emplace_back(w, "demi-" + names.first);
+    (f ? one_f : one_m).emplace_back(w, names.first);
+    (f ? many_f : many_m).emplace_back(w, names.second);
+  }
+  for (long n = 2; n < 100; ++n) {
+    wholes_m.emplace_back(std::to_string(n), cardinal(n));
+    wholes_f.emplace_back(std::to_string(n), feminine(n));
+  }
+  // (a whole number and a fraction before a unit: the unit said between them, one table of
+  // each fraction and unit)
+  std::vector<std::pair<std::string, std::string>> mixed_m, mixed_f, mixed_one_m, mixed_one_f;
+  for (const auto &[f, said] : after)
+    for (const char *sep : {" ", ""})
+      for (const auto &[w, names] : units()) {
+        if (w == "%" || w.find("\u20AC") != std::string::npos || w.find("\u00B0") != std::string::npos) continue;
+        const bool is_f = std::find(fem.begin(), fem.end(), w) != fem.end();
+        (is_f ? mixed_f : mixed_m).emplace_back(f + sep + w, " " + names.second + " et " + said);
+        (is_f ? mixed_one_f : mixed_one_m).emplace_back(f + sep + w, " " + names.first + " et " + said);
+      }
+  const F space = uni(del(" "), del("\u00A0")), gap = cat(opt(space), ins(" "));
+  const F half = uni(std::vector<F>{del("1/2"), del("\u00BD")}), and_half = cat(opt(space), half);
+  const F of = uni(table(of_m), table(of_f));
+  return k.said(optimize(uni(std::vector<F>{
+      cat(table(parts), gap, of),
+      cat(half, gap, uni(cat(ins("un "), table(demi_m)), cat(ins("une "), table(demi_f)))),
+      cat(del("1"), and_half, gap, uni(cat(ins("un "), table(one_m), ins(" et demi")),
+                                        cat(ins("une "), table(one_f), ins(" et demie")))),
+      cat(table(wholes_m), and_half, gap, table(many_m), ins(" et demi")),
+      cat(table(wholes_f), and_half, gap, table(many_f), ins(" et demie")),
+      cat(table(wholes_m), table(mixed_m)), cat(table(wholes_f), table(mixed_f)),
+      cat(cross("1", "un"), table(mixed_one_m)), cat(cross("1", "une"), table(mixed_one_f)),
+  })));
+}
 F context(const Kit &k) {
   const F article = k.name(uni(std::vector<F>{acc("le"), acc("Le"), acc("du"), acc("Du"), acc("au"), acc("Au")}));
   std::vector<std::pair<std::string, std::string>> fem;
@@ -280,6 +338,7 @@ F context(const Kit &k) {
       decades.emplace_back(w, "années " + (n == 80 ? std::string("quatre-vingt") : cardinal(n)));  // (invariable)
   const F decade_article = k.name(uni(std::vector<F>{acc("les"), acc("Les"), acc("des"), acc("Des")}));
   return uni(std::vector<F>{cat(eps(-0.3f), saint, k.punct),
+                            cat(eps(-0.3f), part_of_unit(k), k.punct),
                             cat(eps(-0.3f), decade_article, k.sep, k.said(table(decades)), k.punct),
                             cat(k.ordinal(big_ordinals()), k.punct),
                             cat(eps(-0.3f), k.said(table(degree_ordinals)), k.punct),
