@@ -128,6 +128,31 @@ std::string feminine_count(long n) {
   return out;
 }
 
+// Numbers from a billón (10^12) below a trillón (10^18), written whole or in groups of three
+// apart by spaces or periods (RAE, long scale): "8 000 000 000 000" ocho billones, "1 500 000
+// 000 000" un billón quinientos mil millones, "2 000 001 000 000" dos billones un millón.
+F big_number() {
+  const auto pad = [](long n) { return std::string(n < 10 ? "00" : n < 100 ? "0" : "") + std::to_string(n); };
+  const auto counted = [](long n) { return apocope(below1000(n)); };
+  std::vector<std::pair<std::string, std::string>> heads, thousands_m, millions_alone, millions_after, thousands,
+      units;
+  for (long n = 1; n < 1000; ++n) {
+    heads.emplace_back(std::to_string(n), n == 1 ? std::string("un billón") : counted(n) + " billones");
+    thousands_m.emplace_back(pad(n), n == 1 ? std::string(" mil") : " " + counted(n) + " mil");
+    millions_alone.emplace_back(pad(n), n == 1 ? std::string(" un millón") : " " + counted(n) + " millones");
+    millions_after.emplace_back(pad(n), " " + counted(n) + " millones");
+    thousands.emplace_back(pad(n), n == 1 ? std::string(" mil") : " " + counted(n) + " mil");
+    units.emplace_back(pad(n), " " + below1000(n));
+  }
+  millions_alone.emplace_back("000", "");
+  millions_after.emplace_back("000", " millones");
+  thousands.emplace_back("000", "");
+  units.emplace_back("000", "");
+  const F sep = opt(uni(std::vector<F>{del(" "), del("."), del("\u00A0"), del("\u202F")}));
+  const F millions = uni(cat(del("000"), sep, table(millions_alone)), cat(table(thousands_m), sep, table(millions_after)));
+  return optimize(cat(table(heads), sep, millions, sep, table(thousands), sep, table(units)));
+}
+
 // A tens ordinal as the first part of a compound: its accent dropped (vigésimo vigesimo).
 std::string unaccented(const std::string &w) {
   std::string out = w;
@@ -787,6 +812,7 @@ F context(const Kit &k) {
   for (long n = 1; n <= 100; ++n) degree_ordinals.emplace_back(std::to_string(n) + "\u00B0", ordinal(n, false));
   return uni(std::vector<F>{cat(eps(-0.3f), k.said(table(short_ordinals)), k.sep, ordinal_nouns, k.punct),
                             cat(k.ordinal(optimize(uni(big_ordinals))), k.punct),
+                            cat(eps(-0.3f), k.said(big_number()), k.punct),
                             cat(eps(0.02f), any_fraction, k.punct),
                             cat(eps(-0.3f), part_of_unit, k.punct),
                             cat(eps(-0.3f), time_span, k.punct),
