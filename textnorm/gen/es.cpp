@@ -801,6 +801,22 @@ F context(const Kit &k) {
   const F next = cat(space, ins(" "));
   const F time_span = k.said(optimize(uni(cat(table(span_h), next, ins("y "), table(span_m)),
                                           cat(opt(cat(table(span_h), next)), table(span_m), next, ins("y "), table(span_s)))));
+  // A handle after "@" is spelled letter by letter, its digits and underscore by name ("@juan"
+  // arroba j u a n, "@ana_22" arroba a n a guion bajo dos dos), as German reads it; a power
+  // written with "^" between two numbers is "elevado a" ("2^3" dos elevado a tres).
+  std::vector<std::pair<std::string, std::string>> handle_signs, powers_base, powers_exp;
+  for (char c = 'a'; c <= 'z'; ++c) {
+    handle_signs.emplace_back(std::string(1, c), std::string(" ") + c);
+    handle_signs.emplace_back(std::string(1, static_cast<char>(c - 32)), std::string(" ") + c);
+  }
+  for (int d = 0; d < 10; ++d) handle_signs.emplace_back(std::to_string(d), " " + cardinal(d));
+  handle_signs.emplace_back("_", " guion bajo");
+  for (long n = 0; n < 1000; ++n) {
+    powers_base.emplace_back(std::to_string(n), cardinal(n));
+    powers_exp.emplace_back(std::to_string(n), " elevado a " + cardinal(n));
+  }
+  const F handle = k.said(cat(cross("@", "arroba"), table(handle_signs), star(table(handle_signs))));
+  const F power = k.said(optimize(cat(opt(cross("-", "menos ")), table(powers_base), del("^"), table(powers_exp))));
   const F ordinal_nouns = listed({"piso", "puesto", "lugar", "premio", "aniversario", "capítulo", "curso", "año",
                                   "día", "paso", "intento", "nivel", "grado", "trimestre", "semestre", "acto",
                                   "volumen", "tomo", "congreso", "festival", "encuentro", "concurso", "clasificado",
@@ -813,6 +829,8 @@ F context(const Kit &k) {
   return uni(std::vector<F>{cat(eps(-0.3f), k.said(table(short_ordinals)), k.sep, ordinal_nouns, k.punct),
                             cat(k.ordinal(optimize(uni(big_ordinals))), k.punct),
                             cat(eps(-0.3f), k.said(big_number()), k.punct),
+                            cat(eps(-0.3f), handle, k.punct),
+                            cat(eps(-0.3f), power, k.punct),
                             cat(eps(0.02f), any_fraction, k.punct),
                             cat(eps(-0.3f), part_of_unit, k.punct),
                             cat(eps(-0.3f), time_span, k.punct),
