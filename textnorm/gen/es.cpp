@@ -351,6 +351,21 @@ F context(const Kit &k) {
     // "I" and "X" stay letters ("Rayos X", "Generación X")
     if (n >= 2 && n != 10) regnal.emplace_back(roman(n), n <= 10 ? ordinal(n, false) : cardinal(n));
   }
+  // and after the name of a king or a pope typed in small letters, the numeral too ("felipe vi"
+  // felipe sexto, "juan pablo ii" juan pablo segundo)
+  std::vector<std::pair<std::string, std::string>> regnal_lower;
+  for (const auto &[r, said] : regnal) {
+    std::string lower = r;
+    for (char &c : lower) c = static_cast<char>(c + 32);
+    regnal_lower.emplace_back(lower, said);
+  }
+  std::vector<F> ruler_names;
+  for (const char *w : {"felipe", "carlos", "alfonso", "fernando", "isabel", "enrique", "juan", "pablo", "luis",
+                        "pedro", "jaime", "sancho", "pío", "benedicto", "gregorio", "león", "clemente", "urbano",
+                        "inocencio", "juana", "amadeo", "ramiro", "ordoño", "bermudo", "alejandro", "nicolás",
+                        "jorge", "eduardo", "guillermo", "federico", "napoleón"})
+    ruler_names.push_back(acc(w));
+  const F ruler = k.name(uni(ruler_names));
   // (also abbreviated, RAE: "s. XVI" siglo dieciséis)
   const F century = uni(k.name(uni(std::vector<F>{acc("siglo"), acc("Siglo"), acc("siglos"), acc("SIGLO")})),
                         k.said(table({{"s.", "siglo"}, {"S.", "siglo"}, {"ss.", "siglos"}})));
@@ -868,7 +883,8 @@ F context(const Kit &k) {
                             time_range,
                             cat(eps(-0.3f), k.said(table(part_fractions)), k.sep, parts, k.punct),
                             cat(eps(-0.3f), century, k.sep, k.said(table(centuries)), k.punct),
-                            cat(eps(-0.3f), name, k.sep, k.said(table(regnal)), k.punct)});
+                            cat(eps(-0.3f), name, k.sep, k.said(table(regnal)), k.punct),
+                            cat(eps(-0.3f), ruler, k.sep, k.said(table(regnal_lower)), k.punct)});
 }
 }  // namespace
 
