@@ -207,6 +207,64 @@ F regnal(const Kit &k) {
 
 std::string year(int y);
 
+// Units of measure, written -> (one, many); most keep their singular after every number.
+const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> &units() {
+  static const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> list = {
+                  {"mm", {"millimeter", "millimeter"}}, {"cm", {"zentimeter", "zentimeter"}},
+                   {"m", {"meter", "meter"}},           {"km", {"kilometer", "kilometer"}},
+                   {"g", {"gramm", "gramm"}},           {"kg", {"kilogramm", "kilogramm"}},
+                   {"l", {"liter", "liter"}},           {"ml", {"milliliter", "milliliter"}},
+                   {"km/h", {"kilometer pro stunde", "kilometer pro stunde"}},
+                   {"%", {"prozent", "prozent"}},
+                   {"°C", {"grad celsius", "grad celsius"}}, {"°", {"grad", "grad"}},
+                   {"m²", {"quadratmeter", "quadratmeter"}}, {"qm", {"quadratmeter", "quadratmeter"}}, {"km²", {"quadratkilometer", "quadratkilometer"}},
+                   {"m³", {"kubikmeter", "kubikmeter"}}, {"h", {"stunde", "stunden"}},
+                   {"min", {"minute", "minuten"}}, {"Min.", {"minute", "minuten"}}, {"s", {"sekunde", "sekunden"}},
+                   {"t", {"tonne", "tonnen"}}, {"kWh", {"kilowattstunde", "kilowattstunden"}},
+                   {"kW", {"kilowatt", "kilowatt"}}, {"W", {"watt", "watt"}}, {"MB", {"megabyte", "megabyte"}},
+                   {"GB", {"gigabyte", "gigabyte"}}, {"PS", {"ps", "ps"}}, {"Std.", {"stunde", "stunden"}},
+                   {"ct", {"cent", "cent"}}, {"Rp.", {"rappen", "rappen"}},
+                   // The units of DIN 1301 people type, and the kitchen's spoons.
+                   {"mg", {"milligramm", "milligramm"}}, {"dl", {"deziliter", "deziliter"}},
+                   {"cl", {"zentiliter", "zentiliter"}}, {"ha", {"hektar", "hektar"}},
+                   {"cm²", {"quadratzentimeter", "quadratzentimeter"}},
+                   {"cm³", {"kubikzentimeter", "kubikzentimeter"}}, {"m/s", {"meter pro sekunde", "meter pro sekunde"}},
+                   {"°F", {"grad fahrenheit", "grad fahrenheit"}}, {"V", {"volt", "volt"}},
+                   {"A", {"ampere", "ampere"}}, {"mA", {"milliampere", "milliampere"}},
+                   {"Hz", {"hertz", "hertz"}}, {"kHz", {"kilohertz", "kilohertz"}},
+                   {"MHz", {"megahertz", "megahertz"}}, {"GHz", {"gigahertz", "gigahertz"}},
+                   {"kB", {"kilobyte", "kilobyte"}}, {"TB", {"terabyte", "terabyte"}},
+                   {"Mbit/s", {"megabit pro sekunde", "megabit pro sekunde"}},
+                   {"Gbit/s", {"gigabit pro sekunde", "gigabit pro sekunde"}},
+                   {"dB", {"dezibel", "dezibel"}}, {"hPa", {"hektopascal", "hektopascal"}},
+                   {"bar", {"bar", "bar"}}, {"kcal", {"kilokalorie", "kilokalorien"}},
+                   {"Sek.", {"sekunde", "sekunden"}}, {"EL", {"esslöffel", "esslöffel"}},
+                   {"TL", {"teelöffel", "teelöffel"}}, {"Pers.", {"person", "personen"}},
+                   {"Stk.", {"stück", "stück"}},
+                   {"mm²", {"quadratmillimeter", "quadratmillimeter"}}, {"dm", {"dezimeter", "dezimeter"}},
+                   {"µm", {"mikrometer", "mikrometer"}}, {"MW", {"megawatt", "megawatt"}},
+                   {"GW", {"gigawatt", "gigawatt"}}, {"Wh", {"wattstunde", "wattstunden"}},
+                   {"mAh", {"milliamperestunde", "milliamperestunden"}}, {"Nm", {"newtonmeter", "newtonmeter"}},
+                   {"mbar", {"millibar", "millibar"}}, {"ccm", {"kubikzentimeter", "kubikzentimeter"}},
+                   {"l/100 km", {"liter auf hundert kilometer", "liter auf hundert kilometer"}},
+                   // Prices per unit, as shops and ads write them ("5 €/kg" fünf euro pro kilogramm).
+                   {"€/kg", {"euro pro kilogramm", "euro pro kilogramm"}}, {"€/l", {"euro pro liter", "euro pro liter"}},
+                   {"€/Monat", {"euro pro monat", "euro pro monat"}}, {"€/Jahr", {"euro pro jahr", "euro pro jahr"}},
+                   {"€/Tag", {"euro pro tag", "euro pro tag"}}, {"€/h", {"euro pro stunde", "euro pro stunde"}},
+                   {"€/Std.", {"euro pro stunde", "euro pro stunde"}}, {"€/m²", {"euro pro quadratmeter", "euro pro quadratmeter"}},
+                   {"€/Stück", {"euro pro stück", "euro pro stück"}}, {"€/Person", {"euro pro person", "euro pro person"}},
+                   {"€/Nacht", {"euro pro nacht", "euro pro nacht"}}, {"€/kWh", {"euro pro kilowattstunde", "euro pro kilowattstunde"}},
+                   {"ct/kWh", {"cent pro kilowattstunde", "cent pro kilowattstunde"}},
+                   // Units typed in small letters, the Greek mu, feet, and rates per area.
+                   {"kwh", {"kilowattstunde", "kilowattstunden"}}, {"mV", {"millivolt", "millivolt"}},
+                   {"mv", {"millivolt", "millivolt"}}, {"\u03BCm", {"mikrometer", "mikrometer"}},
+                   {"ft", {"fuß", "fuß"}}, {"kV", {"kilovolt", "kilovolt"}}, {"nm", {"nanometer", "nanometer"}},
+                   {"ms", {"millisekunde", "millisekunden"}}, {"kmh", {"kilometer pro stunde", "kilometer pro stunde"}},
+                   {"/m\u00B2", {"pro quadratmeter", "pro quadratmeter"}},
+                   {"/km²", {"pro quadratkilometer", "pro quadratkilometer"}}, {"/h", {"pro stunde", "pro stunde"}},
+                   {"mi", {"meile", "meilen"}}, {"lb", {"pfund", "pfund"}}};
+  return list;
+}
 const char *const MONTH_NAMES[] = {"januar", "februar", "märz", "april", "mai", "juni", "juli", "august",
                                    "september", "oktober", "november", "dezember"};
 F readings(const Kit &k, bool last) {
@@ -235,7 +293,12 @@ F readings(const Kit &k, bool last) {
   const auto ord = [&k](const std::string &ending) {
     std::vector<std::pair<std::string, std::string>> t;
     for (long n = 1; n < 1000; ++n) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
-    for (long n = 1000; n <= 10000; n += 1000) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
+    // (the round thousands below a hundred thousand, the round hundred thousands and a
+    // million: "der 25000. Besucher" der fünfundzwanzigtausendste, "der 1000000. Kunde" der
+    // millionste)
+    for (long n = 1000; n < 100000; n += 1000) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
+    for (long n = 100000; n < 1000000; n += 100000) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
+    t.emplace_back("1000000.", "millionst" + ending);
     // and the abbreviated adjectives, which take the same endings after the same words
     for (const auto &[w, stem] : ADJECTIVES) {
       t.emplace_back(w, stem + ending);
@@ -458,7 +521,9 @@ F readings(const Kit &k, bool last) {
   // (here a noun may close the sentence with its period: "für 1 Kind.")
   const F noun_closing = k.name(cat(cap, opt(letters), marks));
   const F fem_more = nouns({"Person", "Nacht", "Portion", "Tablette", "Tasse", "Flasche", "Woche", "Stunde",
-                            "Minute", "Sekunde", "Kugel", "Scheibe", "Prise", "Packung", "Dose", "Tüte"},
+                            "Minute", "Sekunde", "Kugel", "Scheibe", "Prise", "Packung", "Dose", "Tüte",
+                            // (as chats type them: "1 stunde" eine stunde)
+                            "person", "nacht", "woche", "stunde", "minute", "sekunde", "tasse", "flasche"},
                            {});
   const F masc_more = nouns({"Kaffee", "Tee", "Käse", "See", "Euro", "Tag", "Monat", "Abend", "Morgen"}, {});
   // Masculine and neuter share their article but in the accusative (einen, ein), which is left
@@ -615,13 +680,79 @@ F readings(const Kit &k, bool last) {
   });
 }
 
-F context(const Kit &k) { return readings(k, false); }
+// A unit after a scale word or a fraction, where the amount is no count of the unit alone
+// ("5 millionen g" fünf millionen gramm, "2,5 Mio. t" zwei komma fünf millionen tonnen, "1
+// Million t" eine million tonnen, "3/4 l" drei viertel liter, "2 3/4 h" zweidreiviertel
+// stunden), and a time after midnight of the day's 24th hour ("24:10 Uhr" vierundzwanzig uhr
+// zehn, as the set of clocks that count on writes it).
+F measure_more(const Kit &k) {
+  std::vector<std::pair<std::string, std::string>> counts, digits, one_unit, many_units, parts, mixed, late;
+  for (long n = 0; n < 1000; ++n) counts.emplace_back(std::to_string(n), cardinal(n));
+  static const char *const DIGITS[] = {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"};
+  for (int d = 0; d < 10; ++d) digits.emplace_back(std::to_string(d), DIGITS[d]);
+  for (const auto &[w, names] : units()) {
+    if (w == "%" || w[0] == '/' || w.find("\u20AC") != std::string::npos || w.find("ct/") == 0) continue;
+    one_unit.emplace_back(w, names.first);
+    many_units.emplace_back(w, names.second);
+  }
+  const F space = uni(del(" "), del("\u00A0"));
+  const F unit_gap = cat(opt(space), ins(" "));
+  const F amount = cat(table(counts), opt(cat(cross(",", " komma"), plus(cat(ins(" "), table(digits))))));
+  const F scale = uni(std::vector<F>{table({{"Millionen", "millionen"}, {"millionen", "millionen"}, {"Mio.", "millionen"},
+                                            {"Mio", "millionen"}, {"Milliarden", "milliarden"},
+                                            {"milliarden", "milliarden"}, {"Mrd.", "milliarden"}, {"Mrd", "milliarden"},
+                                            {"Billionen", "billionen"}, {"Tsd.", "tausend"}})});
+  const F scale_one = table({{"Million", "eine million"}, {"million", "eine million"}, {"Mio.", "eine million"},
+                             {"Milliarde", "eine milliarde"}, {"Mrd.", "eine milliarde"}});
+  const F scaled = uni(cat(amount, space, ins(" "), scale), cat(del("1"), space, scale_one));
+  for (long d = 3; d <= 12; ++d)
+    for (long n = 1; n < d; ++n) {
+      const std::string den = d == 3 ? "drittel" : d == 7 ? "siebtel" : d == 8 ? "achtel" : cardinal(d) + "tel";
+      parts.emplace_back(std::to_string(n) + "/" + std::to_string(d), (n == 1 ? "ein" : cardinal(n)) + " " + den);
+      for (long w = 1; w <= 12; ++w)
+        if (d <= 4 || d == 8)
+          mixed.emplace_back(std::to_string(w) + " " + std::to_string(n) + "/" + std::to_string(d),
+                             (w == 1 ? std::string("ein") : cardinal(w)) + (n == 1 ? "ein" : cardinal(n)) + den);
+    }
+  // A half of a unit is the adjective "halb" in the unit's gender ("1/2 kg" ein halbes
+  // kilogramm, "1/2 l" ein halber liter, "1/2 h" eine halbe stunde); after a whole number one
+  // word ("2 1/2 kg" zweieinhalb kilogramm).
+  std::vector<std::pair<std::string, std::string>> halves;
+  for (const auto &[w, said] : std::vector<std::pair<const char *, const char *>>{
+           {"kg", "ein halbes kilogramm"}, {"g", "ein halbes gramm"}, {"l", "ein halber liter"},
+           {"m", "ein halber meter"}, {"km", "ein halber kilometer"}, {"cm", "ein halber zentimeter"},
+           {"h", "eine halbe stunde"}, {"Std.", "eine halbe stunde"}, {"t", "eine halbe tonne"},
+           {"min", "eine halbe minute"}, {"ml", "ein halber milliliter"}})
+    for (const char *half : {"1/2 ", "1/2", "\u00BD ", "\u00BD"}) halves.emplace_back(std::string(half) + w, said);
+  for (const char *half : {" 1/2", " \u00BD", "\u00BD"})
+    for (long w = 1; w <= 12; ++w) mixed.emplace_back(std::to_string(w) + half, (w == 1 ? std::string("ein") : cardinal(w)) + "einhalb");
+  // A list of numbers apart by commas without a space ("5,6,7": fünf, sechs, sieben), as a
+  // newsreader says it, where two would be a decimal: three and more of one or two digits.
+  std::vector<std::pair<std::string, std::string>> small;
+  for (long n = 0; n < 100; ++n) small.emplace_back(std::to_string(n), cardinal(n));
+  const F item = table(small), comma = cross(",", ", ");
+  const F listed_numbers = cat(item, comma, item, plus(cat(comma, item)));
+  for (int m = 1; m < 60; ++m) late.emplace_back("24:" + std::string(m < 10 ? "0" : "") + std::to_string(m), "vierundzwanzig uhr " + cardinal(m));
+  const F late_time = cat(table(late), opt(cat(space, del("Uhr"))));
+  return uni(std::vector<F>{cat(eps(-0.3f), k.said(optimize(cat(scaled, unit_gap, table(many_units)))), k.punct),
+                            cat(eps(-0.3f), k.said(optimize(cat(table(parts), unit_gap, table(one_unit)))), k.punct),
+                            cat(eps(-0.3f), k.said(optimize(cat(table(mixed), unit_gap, table(many_units)))), k.punct),
+                            cat(eps(-0.3f), k.said(optimize(late_time)), k.punct),
+                            cat(eps(-0.35f), k.said(table(halves)), k.punct),
+                            cat(eps(-0.3f), k.said(optimize(listed_numbers)), k.punct)});
+}
+F context(const Kit &k) { return uni(readings(k, false), measure_more(k)); }
 // "2." standing alone (a heading, a list, an answer) is an ordinal, in the form no article
 // asks for: zweiter (also the round thousands: "1000." tausendster).
 F whole(const Kit &k) {
   std::vector<std::pair<std::string, std::string>> t;
   for (long n = 1; n <= 1000; ++n) t.emplace_back(std::to_string(n) + ".", ordinal(n));
-  for (long n = 2000; n <= 10000; n += 1000) t.emplace_back(std::to_string(n) + ".", ordinal(n));  // tausendster
+  // (and 0, the round thousands and millions: "0." nullter, "25000." fünfundzwanzigtausendster,
+  // "2000000." zweimillionster)
+  t.emplace_back("0.", "nullter");
+  for (long n = 2000; n < 1000000; n += 1000) t.emplace_back(std::to_string(n) + ".", ordinal(n));  // tausendster
+  for (long n = 1; n < 1000; ++n)
+    t.emplace_back(std::to_string(n) + "000000.", (n == 1 ? std::string() : cardinal(n)) + "millionster");
   // A day and a month in digits apart by a dot and nothing else ("5.7" fünfter juli); in a
   // sentence such a pair is as often a version or a number ("Version 2.5").
   std::vector<std::pair<std::string, std::string>> day_month_dots;
@@ -694,8 +825,13 @@ Lang german() {
   // and the short forms of Duden ("3. Jan. 2024")
   for (const auto &[form, m] : std::vector<std::pair<const char *, int>>{
            {"Jan.", 1}, {"Feb.", 2}, {"Febr.", 2}, {"Mrz.", 3}, {"Apr.", 4}, {"Jun.", 6}, {"Jul.", 7}, {"Aug.", 8},
-           {"Sep.", 9}, {"Sept.", 9}, {"Okt.", 10}, {"Nov.", 11}, {"Dez.", 12}, {"Mär.", 3}})
+           {"Sep.", 9}, {"Sept.", 9}, {"Okt.", 10}, {"Nov.", 11}, {"Dez.", 12}, {"Mär.", 3}}) {
     L.month_forms.emplace_back(form, m);
+    // (and in small letters, as chats type them: "31. dez. 2020")
+    std::string lower = form;
+    lower[0] = static_cast<char>(lower[0] + 32);
+    L.month_forms.emplace_back(lower, m);
+  }
   // and the names in small letters, as chats type them ("4. oktober").
   for (int m = 0; m < 12; ++m) L.month_forms.emplace_back(L.months[static_cast<size_t>(m)], m + 1);
   L.day = [](int d) { return ordinal(d); };
@@ -707,8 +843,8 @@ Lang german() {
   L.clock_end_of_day = true;
   L.range_word = "bis";  // "10-20" zehn bis zwanzig, "9:00–17:00" neun uhr bis siebzehn uhr
   L.phone_plus = "plus";
-  // The groups are said one after the other, as written, with no mark put between them.
-  L.phone_gap = " ";
+  // The groups are said apart by commas, so that a voice pauses between them as a number is
+  // dictated (the default `Lang::phone_gap`).
   L.numeric_dmy = true;
   L.name_dmy = true;
   L.day_dot = ".";
@@ -735,6 +871,13 @@ Lang german() {
       std::string den = fraction_stem(d) + "el";
       L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), (n == 1 ? "ein" : cardinal(n)) + " " + den);
     }
+  // No part ("0/5" null fünftel) and millionths ("1/1000000" ein millionstel).
+  for (long d = 2; d <= 100; ++d) {
+    const std::string den = d == 2 ? "halbe" : d == 3 ? "drittel" : d == 7 ? "siebtel" : d == 8 ? "achtel"
+                            : d < 20 ? cardinal(d) + "tel" : fraction_stem(d) + "el";
+    L.fractions.emplace_back("0/" + std::to_string(d), "null " + den);
+  }
+  for (long n = 1; n < 20; ++n) L.fractions.emplace_back(std::to_string(n) + "/1000000", (n == 1 ? "ein" : cardinal(n)) + " millionstel");
   // A whole number before a fraction joins it ("1 1/2" eineinhalb, "2 3/4" zweidreiviertel).
   for (const auto &[f, said] : std::vector<std::pair<const char *, const char *>>{
            {"1/2", "einhalb"}, {"1/4", "einviertel"}, {"3/4", "dreiviertel"}, {"1/3", "eindrittel"},
@@ -763,7 +906,7 @@ Lang german() {
                  {"%", "prozent"}};
   // Abbreviations said in full (Duden's list of the common ones), with and without the
   // space inside ("z. B.", "z.B.").
-  L.whitelist = {{"usw.", "und so weiter"}, {"bzw.", "beziehungsweise"}, {"ca.", "circa"}, {"Nr.", "nummer"},
+  L.whitelist = {{"Mr.", "mister"}, {"Mrs.", "missis"}, {"Ms.", "miss"}, {"usw.", "und so weiter"}, {"bzw.", "beziehungsweise"}, {"ca.", "circa"}, {"Nr.", "nummer"},
                  {"Str.", "straße"}, {"Dr.", "doktor"}, {"Prof.", "professor"}, {"Hr.", "herr"}, {"Fr.", "frau"},
                  {"evtl.", "eventuell"}, {"ggf.", "gegebenenfalls"}, {"inkl.", "inklusive"},
                  {"zzgl.", "zuzüglich"}, {"vgl.", "vergleiche"}, {"Mio.", "millionen"}, {"Mrd.", "milliarden"},
@@ -902,62 +1045,13 @@ Lang german() {
   }
   L.suffix_words = {{"str.", "straße"}, {"pl.", "platz"}, {"nr.", "nummer"}, {"-Nr.", "nummer"}};
   // Units of measure keep their singular after every number.
-  L.plain_units = {{"mm", {"millimeter", "millimeter"}}, {"cm", {"zentimeter", "zentimeter"}},
-                   {"m", {"meter", "meter"}},           {"km", {"kilometer", "kilometer"}},
-                   {"g", {"gramm", "gramm"}},           {"kg", {"kilogramm", "kilogramm"}},
-                   {"l", {"liter", "liter"}},           {"ml", {"milliliter", "milliliter"}},
-                   {"km/h", {"kilometer pro stunde", "kilometer pro stunde"}},
-                   {"%", {"prozent", "prozent"}},
-                   {"°C", {"grad celsius", "grad celsius"}}, {"°", {"grad", "grad"}},
-                   {"m²", {"quadratmeter", "quadratmeter"}}, {"qm", {"quadratmeter", "quadratmeter"}}, {"km²", {"quadratkilometer", "quadratkilometer"}},
-                   {"m³", {"kubikmeter", "kubikmeter"}}, {"h", {"stunde", "stunden"}},
-                   {"min", {"minute", "minuten"}}, {"Min.", {"minute", "minuten"}}, {"s", {"sekunde", "sekunden"}},
-                   {"t", {"tonne", "tonnen"}}, {"kWh", {"kilowattstunde", "kilowattstunden"}},
-                   {"kW", {"kilowatt", "kilowatt"}}, {"W", {"watt", "watt"}}, {"MB", {"megabyte", "megabyte"}},
-                   {"GB", {"gigabyte", "gigabyte"}}, {"PS", {"ps", "ps"}}, {"Std.", {"stunde", "stunden"}},
-                   {"ct", {"cent", "cent"}}, {"Rp.", {"rappen", "rappen"}},
-                   // The units of DIN 1301 people type, and the kitchen's spoons.
-                   {"mg", {"milligramm", "milligramm"}}, {"dl", {"deziliter", "deziliter"}},
-                   {"cl", {"zentiliter", "zentiliter"}}, {"ha", {"hektar", "hektar"}},
-                   {"cm²", {"quadratzentimeter", "quadratzentimeter"}},
-                   {"cm³", {"kubikzentimeter", "kubikzentimeter"}}, {"m/s", {"meter pro sekunde", "meter pro sekunde"}},
-                   {"°F", {"grad fahrenheit", "grad fahrenheit"}}, {"V", {"volt", "volt"}},
-                   {"A", {"ampere", "ampere"}}, {"mA", {"milliampere", "milliampere"}},
-                   {"Hz", {"hertz", "hertz"}}, {"kHz", {"kilohertz", "kilohertz"}},
-                   {"MHz", {"megahertz", "megahertz"}}, {"GHz", {"gigahertz", "gigahertz"}},
-                   {"kB", {"kilobyte", "kilobyte"}}, {"TB", {"terabyte", "terabyte"}},
-                   {"Mbit/s", {"megabit pro sekunde", "megabit pro sekunde"}},
-                   {"Gbit/s", {"gigabit pro sekunde", "gigabit pro sekunde"}},
-                   {"dB", {"dezibel", "dezibel"}}, {"hPa", {"hektopascal", "hektopascal"}},
-                   {"bar", {"bar", "bar"}}, {"kcal", {"kilokalorie", "kilokalorien"}},
-                   {"Sek.", {"sekunde", "sekunden"}}, {"EL", {"esslöffel", "esslöffel"}},
-                   {"TL", {"teelöffel", "teelöffel"}}, {"Pers.", {"person", "personen"}},
-                   {"Stk.", {"stück", "stück"}},
-                   {"mm²", {"quadratmillimeter", "quadratmillimeter"}}, {"dm", {"dezimeter", "dezimeter"}},
-                   {"µm", {"mikrometer", "mikrometer"}}, {"MW", {"megawatt", "megawatt"}},
-                   {"GW", {"gigawatt", "gigawatt"}}, {"Wh", {"wattstunde", "wattstunden"}},
-                   {"mAh", {"milliamperestunde", "milliamperestunden"}}, {"Nm", {"newtonmeter", "newtonmeter"}},
-                   {"mbar", {"millibar", "millibar"}}, {"ccm", {"kubikzentimeter", "kubikzentimeter"}},
-                   {"l/100 km", {"liter auf hundert kilometer", "liter auf hundert kilometer"}},
-                   // Prices per unit, as shops and ads write them ("5 €/kg" fünf euro pro kilogramm).
-                   {"€/kg", {"euro pro kilogramm", "euro pro kilogramm"}}, {"€/l", {"euro pro liter", "euro pro liter"}},
-                   {"€/Monat", {"euro pro monat", "euro pro monat"}}, {"€/Jahr", {"euro pro jahr", "euro pro jahr"}},
-                   {"€/Tag", {"euro pro tag", "euro pro tag"}}, {"€/h", {"euro pro stunde", "euro pro stunde"}},
-                   {"€/Std.", {"euro pro stunde", "euro pro stunde"}}, {"€/m²", {"euro pro quadratmeter", "euro pro quadratmeter"}},
-                   {"€/Stück", {"euro pro stück", "euro pro stück"}}, {"€/Person", {"euro pro person", "euro pro person"}},
-                   {"€/Nacht", {"euro pro nacht", "euro pro nacht"}}, {"€/kWh", {"euro pro kilowattstunde", "euro pro kilowattstunde"}},
-                   {"ct/kWh", {"cent pro kilowattstunde", "cent pro kilowattstunde"}},
-                   // Units typed in small letters, the Greek mu, feet, and rates per area.
-                   {"kwh", {"kilowattstunde", "kilowattstunden"}}, {"mV", {"millivolt", "millivolt"}},
-                   {"mv", {"millivolt", "millivolt"}}, {"\u03BCm", {"mikrometer", "mikrometer"}},
-                   {"ft", {"fuß", "fuß"}}, {"kV", {"kilovolt", "kilovolt"}}, {"nm", {"nanometer", "nanometer"}},
-                   {"ms", {"millisekunde", "millisekunden"}}, {"kmh", {"kilometer pro stunde", "kilometer pro stunde"}},
-                   {"/m\u00B2", {"pro quadratmeter", "pro quadratmeter"}},
-                   {"/km²", {"pro quadratkilometer", "pro quadratkilometer"}}, {"/h", {"pro stunde", "pro stunde"}},
-                   {"mi", {"meile", "meilen"}}, {"lb", {"pfund", "pfund"}}};
+  L.plain_units = units();
   // The feminine units take "eine" (Duden): eine Stunde, eine Tonne, eine Kilowattstunde.
-  L.feminine_units = {"h", "Std.", "min", "Min.", "s", "Sek.", "t", "kWh", "kcal", "Pers."};
+  L.feminine_units = {"h", "Std.", "min", "Min.", "s", "Sek.", "t", "kWh", "kcal", "Pers.", "kwh", "Wh", "mAh", "ms", "mi"};
   L.one_feminine = "eine";
+  // A year and a month in digits ("2011-04", "2011/4": april zweitausendelf, ISO 8601).
+  for (auto &form : year_month_written([&L](int y, int m) { return L.months[static_cast<size_t>(m - 1)] + " " + L.year(y); }))
+    L.fractions.push_back(std::move(form));
   // A month and a year in digits ("03/2024", "03.2024": märz zweitausendvierundzwanzig).
   for (auto &form : month_year_written({"/", "."}, [&L](int y, int m) {
          return L.months[static_cast<size_t>(m - 1)] + " " + L.year(y);

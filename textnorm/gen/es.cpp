@@ -7,6 +7,8 @@
 // | money    | 12,50 €, $5                 | doce euros cincuenta céntimos              |
 // | time     | 10:30                       | diez y treinta                             |
 // | date     | 3 de mayo de 2024, 03/05/2024 | tres de mayo de dos mil veinticuatro     |
+#include <algorithm>
+
 #include "lang.hpp"
 
 namespace gen {
@@ -68,6 +70,13 @@ std::string fused(long n) {
   }
   return out;
 }
+// A count fused before "milésimo" or "millonésimo", its "uno" cut as before a noun
+// (veintiunmilésimo, cienmilésimo).
+std::string fused_count(long n) {
+  std::string w = fused(n);
+  if (w.size() >= 3 && w.compare(w.size() - 3, 3, "uno") == 0) w.pop_back();
+  return w;
+}
 // Before a masculine noun the number loses its final "o": "un dólar", "veintiún
 // kilogramos", "treinta y un euros" (feminine nouns are left to the counting form).
 std::string before_noun(long n) {
@@ -93,6 +102,55 @@ std::string feminine(long n) {
     start = end + 1;
   }
   return out;
+}
+
+// A count of any size before a feminine noun (RAE, Gramática 21.2): the hundreds and ones
+// agree on both sides of "mil", the one before "mil" losing its "a" ("200.000 libras"
+// doscientas mil libras, "21.000 libras" veintiún mil, "1.021 libras" mil veintiuna); the
+// millions, a masculine noun, keep their count ("300.000.021 libras" trescientos millones
+// veintiuna libras, "2.000.000 de libras" dos millones de).
+std::string feminine_count(long n) {
+  if (n < 1000) return feminine(n);
+  std::string out;
+  if (n >= 1000000) {
+    out = cardinal(n / 1000000 * 1000000);
+    n %= 1000000;
+    if (n == 0) return out + " de";
+  }
+  if (n >= 1000) {
+    std::string w = feminine(n / 1000);
+    if (w.size() >= 9 && w.compare(w.size() - 9, 9, "veintiuna") == 0) w = w.substr(0, w.size() - 9) + "veintiún";
+    else if (w == "una" || (w.size() >= 4 && w.compare(w.size() - 4, 4, " una") == 0)) w.pop_back();
+    out += (out.empty() ? "" : " ") + (n / 1000 == 1 ? std::string("mil") : w + " mil");
+    n %= 1000;
+  }
+  if (n) out += (out.empty() ? "" : " ") + feminine(n);
+  return out;
+}
+
+// Numbers from a billón (10^12) below a trillón (10^18), written whole or in groups of three
+// apart by spaces or periods (RAE, long scale): "8 000 000 000 000" ocho billones, "1 500 000
+// 000 000" un billón quinientos mil millones, "2 000 001 000 000" dos billones un millón.
+F big_number() {
+  const auto pad = [](long n) { return std::string(n < 10 ? "00" : n < 100 ? "0" : "") + std::to_string(n); };
+  const auto counted = [](long n) { return apocope(below1000(n)); };
+  std::vector<std::pair<std::string, std::string>> heads, thousands_m, millions_alone, millions_after, thousands,
+      units;
+  for (long n = 1; n < 1000; ++n) {
+    heads.emplace_back(std::to_string(n), n == 1 ? std::string("un billón") : counted(n) + " billones");
+    thousands_m.emplace_back(pad(n), n == 1 ? std::string(" mil") : " " + counted(n) + " mil");
+    millions_alone.emplace_back(pad(n), n == 1 ? std::string(" un millón") : " " + counted(n) + " millones");
+    millions_after.emplace_back(pad(n), " " + counted(n) + " millones");
+    thousands.emplace_back(pad(n), n == 1 ? std::string(" mil") : " " + counted(n) + " mil");
+    units.emplace_back(pad(n), " " + below1000(n));
+  }
+  millions_alone.emplace_back("000", "");
+  millions_after.emplace_back("000", " millones");
+  thousands.emplace_back("000", "");
+  units.emplace_back("000", "");
+  const F sep = opt(uni(std::vector<F>{del(" "), del("."), del("\u00A0"), del("\u202F")}));
+  const F millions = uni(cat(del("000"), sep, table(millions_alone)), cat(table(thousands_m), sep, table(millions_after)));
+  return optimize(cat(table(heads), sep, millions, sep, table(thousands), sep, table(units)));
 }
 
 // A tens ordinal as the first part of a compound: its accent dropped (vigésimo vigesimo).
@@ -123,8 +181,13 @@ std::string ordinal(long n, bool short_form) {
                                      "noningentésimo"};
   // Past a thousand: milésimo, or the count of thousands fused before it (cuatromilésimo), and
   // the rest ("1700.º" milésimo septingentésimo).
+  // (RAE, Gramática 21.4: the count fused as it stands before a noun, "veintiunmilésimo",
+  // "cienmilésimo"; millions likewise, "dosmillonésimo")
+  if (n >= 1000000)
+    return (n / 1000000 == 1 ? std::string() : fused_count(n / 1000000)) + "millonésimo" +
+           (n % 1000000 ? " " + ordinal(n % 1000000, short_form) : std::string());
   if (n >= 1000)
-    return (n / 1000 == 1 ? std::string() : fused(n / 1000)) + "milésimo" +
+    return (n / 1000 == 1 ? std::string() : fused_count(n / 1000)) + "milésimo" +
            (n % 1000 ? " " + ordinal(n % 1000, short_form) : std::string());
   if (n >= 100) return HUNDREDS[n / 100] + (n % 100 ? " " + ordinal(n % 100, short_form) : std::string());
   std::string w = n < 10 ? ONES[n] : n < 20 ? TEENS[n - 10]
@@ -172,8 +235,8 @@ std::string denominator(long d) {
                                 "sexcentésimo", "septingentésimo", "octingentésimo", "noningentésimo"};
     return H[d / 100];
   }
-  if (d < 1000000 && d % 1000 == 0) return (d == 1000 ? std::string() : fused(d / 1000)) + "milésimo";
-  if (d % 1000000 == 0 && d < 1000000000) return (d == 1000000 ? std::string() : fused(d / 1000000)) + "millonésimo";
+  if (d < 1000000 && d % 1000 == 0) return (d == 1000 ? std::string() : fused_count(d / 1000)) + "milésimo";
+  if (d % 1000000 == 0 && d < 1000000000) return (d == 1000000 ? std::string() : fused_count(d / 1000000)) + "millonésimo";
   return "";
 }
 // A fraction in words: the count before the partitive, which is in the plural from two
@@ -187,6 +250,7 @@ std::string fraction_said(long n, long d) {
 // Day and month in digits after the article ("el 5/5", "del 24/12 al 6/1"): a date, el cinco
 // de mayo (the RAE writes the day first).
 std::string pad2(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string pad3(long n) { return std::string(n < 10 ? "00" : n < 100 ? "0" : "") + std::to_string(n); }
 std::string day_word(int d) { return d == 1 ? std::string("primero") : cardinal(d); }
 // Roman numerals (RAE, Ortografía 2010): a century after "siglo" is said as the cardinal
 // ("siglo XXI" siglo veintiuno); after a name, a king's or pope's number is the ordinal to
@@ -207,6 +271,75 @@ std::string clock_said(int h, int m) {
   if (m == 0) return hour;
   return hour + " y " + (m == 15 ? std::string("cuarto") : m == 30 ? std::string("media") : cardinal(m));
 }
+// The units read after a number: written -> (one, many).
+const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> &units() {
+  static const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> list = {
+                   {"mm", {"milímetro", "milímetros"}}, {"cm", {"centímetro", "centímetros"}},
+                   {"m", {"metro", "metros"}},         {"km", {"kilómetro", "kilómetros"}},
+                   {"g", {"gramo", "gramos"}},         {"kg", {"kilogramo", "kilogramos"}},
+                   {"l", {"litro", "litros"}},         {"ml", {"mililitro", "mililitros"}},
+                   {"km/h", {"kilómetro por hora", "kilómetros por hora"}},
+                   {"%", {"por ciento", "por ciento"}},
+                   {"°C", {"grado celsius", "grados celsius"}}, {"°", {"grado", "grados"}},
+                   {"m²", {"metro cuadrado", "metros cuadrados"}},
+                   {"km²", {"kilómetro cuadrado", "kilómetros cuadrados"}},
+                   {"m³", {"metro cúbico", "metros cúbicos"}}, {"h", {"hora", "horas"}},
+                   {"min", {"minuto", "minutos"}}, {"s", {"segundo", "segundos"}}, {"t", {"tonelada", "toneladas"}},
+                   {"kWh", {"kilovatio hora", "kilovatios hora"}}, {"kW", {"kilovatio", "kilovatios"}},
+                   {"W", {"vatio", "vatios"}}, {"MB", {"megabyte", "megabytes"}}, {"GB", {"gigabyte", "gigabytes"}},
+                   // More of the units of the Sistema Internacional people type, cents and prices per unit.
+                   {"mg", {"miligramo", "miligramos"}}, {"dl", {"decilitro", "decilitros"}},
+                   {"cl", {"centilitro", "centilitros"}}, {"ha", {"hectárea", "hectáreas"}},
+                   {"cm²", {"centímetro cuadrado", "centímetros cuadrados"}},
+                   {"cm³", {"centímetro cúbico", "centímetros cúbicos"}},
+                   {"m/s", {"metro por segundo", "metros por segundo"}}, {"°F", {"grado fahrenheit", "grados fahrenheit"}},
+                   {"V", {"voltio", "voltios"}}, {"Hz", {"hercio", "hercios"}}, {"kHz", {"kilohercio", "kilohercios"}},
+                   {"MHz", {"megahercio", "megahercios"}}, {"GHz", {"gigahercio", "gigahercios"}},
+                   {"kB", {"kilobyte", "kilobytes"}}, {"TB", {"terabyte", "terabytes"}},
+                   {"Mb/s", {"megabit por segundo", "megabits por segundo"}},
+                   {"Mbps", {"megabit por segundo", "megabits por segundo"}}, {"dB", {"decibelio", "decibelios"}},
+                   {"kcal", {"kilocaloría", "kilocalorías"}}, {"min.", {"minuto", "minutos"}},
+                   {"seg.", {"segundo", "segundos"}}, {"cts.", {"céntimo", "céntimos"}},
+                   {"cént.", {"céntimo", "céntimos"}}, {"hab.", {"habitante", "habitantes"}},
+                   {"uds.", {"unidad", "unidades"}}, {"€/kg", {"euro el kilo", "euros el kilo"}},
+                   {"€/mes", {"euro al mes", "euros al mes"}}, {"€/h", {"euro la hora", "euros la hora"}},
+                   {"€/l", {"euro el litro", "euros el litro"}}, {"€/m²", {"euro el metro cuadrado", "euros el metro cuadrado"}},
+                   // The degree written with the ordinal indicator, as keyboards in Spain give it ("25 ºC").
+                   {"\u00BAC", {"grado celsius", "grados celsius"}}, {"\u00BA C", {"grado celsius", "grados celsius"}},
+                   {"° C", {"grado celsius", "grados celsius"}},
+                   {"mm²", {"milímetro cuadrado", "milímetros cuadrados"}}, {"dm", {"decímetro", "decímetros"}},
+                   {"CV", {"caballo de vapor", "caballos de vapor"}}, {"A", {"amperio", "amperios"}},
+                   {"mAh", {"miliamperio hora", "miliamperios hora"}}, {"MW", {"megavatio", "megavatios"}},
+                   {"Wh", {"vatio hora", "vatios hora"}}, {"hPa", {"hectopascal", "hectopascales"}},
+                   {"km/l", {"kilómetro por litro", "kilómetros por litro"}},
+                   {"l/100 km", {"litro a los cien kilómetros", "litros a los cien kilómetros"}},
+                   // Speeds in miles and kilometres, temperatures in the other scales, rates per
+                   // second, and the imperial units.
+                   {"mph", {"milla por hora", "millas por hora"}}, {"kph", {"kilómetro por hora", "kilómetros por hora"}},
+                   {"mi", {"milla", "millas"}}, {"ft", {"pie", "pies"}}, {"in", {"pulgada", "pulgadas"}},
+                   {"yd", {"yarda", "yardas"}}, {"lb", {"libra", "libras"}}, {"oz", {"onza", "onzas"}},
+                   {"gal", {"galón", "galones"}}, {"K", {"kelvin", "kelvin"}},
+                   {"°c", {"grado centígrado", "grados centígrados"}}, {"° c", {"grado centígrado", "grados centígrados"}},
+                   {"°k", {"kelvin", "kelvin"}}, {"° k", {"kelvin", "kelvin"}}, {"°K", {"kelvin", "kelvin"}},
+                   {"°f", {"grado fahrenheit", "grados fahrenheit"}}, {"° F", {"grado fahrenheit", "grados fahrenheit"}},
+                   {"m/s²", {"metro por segundo al cuadrado", "metros por segundo al cuadrado"}},
+                   {"km/s", {"kilómetro por segundo", "kilómetros por segundo"}},
+                   {"l/s", {"litro por segundo", "litros por segundo"}}, {"m³/s", {"metro cúbico por segundo", "metros cúbicos por segundo"}},
+                   {"kb/s", {"kilobit por segundo", "kilobits por segundo"}}, {"MB/s", {"megabyte por segundo", "megabytes por segundo"}},
+                   {"µm", {"micrómetro", "micrómetros"}}, {"μm", {"micrómetro", "micrómetros"}}, {"nm", {"nanómetro", "nanómetros"}},
+                   {"mV", {"milivoltio", "milivoltios"}}, {"kV", {"kilovoltio", "kilovoltios"}}, {"mA", {"miliamperio", "miliamperios"}},
+                   {"ms", {"milisegundo", "milisegundos"}}, {"mm/h", {"milímetro por hora", "milímetros por hora"}},
+      // A rate per unit of time after a count ("10 /s" diez por segundo), and the seconds
+      // written without their period.
+      {"/s", {"por segundo", "por segundo"}}, {"/h", {"por hora", "por hora"}},
+      {"/min", {"por minuto", "por minuto"}}, {"seg", {"segundo", "segundos"}}};
+  return list;
+}
+// The feminine units take "una" (una hora, una tonelada, una hectárea, setecientas millas).
+const std::vector<std::string> &feminine_units() {
+  static const std::vector<std::string> list = {"h", "t", "ha", "kcal", "uds.", "mph", "mi", "in", "yd", "lb", "oz"};
+  return list;
+}
 F context(const Kit &k) {
   const F article = k.name(uni(std::vector<F>{acc("el"), acc("El"), acc("del"), acc("Del"), acc("al"), acc("Al")}));
   std::vector<std::pair<std::string, std::string>> centuries, regnal;
@@ -218,6 +351,21 @@ F context(const Kit &k) {
     // "I" and "X" stay letters ("Rayos X", "Generación X")
     if (n >= 2 && n != 10) regnal.emplace_back(roman(n), n <= 10 ? ordinal(n, false) : cardinal(n));
   }
+  // and after the name of a king or a pope typed in small letters, the numeral too ("felipe vi"
+  // felipe sexto, "juan pablo ii" juan pablo segundo)
+  std::vector<std::pair<std::string, std::string>> regnal_lower;
+  for (const auto &[r, said] : regnal) {
+    std::string lower = r;
+    for (char &c : lower) c = static_cast<char>(c + 32);
+    regnal_lower.emplace_back(lower, said);
+  }
+  std::vector<F> ruler_names;
+  for (const char *w : {"felipe", "carlos", "alfonso", "fernando", "isabel", "enrique", "juan", "pablo", "luis",
+                        "pedro", "jaime", "sancho", "pío", "benedicto", "gregorio", "león", "clemente", "urbano",
+                        "inocencio", "juana", "amadeo", "ramiro", "ordoño", "bermudo", "alejandro", "nicolás",
+                        "jorge", "eduardo", "guillermo", "federico", "napoleón"})
+    ruler_names.push_back(acc(w));
+  const F ruler = k.name(uni(ruler_names));
   // (also abbreviated, RAE: "s. XVI" siglo dieciséis)
   const F century = uni(k.name(uni(std::vector<F>{acc("siglo"), acc("Siglo"), acc("siglos"), acc("SIGLO")})),
                         k.said(table({{"s.", "siglo"}, {"S.", "siglo"}, {"ss.", "siglos"}})));
@@ -334,7 +482,37 @@ F context(const Kit &k) {
     digits.insert(0, 3 - digits.size(), '0');
     fem_rest.emplace_back(digits, r == 0 ? std::string() : " " + feminine(r));
   }
-  const F f_big = k.said(cat(table(fem_thousands), opt(del(".")), table(fem_rest)));
+  // (and past a million, the millions a masculine noun: "1.000.021 personas" un millón
+  // veintiuna personas, "2.300.000 personas" dos millones trescientas mil personas)
+  std::vector<std::pair<std::string, std::string>> fem_millions, fem_thousands3, fem_rest_nz;
+  for (long m = 1; m < 1000; ++m) fem_millions.emplace_back(std::to_string(m), cardinal(m * 1000000));
+  for (long t = 1; t < 1000; ++t) fem_thousands3.emplace_back(pad3(t), " " + fem_thousands[static_cast<size_t>(t - 1)].second);
+  for (long r = 1; r < 1000; ++r) fem_rest_nz.emplace_back(pad3(r), " " + feminine(r));
+  const F dot = opt(del("."));
+  const F f_millions = cat(table(fem_millions), dot, uni(cat(table(fem_thousands3), dot, table(fem_rest)),
+                                                         cat(del("000"), dot, table(fem_rest_nz))));
+  const F f_big = k.said(optimize(uni(cat(table(fem_thousands), dot, table(fem_rest)), f_millions)));
+  // and before a listed masculine noun the count past a thousand cuts its "uno" on both sides
+  // of "mil" ("6.021 millones" seis mil veintiún millones, "21.000 años" veintiún mil años).
+  std::vector<std::pair<std::string, std::string>> masc_thousands, masc_rest;
+  for (long t = 1; t < 1000; ++t) masc_thousands.emplace_back(std::to_string(t), t == 1 ? std::string("mil") : apocope(cardinal(t)) + " mil");
+  for (long r = 0; r < 1000; ++r) masc_rest.emplace_back(pad3(r), r == 0 ? std::string() : " " + before_noun(r));
+  const F m_big = k.said(cat(table(masc_thousands), opt(del(".")), table(masc_rest)));
+  // A percentage keeps the "uno" whole, "por ciento" being no noun it agrees with, as the
+  // news says it ("1 %" uno por ciento, "21 %" veintiuno por ciento).
+  std::vector<std::pair<std::string, std::string>> percent_uno, rest_whole;
+  for (long n = 1; n < 1000; ++n)
+    if (before_noun(n) != cardinal(n)) percent_uno.emplace_back(std::to_string(n), cardinal(n));
+  for (long r = 1; r < 1000; ++r)
+    if (before_noun(r) != cardinal(r)) rest_whole.emplace_back(pad3(r), " " + cardinal(r));
+  const F percent_mark = cat(uni(std::vector<F>{del("%"), del(" %"), del("\u00A0%")}), ins(" por ciento"));
+  const F percent_count = optimize(cat(uni(table(percent_uno), cat(table(masc_thousands), opt(del(".")), table(rest_whole))),
+                                       percent_mark));
+  // A count of millions of a unit ("3 millones de t" tres millones de toneladas).
+  std::vector<std::pair<std::string, std::string>> unit_plurals;
+  for (const auto &[w, names] : units())
+    if (w != "%" && w[0] != '/') unit_plurals.emplace_back(w, names.second);
+  const F millions_of = cat(uni(acc("millones"), acc("millón")), k.sep, acc("de"));
   // A full hour of the 24-hour clock before "h" is said with "horas", as "h" abbreviates
   // it (RAE: "a las 20:00 h" a las veinte horas, "1:00 h" una hora).
   std::vector<std::pair<std::string, std::string>> full_hours, one_hour;
@@ -518,6 +696,142 @@ F context(const Kit &k) {
     for (const char *dot : {".", ""}) short_ordinals.emplace_back(std::to_string(n) + dot + "\u00BA", cut);
     if (n <= 100) short_ordinals.emplace_back(std::to_string(n) + "\u00B0", cut);  // ("3° lugar", the degree sign for º)
   }
+  // Ordinals from a thousand to below a million and the whole millions, every word agreeing
+  // with the indicator ("1700.º" milésimo septingentésimo, "4000.ª" cuatromilésima, "1500.as"
+  // milésimas quingentésimas, "1001.er" milésimo primer, "1.000.000.º" millonésimo), the
+  // groups of digits apart by a period or not.
+  std::vector<F> big_ordinals;
+  {
+    struct Mark { std::vector<const char *> forms; bool fem, plural, cut; };
+    const std::vector<Mark> marks = {{{"\u00BA"}, false, false, false}, {{"\u00AA"}, true, false, false},
+                                     {{"os"}, false, true, false},       {{"as"}, true, true, false},
+                                     {{"er", "\u1D49\u02B3"}, false, false, true}};
+    for (const Mark &mk : marks) {
+      std::vector<std::pair<std::string, std::string>> millions, thousands, rest;
+      for (long g = 1; g < 1000; ++g) {
+        millions.emplace_back(std::to_string(g), agree(ordinal(g * 1000000, false), mk.fem, mk.plural));
+        thousands.emplace_back(std::to_string(g), agree(ordinal(g * 1000, false), mk.fem, mk.plural));
+      }
+      for (long g = 0; g < 1000; ++g) {
+        // (the short form only where the last words end in primero or tercero)
+        if (mk.cut && (g % 10 != 1 && g % 10 != 3)) continue;
+        rest.emplace_back(pad3(g), g == 0 ? std::string() : " " + agree(ordinal(g, mk.cut), mk.fem, mk.plural));
+      }
+      std::vector<F> forms;
+      for (const char *f : mk.forms) forms.push_back(del(f));
+      const F dot = opt(del(".")), end = cat(dot, uni(forms));
+      // (the millions whole only: "3000000.º" tresmillonésimo)
+      big_ordinals.push_back(uni(cat(table(thousands), dot, table(rest), end),
+                                 cat(table(millions), dot, del("000"), dot, del("000"), end)));
+    }
+  }
+  // A fraction of any numerator below a thousand (RAE, Gramática 21.5): over a denominator
+  // with a partitive of its own the count agrees as before a masculine noun and the partitive
+  // takes the plural from zero and two ("0/25" cero veinticincoavos, "1/20000" un
+  // veintemilésimo, "101/1000" ciento un milésimos); over any other up to 9999 "sobre" ("5/1001"
+  // cinco sobre mil uno). A little dearer than the listed fractions and dates ("3/2024").
+  std::vector<std::pair<std::string, std::string>> over_one, over_many, over_other, numer_many, numer_said;
+  for (long d = 2; d < 10000; ++d) {
+    const std::string den = denominator(d);
+    if (!den.empty()) {
+      over_one.emplace_back("/" + std::to_string(d), " " + den);
+      over_many.emplace_back("/" + std::to_string(d), " " + den + "s");
+    } else if (d > 100 && d < 1000) {
+      over_other.emplace_back("/" + std::to_string(d), " sobre " + cardinal(d));
+    }
+  }
+  // (from a thousand the thousands and the rest, one after the other: "5/1001" ... mil uno)
+  std::vector<std::pair<std::string, std::string>> other_thousands, other_rest;
+  for (long t = 1; t < 10; ++t) other_thousands.emplace_back("/" + std::to_string(t), " sobre " + cardinal(t * 1000));
+  for (long r = 1; r < 1000; ++r) other_rest.emplace_back(pad3(r), " " + cardinal(r));
+  // (and the round thousands and millions above: "1/21000" un veintiunmilésimo)
+  // (the counts up to a hundred and the round hundreds: "1/21000", "1/300000")
+  for (long scale : {1000L, 1000000L})
+    for (long m = scale == 1000 ? 10 : 1; m < 1000; ++m) {
+      const long v = scale * m;
+      if ((m > 100 && m % 100 != 0) || denominator(v).empty()) continue;
+      over_one.emplace_back("/" + std::to_string(v), " " + denominator(v));
+      over_many.emplace_back("/" + std::to_string(v), " " + denominator(v) + "s");
+    }
+  for (long n = 0; n < 1000; ++n) {
+    if (n != 1) numer_many.emplace_back(std::to_string(n), n == 0 ? cardinal(0) : before_noun(n));
+    numer_said.emplace_back(std::to_string(n), cardinal(n));
+  }
+  const F minus_sign = opt(uni(cross("-", "menos "), cross("\u2212", "menos ")));
+  const F any_fraction = k.said(optimize(cat(minus_sign, uni(std::vector<F>{cat(cross("1", "un"), table(over_one)),
+                                                                            cat(table(numer_many), table(over_many)),
+                                                                            cat(table(numer_said), uni(table(over_other),
+                                                                                cat(table(other_thousands), table(other_rest))))}))));
+  // A fraction before a unit is a part of one unit, said with "de" and the unit in the
+  // singular ("3/4 km" tres cuartos de kilómetro, "2 3/4 km" dos y tres cuartos de kilómetro);
+  // a half is said as the adjective it is, agreeing with the unit ("1/2 kg" medio kilogramo,
+  // "1/2 h" media hora, "2 1/2 h" dos horas y media, "1 1/2 kg" un kilogramo y medio).
+  std::vector<std::pair<std::string, std::string>> parts_of, whole_y, one_m, one_f, many_m, many_f, sing_of,
+      counts_m, counts_f;
+  for (long d = 3; d <= 12; ++d)
+    for (long n = 1; n < d; ++n) parts_of.emplace_back(std::to_string(n) + "/" + std::to_string(d), fraction_said(n, d));
+  for (long n : {1L, 3L})
+    parts_of.emplace_back(std::to_string(n) + "/4", fraction_said(n, 4));
+  for (const auto &[f, n, d] : VULGAR_FRACTIONS)
+    if (d != 2) parts_of.emplace_back(f, fraction_said(n, d));
+  for (long w = 1; w < 100; ++w) {
+    whole_y.emplace_back(std::to_string(w), cardinal(w) + " y ");
+    if (w > 1) {
+      counts_m.emplace_back(std::to_string(w), before_noun(w));
+      counts_f.emplace_back(std::to_string(w), feminine(w));
+    }
+  }
+  const std::vector<std::string> &fem_units = feminine_units();
+  for (const auto &[w, names] : units()) {
+    if (w == "%" || w[0] == '/' || w.find("\u20AC") != std::string::npos || w.find("\u00B0") != std::string::npos ||
+        w.find("\u00BA") != std::string::npos)
+      continue;
+    const bool fem = std::find(fem_units.begin(), fem_units.end(), w) != fem_units.end();
+    sing_of.emplace_back(w, "de " + names.first);
+    (fem ? one_f : one_m).emplace_back(w, names.first);
+    (fem ? many_f : many_m).emplace_back(w, names.second);
+  }
+  const F space = uni(del(" "), del("\u00A0")), half = uni(del("1/2"), del("\u00BD"));
+  const F unit_gap = cat(opt(space), ins(" "));
+  const F part_of_unit = k.said(optimize(uni(std::vector<F>{
+      cat(opt(cat(table(whole_y), uni(space, eps()))), table(parts_of), unit_gap, table(sing_of)),
+      cat(half, unit_gap, uni(cat(ins("medio "), table(one_m)), cat(ins("media "), table(one_f)))),
+      cat(del("1"), opt(space), half, unit_gap,
+          uni(cat(ins("un "), table(one_m), ins(" y medio")), cat(ins("una "), table(one_f), ins(" y media")))),
+      cat(table(counts_m), opt(space), half, unit_gap, table(many_m), ins(" y medio")),
+      cat(table(counts_f), opt(space), half, unit_gap, table(many_f), ins(" y media"))})));
+  // Hours, minutes and seconds written with their units are said with "y" before the last
+  // ("3 h 20 min 10 seg" tres horas veinte minutos y diez segundos, "2 h 30 min" dos horas y
+  // treinta minutos).
+  std::vector<std::pair<std::string, std::string>> span_h, span_m, span_s;
+  for (long n = 0; n < 100; ++n) {
+    const std::string d = std::to_string(n);
+    const std::string hours = n == 1 ? "una hora" : feminine(n) + " horas";
+    const std::string mins = n == 1 ? "un minuto" : before_noun(n) + " minutos";
+    const std::string secs = n == 1 ? "un segundo" : before_noun(n) + " segundos";
+    for (const char *u : {" h", "h"}) span_h.emplace_back(d + u, hours);
+    for (const char *u : {" min", "min", " min.", "min."}) span_m.emplace_back(d + u, mins);
+    for (const char *u : {" s", "s", " seg", "seg", " seg.", "seg.", " s."}) span_s.emplace_back(d + u, secs);
+  }
+  const F next = cat(space, ins(" "));
+  const F time_span = k.said(optimize(uni(cat(table(span_h), next, ins("y "), table(span_m)),
+                                          cat(opt(cat(table(span_h), next)), table(span_m), next, ins("y "), table(span_s)))));
+  // A handle after "@" is spelled letter by letter, its digits and underscore by name ("@juan"
+  // arroba j u a n, "@ana_22" arroba a n a guion bajo dos dos), as German reads it; a power
+  // written with "^" between two numbers is "elevado a" ("2^3" dos elevado a tres).
+  std::vector<std::pair<std::string, std::string>> handle_signs, powers_base, powers_exp;
+  for (char c = 'a'; c <= 'z'; ++c) {
+    handle_signs.emplace_back(std::string(1, c), std::string(" ") + c);
+    handle_signs.emplace_back(std::string(1, static_cast<char>(c - 32)), std::string(" ") + c);
+  }
+  for (int d = 0; d < 10; ++d) handle_signs.emplace_back(std::to_string(d), " " + cardinal(d));
+  handle_signs.emplace_back("_", " guion bajo");
+  for (long n = 0; n < 1000; ++n) {
+    powers_base.emplace_back(std::to_string(n), cardinal(n));
+    powers_exp.emplace_back(std::to_string(n), " elevado a " + cardinal(n));
+  }
+  const F handle = k.said(cat(cross("@", "arroba"), table(handle_signs), star(table(handle_signs))));
+  const F power = k.said(optimize(cat(opt(cross("-", "menos ")), table(powers_base), del("^"), table(powers_exp))));
   const F ordinal_nouns = listed({"piso", "puesto", "lugar", "premio", "aniversario", "capítulo", "curso", "año",
                                   "día", "paso", "intento", "nivel", "grado", "trimestre", "semestre", "acto",
                                   "volumen", "tomo", "congreso", "festival", "encuentro", "concurso", "clasificado",
@@ -528,6 +842,13 @@ F context(const Kit &k) {
   std::vector<std::pair<std::string, std::string>> degree_ordinals;
   for (long n = 1; n <= 100; ++n) degree_ordinals.emplace_back(std::to_string(n) + "\u00B0", ordinal(n, false));
   return uni(std::vector<F>{cat(eps(-0.3f), k.said(table(short_ordinals)), k.sep, ordinal_nouns, k.punct),
+                            cat(k.ordinal(optimize(uni(big_ordinals))), k.punct),
+                            cat(eps(-0.3f), k.said(big_number()), k.punct),
+                            cat(eps(-0.3f), handle, k.punct),
+                            cat(eps(-0.3f), power, k.punct),
+                            cat(eps(0.02f), any_fraction, k.punct),
+                            cat(eps(-0.3f), part_of_unit, k.punct),
+                            cat(eps(-0.3f), time_span, k.punct),
                             cat(eps(-0.2f), k.said(table(degree_ordinals)), k.punct),
                             cat(eps(-0.3f), day_part, k.punct),
                             cat(eps(-0.3f), uni(phone_word, call), k.sep, whole_phone, k.punct),
@@ -535,13 +856,15 @@ F context(const Kit &k) {
                                 k.punct),
                             cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct),
                             cat(eps(-0.3f), weekday, k.sep, k.day_month("/", day_word), k.punct),
-                            cat(eps(-0.3f), m_num, k.sep, masc_nouns, k.punct),
+                            cat(eps(-0.3f), uni(m_num, m_big), k.sep, masc_nouns, k.punct),
                             cat(eps(-0.35f), m_num, k.sep, scaled_money, k.punct),
                             // Sizes with "x" between them ("2 x 3 m" dos por tres metros).
                             cat(eps(-0.3f), k.said(k.number(1000)), k.sep, k.said(cross("x", "por"))),
                             cat(eps(-0.3f), f_num, k.sep, fem_nouns, k.punct),
                             cat(eps(-0.3f), f_big, k.sep, uni(fem_nouns, f_units), k.punct),
                             cat(eps(-0.29f), m_num, k.sep, masc_any, k.punct),
+                            cat(eps(-0.3f), k.said(percent_count), k.punct),
+                            cat(eps(-0.3f), m_num, k.sep, k.name(millions_of), k.sep, k.said(table(unit_plurals)), k.punct),
                             cat(eps(-0.295f), m_num, k.sep, masc_ista, k.punct),
                             cat(eps(-0.29f), f_num, k.sep, fem_any, k.punct),
                             cat(eps(-0.29f), f_big, k.sep, fem_any, k.punct),
@@ -555,12 +878,13 @@ F context(const Kit &k) {
                                 k.punct),
                             // Digits grouped three and four by a hyphen are a telephone number
                             // read digit by digit ("487-6921"), never a range.
-                            cat(eps(-0.35f), k.said(cat(k.digits(3), cross("-", " "), k.digits(4))), k.punct),
+                            cat(eps(-0.35f), k.said(cat(k.digits(3), cross("-", ", "), k.digits(4))), k.punct),
                             cat(eps(-0.3f), hms, k.punct),
                             time_range,
                             cat(eps(-0.3f), k.said(table(part_fractions)), k.sep, parts, k.punct),
                             cat(eps(-0.3f), century, k.sep, k.said(table(centuries)), k.punct),
-                            cat(eps(-0.3f), name, k.sep, k.said(table(regnal)), k.punct)});
+                            cat(eps(-0.3f), name, k.sep, k.said(table(regnal)), k.punct),
+                            cat(eps(-0.3f), ruler, k.sep, k.said(table(regnal_lower)), k.punct)});
 }
 }  // namespace
 
@@ -610,16 +934,21 @@ Lang spanish() {
       {{"CHF", "chf", "Fr."}, "franco suizo", "francos suizos", "céntimo", "céntimos", false, false},
       {{"HKD", "hkd", "HK$"}, "dólar de hong kong", "dólares de hong kong", "centavo", "centavos", false, false},
       {{"Rs", "rs", "Rs.", "rs.", "INR", "inr", "\u20B9"}, "rupia", "rupias", "", "", true, false},
-      {{"kr", "Kr", "SEK", "sek", "NOK", "nok", "DKK", "dkk"}, "corona", "coronas", "", "", true, false},
+      {{"kr", "Kr"}, "corona", "coronas", "", "", true, false},
+      {{"SEK", "sek"}, "corona sueca", "coronas suecas", "", "", true, false},
+      {{"NOK", "nok"}, "corona noruega", "coronas noruegas", "", "", true, false},
+      {{"DKK", "dkk"}, "corona danesa", "coronas danesas", "", "", true, false},
       {{"\u20A1", "CRC", "crc"}, "colón", "colones", "céntimo", "céntimos", false, false},
       {{"\u20A9", "KRW", "krw"}, "won", "wones", "", "", false, false},
       {{"\u00A5", "JPY", "jpy"}, "yen", "yenes", "", "", false, false},
       {{"\u20A7", "ESP", "esp", "pta", "ptas", "Pta", "Ptas"}, "peseta", "pesetas", "céntimo", "céntimos", true, false},
-      {{"GBP", "gbp"}, "libra", "libras", "penique", "peniques", true, false},
+      {{"GBP", "gbp"}, "libra esterlina", "libras esterlinas", "penique", "peniques", true, false},
       {{"eur", "Eur"}, "euro", "euros", "céntimo", "céntimos", false, false},
       {{"usd", "us$"}, "dólar", "dólares", "centavo", "centavos", false, false},
       {{"mxn", "MN"}, "peso mexicano", "pesos mexicanos", "centavo", "centavos", false, false},
-      {{"ars", "cop", "clp"}, "peso", "pesos", "centavo", "centavos", false, false},
+      {{"ars"}, "peso argentino", "pesos argentinos", "centavo", "centavos", false, false},
+      {{"cop"}, "peso colombiano", "pesos colombianos", "centavo", "centavos", false, false},
+      {{"clp"}, "peso chileno", "pesos chilenos", "centavo", "centavos", false, false},
       {{"\u20BD", "RUB", "rub"}, "rublo", "rublos", "", "", false, false},
       {{"CNY", "cny", "RMB", "rmb"}, "yuan", "yuanes", "", "", false, false},
       {{"BRL", "brl", "R$"}, "real", "reales", "centavo", "centavos", false, false},
@@ -632,7 +961,10 @@ Lang spanish() {
       {{"\u20A1"}, "colón", "colones", "céntimo", "céntimos", false, true},
       {{"\u20A7"}, "peseta", "pesetas", "céntimo", "céntimos", true, true},
       {{"\u20B9"}, "rupia", "rupias", "", "", true, true},
-      {{"us$", "u$s"}, "dólar", "dólares", "centavo", "centavos", false, true}};
+      {{"us$", "u$s"}, "dólar", "dólares", "centavo", "centavos", false, true},
+      {{"CHF", "chf", "Fr."}, "franco suizo", "francos suizos", "céntimo", "céntimos", false, true}
+      // (R$, HK$ and the other symbols of the codes are read after the amount only)
+      };
   for (const Named &c : more)
     for (const char *form : c.forms)
       L.currencies.push_back({form, !c.before, c.one, c.many, c.minor_one, c.minor_many, c.fem});
@@ -640,7 +972,10 @@ Lang spanish() {
   L.money_scales = {{"millones de", "millones de"}, {"mill. de", "millones de"},
                     // and the scale word after the amount without "de", as the press of the
                     // Americas writes it ("$3 millones", "US$2,5 millones")
-                    {"millones", "millones de"}};
+                    {"millones", "millones de"},
+                    // and the larger scale words, the thousands of millions and the billions (10^12)
+                    {"mil millones de", "mil millones de"}, {"mil millones", "mil millones de"},
+                    {"billones de", "billones de"}, {"billones", "billones de"}};
   // Decimals are said as numbers after the comma (RAE: 3,14 "tres coma catorce").
   L.decimal_as_number = true;
   L.months = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto", "septiembre",
@@ -680,16 +1015,6 @@ Lang spanish() {
         L.ordinals.emplace_back(d + dot + "er", ordinal(n, true));
         L.ordinals.emplace_back(d + dot + "\u1D49\u02B3", ordinal(n, true));
       }
-    }
-  }
-  // Past a thousand, those up to 2100 and the round hundreds up to ten thousand ("1700.º",
-  // "4000.ª" cuatromilésima).
-  for (long n = 1000; n <= 10000; ++n) {
-    if (n > 2100 && n % 100 != 0) continue;
-    const std::string d = std::to_string(n), m = ordinal(n, false);
-    for (const char *dot : {".", ""}) {
-      L.ordinals.emplace_back(d + dot + "\u00BA", m);
-      L.ordinals.emplace_back(d + dot + "\u00AA", agree(m, true, false));
     }
   }
   // The ordinal's last letters as chats and the Americas write them ("1ro" primero, "2do"
@@ -747,8 +1072,9 @@ Lang spanish() {
   // "9:00-14:00" nueve a catorce, a score "2-1" dos a uno).
   L.range_word = "a";
   L.phone_plus = "más";
-  // The groups are said one after the other, as written, with no mark put between them.
-  L.phone_gap = " ";
+  // The groups are said apart by commas, so that a voice pauses between them as a number is
+  // dictated (the default `Lang::phone_gap`).
+  L.phone_code_number = true;
   L.phone_first = "6789";
   L.phone_shapes = {{3, 3, 3}, {3, 2, 2, 2}, {2, 3, 2, 2}};
   L.clock_suffix = "h";
@@ -887,70 +1213,20 @@ Lang spanish() {
       }
     }
   }
+  // The signs of a sum written apart between its numbers ("2 + 2 = 4" dos más dos es igual a
+  // cuatro).
+  L.whitelist.emplace_back("+", "más");
+  L.whitelist.emplace_back("=", "es igual a");
   // Counts of times as chats write them ("3x semana" tres veces semana; "1x" una vez).
   for (long n = 1; n <= 20; ++n)
     L.whitelist.emplace_back(std::to_string(n) + "x", n == 1 ? std::string("una vez") : feminine(n) + " veces");
-  L.plain_units = {{"mm", {"milímetro", "milímetros"}}, {"cm", {"centímetro", "centímetros"}},
-                   {"m", {"metro", "metros"}},         {"km", {"kilómetro", "kilómetros"}},
-                   {"g", {"gramo", "gramos"}},         {"kg", {"kilogramo", "kilogramos"}},
-                   {"l", {"litro", "litros"}},         {"ml", {"mililitro", "mililitros"}},
-                   {"km/h", {"kilómetro por hora", "kilómetros por hora"}},
-                   {"%", {"por ciento", "por ciento"}},
-                   {"°C", {"grado celsius", "grados celsius"}}, {"°", {"grado", "grados"}},
-                   {"m²", {"metro cuadrado", "metros cuadrados"}},
-                   {"km²", {"kilómetro cuadrado", "kilómetros cuadrados"}},
-                   {"m³", {"metro cúbico", "metros cúbicos"}}, {"h", {"hora", "horas"}},
-                   {"min", {"minuto", "minutos"}}, {"s", {"segundo", "segundos"}}, {"t", {"tonelada", "toneladas"}},
-                   {"kWh", {"kilovatio hora", "kilovatios hora"}}, {"kW", {"kilovatio", "kilovatios"}},
-                   {"W", {"vatio", "vatios"}}, {"MB", {"megabyte", "megabytes"}}, {"GB", {"gigabyte", "gigabytes"}},
-                   // More of the units of the Sistema Internacional people type, cents and prices per unit.
-                   {"mg", {"miligramo", "miligramos"}}, {"dl", {"decilitro", "decilitros"}},
-                   {"cl", {"centilitro", "centilitros"}}, {"ha", {"hectárea", "hectáreas"}},
-                   {"cm²", {"centímetro cuadrado", "centímetros cuadrados"}},
-                   {"cm³", {"centímetro cúbico", "centímetros cúbicos"}},
-                   {"m/s", {"metro por segundo", "metros por segundo"}}, {"°F", {"grado fahrenheit", "grados fahrenheit"}},
-                   {"V", {"voltio", "voltios"}}, {"Hz", {"hercio", "hercios"}}, {"kHz", {"kilohercio", "kilohercios"}},
-                   {"MHz", {"megahercio", "megahercios"}}, {"GHz", {"gigahercio", "gigahercios"}},
-                   {"kB", {"kilobyte", "kilobytes"}}, {"TB", {"terabyte", "terabytes"}},
-                   {"Mb/s", {"megabit por segundo", "megabits por segundo"}},
-                   {"Mbps", {"megabit por segundo", "megabits por segundo"}}, {"dB", {"decibelio", "decibelios"}},
-                   {"kcal", {"kilocaloría", "kilocalorías"}}, {"min.", {"minuto", "minutos"}},
-                   {"seg.", {"segundo", "segundos"}}, {"cts.", {"céntimo", "céntimos"}},
-                   {"cént.", {"céntimo", "céntimos"}}, {"hab.", {"habitante", "habitantes"}},
-                   {"uds.", {"unidad", "unidades"}}, {"€/kg", {"euro el kilo", "euros el kilo"}},
-                   {"€/mes", {"euro al mes", "euros al mes"}}, {"€/h", {"euro la hora", "euros la hora"}},
-                   {"€/l", {"euro el litro", "euros el litro"}}, {"€/m²", {"euro el metro cuadrado", "euros el metro cuadrado"}},
-                   // The degree written with the ordinal indicator, as keyboards in Spain give it ("25 ºC").
-                   {"\u00BAC", {"grado celsius", "grados celsius"}}, {"\u00BA C", {"grado celsius", "grados celsius"}},
-                   {"° C", {"grado celsius", "grados celsius"}},
-                   {"mm²", {"milímetro cuadrado", "milímetros cuadrados"}}, {"dm", {"decímetro", "decímetros"}},
-                   {"CV", {"caballo de vapor", "caballos de vapor"}}, {"A", {"amperio", "amperios"}},
-                   {"mAh", {"miliamperio hora", "miliamperios hora"}}, {"MW", {"megavatio", "megavatios"}},
-                   {"Wh", {"vatio hora", "vatios hora"}}, {"hPa", {"hectopascal", "hectopascales"}},
-                   {"km/l", {"kilómetro por litro", "kilómetros por litro"}},
-                   {"l/100 km", {"litro a los cien kilómetros", "litros a los cien kilómetros"}},
-                   // Speeds in miles and kilometres, temperatures in the other scales, rates per
-                   // second, and the imperial units.
-                   {"mph", {"milla por hora", "millas por hora"}}, {"kph", {"kilómetro por hora", "kilómetros por hora"}},
-                   {"mi", {"milla", "millas"}}, {"ft", {"pie", "pies"}}, {"in", {"pulgada", "pulgadas"}},
-                   {"yd", {"yarda", "yardas"}}, {"lb", {"libra", "libras"}}, {"oz", {"onza", "onzas"}},
-                   {"gal", {"galón", "galones"}}, {"K", {"kelvin", "kelvin"}},
-                   {"°c", {"grado centígrado", "grados centígrados"}}, {"° c", {"grado centígrado", "grados centígrados"}},
-                   {"°k", {"kelvin", "kelvin"}}, {"° k", {"kelvin", "kelvin"}}, {"°K", {"kelvin", "kelvin"}},
-                   {"°f", {"grado fahrenheit", "grados fahrenheit"}}, {"° F", {"grado fahrenheit", "grados fahrenheit"}},
-                   {"m/s²", {"metro por segundo al cuadrado", "metros por segundo al cuadrado"}},
-                   {"km/s", {"kilómetro por segundo", "kilómetros por segundo"}},
-                   {"l/s", {"litro por segundo", "litros por segundo"}}, {"m³/s", {"metro cúbico por segundo", "metros cúbicos por segundo"}},
-                   {"kb/s", {"kilobit por segundo", "kilobits por segundo"}}, {"MB/s", {"megabyte por segundo", "megabytes por segundo"}},
-                   {"µm", {"micrómetro", "micrómetros"}}, {"μm", {"micrómetro", "micrómetros"}}, {"nm", {"nanómetro", "nanómetros"}},
-                   {"mV", {"milivoltio", "milivoltios"}}, {"kV", {"kilovoltio", "kilovoltios"}}, {"mA", {"miliamperio", "miliamperios"}},
-                   {"ms", {"milisegundo", "milisegundos"}}, {"mm/h", {"milímetro por hora", "milímetros por hora"}}};
-  // The feminine units take "una" (una hora, una tonelada, una hectárea, setecientas millas).
-  L.feminine_units = {"h", "t", "ha", "kcal", "uds.", "mph", "mi", "in", "yd", "lb", "oz"};
+  L.plain_units = units();
+  L.feminine_units = feminine_units();
   L.one_feminine = "una";
   // and "veintiuna", "doscientas", "trescientas una" (RAE: "21 h" veintiuna horas).
   for (long n = 2; n < 1000; ++n)
     if (feminine(n) != before_noun(n)) L.feminine_counts.emplace_back(std::to_string(n), feminine(n));
+  L.feminine_cardinal = feminine_count;
   // A month and a year in digits ("03/2024": marzo de dos mil veinticuatro).
   for (auto &form : month_year_written({"/"}, [&L](int y, int m) {
          return L.months[static_cast<size_t>(m - 1)] + " de " + L.year(y);

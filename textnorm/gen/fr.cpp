@@ -123,6 +123,92 @@ std::vector<std::pair<std::string, std::pair<std::string, std::string>>> units()
 std::string day_word(int d) { return d == 1 ? std::string("premier") : cardinal(d); }
 // A count before a feminine noun ends in "une" (Grevisse: vingt et une personnes, une
 // semaine, quatre-vingt-une pages).
+// Ordinals from a thousand to below a thousand millions (Grevisse: only the last word takes
+// "-ième": "3705e" trois mille sept cent cinquième, "1001e" mille unième, "2000e" deux
+// millième, "3 000 000e" trois millionième), the groups of three apart by a space or not,
+// with "e", "ème" or "ᵉ", the plural with "es", "èmes".
+F big_ordinals() {
+  const auto pad3 = [](long n) { return std::string(n < 10 ? "00" : n < 100 ? "0" : "") + std::to_string(n); };
+  const auto million_ord = [](long m) { return (m == 1 ? std::string() : cardinal(m) + " ") + "millionième"; };
+  std::vector<std::pair<std::string, std::string>> m_card, m_ord, t_card, t_card3, t_ord, t_ord3, r_ord;
+  for (long g = 1; g < 1000; ++g) {
+    m_card.emplace_back(std::to_string(g), cardinal(g * 1000000) + " ");
+    m_ord.emplace_back(std::to_string(g), million_ord(g));
+    t_card.emplace_back(std::to_string(g), cardinal(g * 1000) + " ");
+    t_card3.emplace_back(pad3(g), cardinal(g * 1000) + " ");
+    t_ord.emplace_back(std::to_string(g), ordinal(g * 1000));
+    t_ord3.emplace_back(pad3(g), ordinal(g * 1000));
+    r_ord.emplace_back(pad3(g), ordinal(g));
+  }
+  const F sep = opt(uni(std::vector<F>{del(" "), del("\u00A0"), del("\u202F")}));
+  const F zeros = del("000");
+  const F thousands_on = uni(std::vector<F>{cat(table(t_card3), sep, table(r_ord)), cat(table(t_ord3), sep, zeros),
+                                            cat(zeros, sep, table(r_ord))});
+  const F number = uni(std::vector<F>{cat(table(t_card), sep, table(r_ord)), cat(table(t_ord), sep, zeros),
+                                      cat(table(m_card), sep, thousands_on),
+                                      cat(table(m_ord), sep, zeros, sep, zeros)});
+  const F one = uni(std::vector<F>{del("e"), del("\u00E8me"), del("\u1D49")});
+  const F many = cat(uni(del("es"), del("\u00E8mes")), ins("s"));
+  return optimize(cat(number, uni(one, many)));
+}
+// A fraction before a unit is a part of one unit, said with "de" ("d'" before a vowel) and the
+// unit in the singular ("3/4 h" trois quarts d'heure, "1/3 l" un tiers de litre); a half is
+// "demi-" joined to it ("1/2 h" une demi-heure, "1/2 kg" un demi-kilogramme); after a whole
+// number the unit comes first and the part after "et", a half agreeing with the unit, a
+// quarter without its "un" ("2 1/2 kg" deux kilogrammes et demi, "1 1/2 h" une heure et
+// demie, "3 1/4 h" trois heures et quart).
+F part_of_unit(const Kit &k) {
+  const std::vector<std::string> fem = {"h", "min", "mn", "s", "sec", "t", "kcal", "cal"};
+  const auto part = [](long n, long d) {
+    const std::string one = d == 3 ? "tiers" : d == 4 ? "quart" : ordinal(d);
+    return cardinal(n) + " " + (n == 1 ? one : d == 3 ? one : one + "s");
+  };
+  std::vector<std::pair<std::string, std::string>> parts, of_m, of_f, one_m, one_f, many_m, many_f, demi_m, demi_f,
+      wholes_m, wholes_f, after;
+  for (long d = 3; d <= 10; ++d)
+    for (long n = 1; n < d; ++n) {
+      parts.emplace_back(std::to_string(n) + "/" + std::to_string(d), part(n, d));
+      after.emplace_back(" " + std::to_string(n) + "/" + std::to_string(d), n == 1 && d == 4 ? "quart" : part(n, d));
+    }
+  for (const auto &[w, names] : units()) {
+    if (w == "%" || w.find("\u20AC") != std::string::npos || w.find("\u00B0") != std::string::npos) continue;
+    const bool f = std::find(fem.begin(), fem.end(), w) != fem.end();
+    const char c = names.first[0];
+    const bool vowel = std::string("aeiouh").find(c) != std::string::npos || names.first.rfind("\u00E9", 0) == 0;
+    (f ? of_f : of_m).emplace_back(w, (vowel ? "d'" : "de ") + names.first);
+    (f ? demi_f : demi_m).emplace_back(w, "demi-" + names.first);
+    (f ? one_f : one_m).emplace_back(w, names.first);
+    (f ? many_f : many_m).emplace_back(w, names.second);
+  }
+  for (long n = 2; n < 100; ++n) {
+    wholes_m.emplace_back(std::to_string(n), cardinal(n));
+    wholes_f.emplace_back(std::to_string(n), feminine(n));
+  }
+  // (a whole number and a fraction before a unit: the unit said between them, one table of
+  // each fraction and unit)
+  std::vector<std::pair<std::string, std::string>> mixed_m, mixed_f, mixed_one_m, mixed_one_f;
+  for (const auto &[f, said] : after)
+    for (const char *sep : {" ", ""})
+      for (const auto &[w, names] : units()) {
+        if (w == "%" || w.find("\u20AC") != std::string::npos || w.find("\u00B0") != std::string::npos) continue;
+        const bool is_f = std::find(fem.begin(), fem.end(), w) != fem.end();
+        (is_f ? mixed_f : mixed_m).emplace_back(f + sep + w, " " + names.second + " et " + said);
+        (is_f ? mixed_one_f : mixed_one_m).emplace_back(f + sep + w, " " + names.first + " et " + said);
+      }
+  const F space = uni(del(" "), del("\u00A0")), gap = cat(opt(space), ins(" "));
+  const F half = uni(std::vector<F>{del("1/2"), del("\u00BD")}), and_half = cat(opt(space), half);
+  const F of = uni(table(of_m), table(of_f));
+  return k.said(optimize(uni(std::vector<F>{
+      cat(table(parts), gap, of),
+      cat(half, gap, uni(cat(ins("un "), table(demi_m)), cat(ins("une "), table(demi_f)))),
+      cat(del("1"), and_half, gap, uni(cat(ins("un "), table(one_m), ins(" et demi")),
+                                        cat(ins("une "), table(one_f), ins(" et demie")))),
+      cat(table(wholes_m), and_half, gap, table(many_m), ins(" et demi")),
+      cat(table(wholes_f), and_half, gap, table(many_f), ins(" et demie")),
+      cat(table(wholes_m), table(mixed_m)), cat(table(wholes_f), table(mixed_f)),
+      cat(cross("1", "un"), table(mixed_one_m)), cat(cross("1", "une"), table(mixed_one_f)),
+  })));
+}
 F context(const Kit &k) {
   const F article = k.name(uni(std::vector<F>{acc("le"), acc("Le"), acc("du"), acc("Du"), acc("au"), acc("Au")}));
   std::vector<std::pair<std::string, std::string>> fem;
@@ -244,7 +330,17 @@ F context(const Kit &k) {
   // "1°" premier), the reading the library keeps; a temperature keeps its scale ("25 °C").
   std::vector<std::pair<std::string, std::string>> degree_ordinals{{"1\u00B0", "premier"}};
   for (long n = 2; n <= 100; ++n) degree_ordinals.emplace_back(std::to_string(n) + "\u00B0", ordinal(n));
+  // A decade written in digits with an "s" after "les" or "des" is said as the French say
+  // it ("les 70s" les années soixante-dix, "des 1980s" des années quatre-vingt), never seconds.
+  std::vector<std::pair<std::string, std::string>> decades;
+  for (long n = 20; n <= 90; n += 10)
+    for (const std::string &w : {std::to_string(n) + "s", std::to_string(n) + "'s", std::to_string(1900 + n) + "s"})
+      decades.emplace_back(w, "années " + (n == 80 ? std::string("quatre-vingt") : cardinal(n)));  // (invariable)
+  const F decade_article = k.name(uni(std::vector<F>{acc("les"), acc("Les"), acc("des"), acc("Des")}));
   return uni(std::vector<F>{cat(eps(-0.3f), saint, k.punct),
+                            cat(eps(-0.3f), part_of_unit(k), k.punct),
+                            cat(eps(-0.3f), decade_article, k.sep, k.said(table(decades)), k.punct),
+                            cat(k.ordinal(big_ordinals()), k.punct),
                             cat(eps(-0.3f), k.said(table(degree_ordinals)), k.punct),
                             cat(eps(-0.4f), les, k.sep, k.said(day_list), k.sep, k.name(uni(month_words)), k.punct),
                             cat(eps(-0.3f), k.said(table(dotted_dm)), k.punct),
@@ -467,18 +563,10 @@ Lang french() {
     }
     for (const char *suf : {"e", "ème", "\u1D49"}) L.ordinals.emplace_back(roman + suf, ordinal(n));
   }
-  // Past a thousand, those up to 2100 and the round hundreds ("1789e", "3700e" trois mille
-  // sept centième), and the round millions and thousand millions, also with the spaces of
-  // their thousands ("2 000 000 000e" deux milliardième).
-  for (long n = 1001; n <= 10000; ++n) {
-    if (n % 1000 == 0 || (n > 2100 && n % 100 != 0)) continue;
-    const std::string d = std::to_string(n), spaced = std::to_string(n / 1000) + " " + d.substr(d.size() - 3);
-    for (const char *suf : {"e", "ème", "\u1D49"})
-      for (const std::string &w : {d, spaced}) L.ordinals.emplace_back(w + suf, ordinal(n));
-  }
+  // The round thousand millions ("2 000 000 000e" deux milliardième; below them the machine of
+  // `big_ordinals`).
   for (long m = 1; m <= 10; ++m)
-    for (const auto &[zeros, word] : {std::pair<const char *, const char *>{" 000 000", "millionième"},
-                                      std::pair<const char *, const char *>{" 000 000 000", "milliardième"}}) {
+    for (const auto &[zeros, word] : {std::pair<const char *, const char *>{" 000 000 000", "milliardième"}}) {
       const std::string said = m == 1 ? std::string(word) : cardinal(m) + " " + word;
       std::string plain = std::string(zeros);
       plain.erase(std::remove(plain.begin(), plain.end(), ' '), plain.end());
@@ -487,14 +575,6 @@ Lang french() {
         L.ordinals.emplace_back(std::to_string(m) + plain + suf, said);
       }
     }
-  // The round thousands, also with the space of their thousands ("1000e" millième, "2 000e"
-  // deux millième, "l'an 2000": the ordinal of the year 2000 is "deux millième").
-  for (long n = 1000; n <= 10000; n += 1000) {
-    const std::string o = n == 1000 ? std::string("millième") : cardinal(n / 1000) + " millième";
-    const std::string d = std::to_string(n), spaced = std::to_string(n / 1000) + "\u00A0000";
-    for (const char *suf : {"e", "ème", "\u1D49"})
-      for (const std::string &w : {d, std::to_string(n / 1000) + " 000", spaced}) L.ordinals.emplace_back(w + suf, o);
-  }
   for (const char *w : {"I\u02B3\u1D49"}) L.ordinals.emplace_back(w, "première");
 
   // The first also as it is often typed ("1ème", "1e"), and "second" with its raised letters.

@@ -374,6 +374,20 @@ F noun_num_or(const Lang &L, const F &num) {
   return made.emplace(L.code, number(N, 1000, true)).first->second;
 }
 
+// The counts before a feminine noun where they differ from the masculine (`Lang::feminine_counts`),
+// and from a thousand up the whole number machine in the feminine (`Lang::feminine_cardinal`).
+F feminine_counts_of(const Lang &L) {
+  F below = table(L.feminine_counts);
+  if (!L.feminine_cardinal) return below;
+  static std::map<std::string, F> made;  // one machine per language
+  auto it = made.find(L.code);
+  if (it != made.end()) return it->second;
+  Lang N = L;
+  N.cardinal = L.feminine_cardinal;
+  N.billions = false;  // (below a thousand millions: each feminine currency holds a copy)
+  return made.emplace(L.code, optimize(uni(below, number(N, 0, true)))).first->second;
+}
+
 // Classify pieces: a text field whose value is produced by `value`.
 F cf(const std::string &name, const F &value) { return cat(ins(name + ": \""), value, ins("\" ")); }
 F cls(const std::string &name, const F &body, float w) {
@@ -592,7 +606,7 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
   const bool shared_after = L.code != "en";
   // A feminine currency after the amount takes the feminine count where it differs (es "21
   // libras": veintiuna libras, "200 coronas" doscientas coronas).
-  const F int_many_f = L.feminine_counts.empty() ? F() : cf("integer_part", cat(neg, table(L.feminine_counts)));
+  const F int_many_f = L.feminine_counts.empty() ? F() : cf("integer_part", cat(neg, feminine_counts_of(L)));
   std::vector<F> after_one, after_one_f, after_many, after_many_f;
   for (size_t i = 0; i < groups.size(); ++i) {
     const Currency &c = *groups[i].first;
@@ -919,11 +933,9 @@ void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
     // ISO 8601 ("2024-05-03"): the fields as read, without an order marker; the verbalizer
     // takes such a token only with the day first.
     const F of = L.date_of.empty() ? eps() : ins(L.date_of + " ");
-    std::vector<std::pair<std::string, std::string>> months2, days_two;
-    for (int m = 1; m <= 12; ++m) months2.emplace_back(pad(m, 2), L.months[static_cast<size_t>(m - 1)]);
-    for (int d = 1; d <= 31; ++d) days_two.emplace_back(pad(d, 2), L.day(d));
-    shapes.push_back(cat(cf("year", cat(of, year)), del("-"), cf("month", cat(of, table(months2))), del("-"),
-                         cf("day", table(days_two))));
+    // (the month and day also without their zero, "2011-4-9")
+    shapes.push_back(cat(cf("year", cat(of, year)), del("-"), cf("month", cat(of, month_num)), del("-"),
+                         cf("day", day2)));
   }
   if (L.name_mdy) {
     // "Jan 5, 2024", "January 5th 2024": the comma is kept in the year field.
@@ -1054,7 +1066,7 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
     if (!one_f.empty())
       meas = uni(meas, weighted(cat(cf("integer", cross("1", L.one_feminine)), gap, cf("units", uni(one_f))), -0.1f));
     if (!L.feminine_counts.empty() && !many_f.empty())
-      meas = uni(meas, weighted(cat(cf("integer", cat(neg, table(L.feminine_counts))), gap, cf("units", uni(many_f))),
+      meas = uni(meas, weighted(cat(cf("integer", cat(neg, feminine_counts_of(L))), gap, cf("units", uni(many_f))),
                                 -0.1f));
     if (L.decimal_singular_below_two) {
       const F below_two = uni(cross("0", L.cardinal(0)), cross("1", L.cardinal(1)));
@@ -1267,9 +1279,11 @@ void add_phone(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   const F plus_sign = cat(del("+"), ins(L.phone_plus + " "));
   // The country code after "+", in brackets with its "+", or after the international 00
   // ("0043 1 234 56 78": null null vier drei, eins, ...).
-  const F code = uni(std::vector<F>{cat(plus_sign, digits(1, 3)),
-                                    cat(del("(+"), ins(L.phone_plus + " "), digits(1, 3), del(")")),
-                                    cat(cross("00", L.digits[0] + " " + L.digits[0]), ins(" "), digits(1, 3))});
+  std::vector<std::pair<std::string, std::string>> code_numbers;
+  for (long c = 1; c < 1000 && L.phone_code_number; ++c) code_numbers.emplace_back(std::to_string(c), L.cardinal(c));
+  const F cc = L.phone_code_number ? table(code_numbers) : digits(1, 3);
+  const F code = uni(std::vector<F>{cat(plus_sign, cc), cat(del("(+"), ins(L.phone_plus + " "), cc, del(")")),
+                                    cat(cross("00", L.digits[0] + " " + L.digits[0]), ins(" "), cc)});
   const F country = cat(code, uni(del(" "), del("-")), trunk, ins(L.phone_gap));
   const F area = cat(cross("0", L.digits[0]), ins(" "), digits(1, 5));
   const F local = uni(area, cat(del("("), area, del(")")));

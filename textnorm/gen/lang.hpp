@@ -189,6 +189,11 @@ struct Lang {
   // Counts before a feminine unit where they differ from the form before a masculine one
   // (es "21 h" veintiuna horas, "200 t" doscientas toneladas; fr "21 h" vingt et une heures).
   std::vector<std::pair<std::string, std::string>> feminine_counts;
+  // The words of a count of a thousand and more before a feminine noun, where its hundreds and
+  // ones agree on both sides of "mil" (es "200.000 libras" doscientas mil libras, "1.021 t" mil
+  // veintiuna toneladas; the millions stay masculine: "300.000.021" trescientos millones
+  // veintiuna); empty: only the counts below a thousand in feminine_counts agree.
+  std::function<std::string(long)> feminine_cardinal;
   // A decimal amount below two takes the unit in the singular (fr "1,5 kg" un virgule cinq
   // kilogramme, "0,5 l" zéro virgule cinq litre: the plural begins at two).
   bool decimal_singular_below_two = false;
@@ -246,6 +251,9 @@ struct Lang {
   // What is written between the groups of a telephone number read digit by digit (hi " ":
   // the groups said one after the other, no pause marked).
   std::string phone_gap = ", ";
+  // The country code after "+" or "00" said as the number it is (es "+34" más treinta y cuatro,
+  // as Spain says it); false: digit by digit (de "+49" plus vier neun).
+  bool phone_code_number = false;
   // ja, zh: the digits as a telephone number says them (zh one 幺) and the word or mark
   // between its groups (ja "の"); empty: no telephone numbers read.
   std::vector<std::string> phone_digits;

@@ -319,7 +319,7 @@ TEST_GROUP(pipeline) {
       {"en", "I have 5 apples.", "I have five apples."},
       {"en", "Hello , world !", "Hello , world !"},
       // A decimal comma the money class read is not the comma the telephone class wrote.
-      {"de", "Das kostet 12,50 \u20AC unter 030 1234567.", "Das kostet zwölf euro fünfzig cent unter null drei null eins zwei drei vier fünf sechs sieben."},
+      {"de", "Das kostet 12,50 \u20AC unter 030 1234567.", "Das kostet zwölf euro fünfzig cent unter null drei null, eins zwei drei vier fünf sechs sieben."},
       {"de", "Es sind 1,5.2, 3 und 4", "Es sind 1,5.2, drei und vier"},
       {"en", "-5 and 3rd and 2.5 km and 1/2", "minus five and third and two point five kilometers and one half"},
       {"en", "It is 100\u00B0C", "It is one hundred degrees Celsius"},
@@ -356,7 +356,7 @@ TEST_GROUP(pipeline) {
       // Years in hundreds after a word of time, else the number; a score; a trunk 0.
       {"de", "im Jahr 1989 mit 1989 Leuten", "im Jahr neunzehnhundertneunundachtzig mit eintausendneunhundertneunundachtzig Leuten"},
       {"de", "2:1 um 2:10", "zwei zu eins um zwei uhr zehn"},
-      {"de", "+49 (0)30 1234567", "plus vier neun drei null eins zwei drei vier fünf sechs sieben"},
+      {"de", "+49 (0)30 1234567", "plus vier neun, drei null, eins zwei drei vier fünf sechs sieben"},
       {"es", "Cuesta 12,50 \u20AC", "Cuesta doce euros cincuenta céntimos"},
       {"es", "el 3 de mayo de 2024 a las 10:30", "el tres de mayo de dos mil veinticuatro a las diez y media"},
       {"fr", "Il coûte 12,50 \u20AC à 14:30", "Il coûte douze euros cinquante centimes à quatorze heures trente"},
@@ -554,8 +554,8 @@ TEST_GROUP(pipeline) {
       {"ja", "2.5kg", "二点五キログラム"},
       // Telephone numbers outside English: digit by digit, groups apart; a number written
       // with a space between its groups of three is no telephone number but one number.
-      {"de", "+49 30 1234567", "plus vier neun drei null eins zwei drei vier fünf sechs sieben"},
-      {"de", "Ruf 0171-2345678 an.", "Ruf null eins sieben eins zwei drei vier fünf sechs sieben acht an."},
+      {"de", "+49 30 1234567", "plus vier neun, drei null, eins zwei drei vier fünf sechs sieben"},
+      {"de", "Ruf 0171-2345678 an.", "Ruf null eins sieben eins, zwei drei vier fünf sechs sieben acht an."},
       {"de", "Es sind 12 345 Leute", "Es sind zwölftausenddreihundertfünfundvierzig Leute"},
       {"hi", "+91 98765 43210", "प्लस नौ एक नौ आठ सात छह पाँच चार तीन दो एक शून्य"},
       {"hi", "\u0966\u0967\u0967 \u0968\u0969\u096A\u096B \u096C\u096D\u096E\u096F",

@@ -457,6 +457,10 @@ for lang, units in UNITS.items():
         named = icu.NumberFormatter.withLocale(icu.Locale(lang)).unit(
             icu.MeasureUnit.forIdentifier(unit)).unitWidth(icu.UNumberUnitWidth.FULL_NAME)
         count = spellout(lang, UNIT_COUNTS[lang][gender])
+        if lang == "es" and sym == "%":
+            # (es: "por ciento" is no noun either, its count is said whole: uno por ciento,
+            # veintiuno por ciento, as the news says it)
+            count = spellout(lang, "%spellout-numbering")
         # (de: a compound ending in one before a noun, "101 km", Duden gives both hunderteins and
         # hundertein; left out. Percent is no noun: "ein Prozent" but "einundzwanzig Prozent".)
         nums = [n for n in values(10 ** 6, 40) if n > 0 and not (lang == "de" and n % 100 == 1 and n > 1)]
