@@ -623,6 +623,31 @@ TEST(HealthPage, TheStatRowsNumberCountsUpOnceShown)
     }
 }
 
+// The glow ring's track is its own dark grey under the rose arc, and the arc is drawn only once on.
+TEST(HealthPage, TheGlowRingsTrackAndArc)
+{
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Mivel.HealthArea\nGlowRing { width: 178; height: 178; fraction: 0.72; value: 72 }",
+                      QUrl());
+    std::unique_ptr<QObject> ring(component.create());
+    ASSERT_TRUE(ring) << component.errorString().toStdString();
+    QObject *track = test::findIn(ring.get(), QStringLiteral("track"));
+    ASSERT_NE(track, nullptr);
+    QStringList strokes;
+    for (QObject *child : track->findChildren<QObject *>())
+        if (child->property("strokeColor").isValid())
+            strokes << child->property("strokeColor").value<QColor>().name();
+    EXPECT_EQ(strokes, QStringList{QStringLiteral("#2b2b30")});
+    QObject *arc = test::findIn(ring.get(), QStringLiteral("arc"));
+    ASSERT_NE(arc, nullptr);
+    EXPECT_FALSE(arc->property("visible").toBool()) << "no arc before it is shown";
+    ring->setProperty("shown", true);
+    EXPECT_TRUE(test::waitUntil([&] { return ring->property("drawn").toDouble() > 0.71; }));
+    EXPECT_EQ(test::findIn(ring.get(), QStringLiteral("ringValue"))->property("text").toString(), QStringLiteral("72"));
+}
+
 // A marker's key as focus opens the blood work with that row open; a chip asks for its marker.
 TEST(HealthPage, AMarkersKeyOpensItsRowOnTheBloodWork)
 {
