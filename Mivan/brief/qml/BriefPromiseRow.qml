@@ -149,6 +149,7 @@ Item {
                         maximumLineCount: root.open ? 3 : 1
                         elide: Text.ElideRight
                         Layout.fillWidth: true
+                        CutTip {}
                     }
                     Text {
                         objectName: "sourceLine"
@@ -160,6 +161,7 @@ Item {
                         maximumLineCount: 1
                         elide: Text.ElideRight
                         Layout.fillWidth: true
+                        CutTip {}
                     }
                     // A verdict that couldn't be saved: the row stays and says why.
                     Text {
