@@ -648,6 +648,32 @@ TEST(HealthPage, TheGlowRingsTrackAndArc)
     EXPECT_EQ(test::findIn(ring.get(), QStringLiteral("ringValue"))->property("text").toString(), QStringLiteral("72"));
 }
 
+// The strain bar: yesterday's strain in its teal over the track, the suggested band in a deeper
+// teal at a quarter.
+TEST(HealthPage, TheStrainBarsColours)
+{
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Mivel.HealthArea\nStatRow { width: 1100 }", QUrl());
+    std::unique_ptr<QObject> row(component.create());
+    ASSERT_TRUE(row) << component.errorString().toStdString();
+    row->setProperty("row", QVariantMap{{QStringLiteral("figure"), 72.0},
+                                        {QStringLiteral("strain"), QVariantMap{{QStringLiteral("hasValue"), true},
+                                                                               {QStringLiteral("text"), QStringLiteral("12.4")},
+                                                                               {QStringLiteral("valueFraction"), 0.59},
+                                                                               {QStringLiteral("lowFraction"), 10.0 / 21},
+                                                                               {QStringLiteral("highFraction"), 14.0 / 21}}}});
+    QObject *fill = test::findIn(row.get(), QStringLiteral("strainFill"));
+    QObject *band = test::findIn(row.get(), QStringLiteral("strainBand"));
+    ASSERT_NE(fill, nullptr);
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(fill->property("color").value<QColor>().name(), QStringLiteral("#14b8a6"));
+    const QColor b = band->property("color").value<QColor>();
+    EXPECT_EQ(b.name(), QStringLiteral("#0d9488"));
+    EXPECT_NEAR(b.alphaF(), 0.25, 0.01);
+}
+
 // A marker's key as focus opens the blood work with that row open; a chip asks for its marker.
 TEST(HealthPage, AMarkersKeyOpensItsRowOnTheBloodWork)
 {
