@@ -6,7 +6,8 @@ import Mivel.Ui
 // 0.07 s after the block before it (`index`). Under Design.still it stands in place from the
 // first frame, whatever `shown` is. The blur is drawn only where the renderer draws shader
 // effects, and only while it is above nothing (the block is a layer just for its entrance); the
-// software renderer draws the rest of the entrance without it.
+// software renderer draws the rest of the entrance without it. A page with an entrance of its
+// own sets the blur, the scale before arriving, the spring's damping and the delay per place.
 Item {
     id: root
 
@@ -15,10 +16,15 @@ Item {
     default property alias content: holder.data
     readonly property bool still: Design.still
     readonly property bool arrived: shown || still
-    readonly property var spring: Motion.spring(0.6, 0.84)
+    property real blurRadius: 6
+    property real smaller: 0.97
+    property real damping: 0.84
+    property real step: 0.07 // seconds of delay per place
+    readonly property var spring: Motion.spring(0.6, damping)
+    readonly property int wait: Math.round(index * step * 1000)
     property real lift: arrived ? 0 : 18
-    property real grow: arrived ? 1 : 0.97
-    property real blur: arrived ? 0 : 6
+    property real grow: arrived ? 1 : smaller
+    property real blur: arrived ? 0 : blurRadius
 
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
@@ -27,21 +33,21 @@ Item {
     Behavior on opacity {
         enabled: !root.still
         SequentialAnimation {
-            PauseAnimation { duration: root.index * 70 }
+            PauseAnimation { duration: root.wait }
             NumberAnimation { duration: root.spring.duration; easing.type: Easing.OutCubic }
         }
     }
     Behavior on lift {
         enabled: !root.still
         SequentialAnimation {
-            PauseAnimation { duration: root.index * 70 }
+            PauseAnimation { duration: root.wait }
             NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType; easing.overshoot: root.spring.overshoot }
         }
     }
     Behavior on grow {
         enabled: !root.still
         SequentialAnimation {
-            PauseAnimation { duration: root.index * 70 }
+            PauseAnimation { duration: root.wait }
             NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType; easing.overshoot: root.spring.overshoot }
         }
     }
@@ -49,7 +55,7 @@ Item {
     Behavior on blur {
         enabled: !root.still
         SequentialAnimation {
-            PauseAnimation { duration: root.index * 70 }
+            PauseAnimation { duration: root.wait }
             NumberAnimation { duration: root.spring.duration; easing.type: Easing.OutCubic }
         }
     }
