@@ -82,7 +82,7 @@ public:
                                                      const std::shared_ptr<TextRecognizer> &recognizer);
     // The angle in degrees, within ±6, a picture's lines of text are turned by clockwise (a photo
     // taken at an angle): of turns a tenth of a degree apart, the one along which the dark pixels
-    // of a copy at most 800 pixels wide (dark: below the Otsu threshold) fall into the sharpest
+    // of a copy at most 800 pixels wide (dark: at or below the Otsu threshold) fall into the sharpest
     // rows (the greatest sum of squared row counts); 0 for a picture with no dark pixels.
     [[nodiscard]] static double pageLean(const QImage &picture);
     // `picture` turned back by `degrees` about its centre, in grey, the corners it uncovers filled
