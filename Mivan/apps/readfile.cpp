@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace mivel {
@@ -474,6 +476,145 @@ std::optional<QString> readDocumentText(const QString &path, const std::shared_p
 }
 
 } // namespace
+
+double ReadFile::pageLean(const QImage &picture)
+{
+    if (picture.isNull())
+        return 0;
+    QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    if (grey.width() > 800)
+        grey = grey.scaledToWidth(800, Qt::SmoothTransformation);
+    // Otsu's threshold over the grey levels.
+    std::array<qint64, 256> histogram{};
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            ++histogram[row[x]];
+    }
+    const qint64 total = qint64(grey.width()) * grey.height();
+    double sum = 0;
+    for (int i = 0; i < 256; ++i)
+        sum += double(i) * double(histogram[i]);
+    double below = 0;
+    qint64 countBelow = 0;
+    double best = -1;
+    int threshold = 0;
+    for (int t = 0; t < 256; ++t) {
+        countBelow += histogram[t];
+        below += double(t) * double(histogram[t]);
+        const qint64 countAbove = total - countBelow;
+        if (countBelow == 0 || countAbove == 0)
+            continue;
+        const double meanBelow = below / double(countBelow);
+        const double meanAbove = (sum - below) / double(countAbove);
+        const double between = double(countBelow) * double(countAbove) * (meanBelow - meanAbove) * (meanBelow - meanAbove);
+        if (between > best) {
+            best = between;
+            threshold = t;
+        }
+    }
+    QList<QPoint> dark;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            if (row[x] <= threshold)
+                dark << QPoint(x, y);
+    }
+    // A page mostly dark is no page of text on white.
+    if (dark.isEmpty() || dark.size() * 2 > total)
+        return 0;
+    const int margin = grey.width() + 1; // a row index may go this far below 0 at ±6°
+    std::vector<qint64> rows(size_t(grey.height() + 2 * margin), 0);
+    double bestScore = -1;
+    double lean = 0;
+    for (int tenth = -60; tenth <= 60; ++tenth) {
+        const double slope = std::tan(double(tenth) / 10 * M_PI / 180);
+        std::fill(rows.begin(), rows.end(), 0);
+        for (const QPoint &p : std::as_const(dark))
+            ++rows[size_t(std::lround(p.y() - p.x() * slope) + margin)];
+        double score = 0;
+        for (const qint64 r : rows)
+            score += double(r) * double(r);
+        if (score > bestScore) {
+            bestScore = score;
+            lean = double(tenth) / 10;
+        }
+    }
+    return lean;
+}
+
+QImage ReadFile::levelled(const QImage &picture, double degrees)
+{
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    if (grey.isNull() || degrees == 0)
+        return grey;
+    std::array<qint64, 256> histogram{};
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            ++histogram[row[x]];
+    }
+    const qint64 half = qint64(grey.width()) * grey.height() / 2;
+    int median = 0;
+    for (qint64 seen = 0; median < 255 && (seen += histogram[median]) <= half;)
+        ++median;
+    QImage out(grey.size(), QImage::Format_RGB32);
+    out.fill(QColor(median, median, median));
+    {
+        QPainter painter(&out);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(grey.width() / 2.0, grey.height() / 2.0);
+        painter.rotate(-degrees);
+        painter.translate(-grey.width() / 2.0, -grey.height() / 2.0);
+        painter.drawImage(0, 0, grey);
+    }
+    return out.convertToFormat(QImage::Format_Grayscale8);
+}
+
+QImage ReadFile::smoothed(const QImage &picture)
+{
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    if (grey.isNull())
+        return grey;
+    const int w = grey.width();
+    const int h = grey.height();
+    QImage across(grey.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
+        const uchar *in = grey.constScanLine(y);
+        uchar *out = across.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            out[x] = uchar((in[std::max(x - 1, 0)] + 2 * in[x] + in[std::min(x + 1, w - 1)] + 2) / 4);
+    }
+    QImage out(grey.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
+        const uchar *up = across.constScanLine(std::max(y - 1, 0));
+        const uchar *mid = across.constScanLine(y);
+        const uchar *down = across.constScanLine(std::min(y + 1, h - 1));
+        uchar *row = out.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            row[x] = uchar((up[x] + 2 * mid[x] + down[x] + 2) / 4);
+    }
+    return out;
+}
+
+QString ReadFile::preparedPictureText(const QString &path, Preparation preparation,
+                                      const std::shared_ptr<TextRecognizer> &recognizer)
+{
+    const QFileInfo info(path);
+    const QString extension = info.suffix().toLower();
+    if (!recognizer || !info.isFile() || !isImageKind(extension) || info.size() > kLargestPicture)
+        return {};
+    const QImage picture = loadDocumentPicture(path, extension);
+    if (picture.isNull())
+        return {};
+    QImage prepared = levelled(picture, pageLean(picture));
+    if (preparation == Preparation::LevelAndSmooth)
+        prepared = smoothed(prepared);
+    // The picture's own resolution stays with it (the recognizer reads it).
+    prepared.setDotsPerMeterX(picture.dotsPerMeterX());
+    prepared.setDotsPerMeterY(picture.dotsPerMeterY());
+    return recognizedRows(recognizer, prepared);
+}
 
 QCoro::Task<std::optional<QString>> ReadFile::documentText(QString path, std::shared_ptr<TextRecognizer> recognizer)
 {

@@ -72,6 +72,25 @@ public:
     // by line feeds.
     [[nodiscard]] static QString rowText(const QList<RecognizedLine> &pieces);
 
+    // How a picture is made ready before it is recognised again, for a reader that can tell a
+    // misread row from a read one (a photographed lab report): turned level (pageLean), or turned
+    // level and smoothed (smoothed), which keeps a decimal point that the sensor's noise breaks up.
+    enum class Preparation { Level, LevelAndSmooth };
+    // The rows (rowText) recognised in the picture at `path` once prepared so; empty when it isn't
+    // a picture that opens or no text is recognised. Blocking: call it off the main thread.
+    [[nodiscard]] static QString preparedPictureText(const QString &path, Preparation preparation,
+                                                     const std::shared_ptr<TextRecognizer> &recognizer);
+    // The angle in degrees, within ±6, a picture's lines of text are turned by clockwise (a photo
+    // taken at an angle): of turns a tenth of a degree apart, the one along which the dark pixels
+    // of a copy at most 800 pixels wide (dark: at or below the Otsu threshold) fall into the sharpest
+    // rows (the greatest sum of squared row counts); 0 for a picture with no dark pixels.
+    [[nodiscard]] static double pageLean(const QImage &picture);
+    // `picture` turned back by `degrees` about its centre, in grey, the corners it uncovers filled
+    // with its median grey.
+    [[nodiscard]] static QImage levelled(const QImage &picture, double degrees);
+    // `picture` in grey, each pixel the weighted mean of its 3 × 3 neighbourhood (1 2 1 by 1 2 1).
+    [[nodiscard]] static QImage smoothed(const QImage &picture);
+
     // Why a reader that never asks won't read `path` (a secret place, compared by real path), or
     // none.
     [[nodiscard]] static std::optional<QString> secretReason(const QString &path, const QString &home);

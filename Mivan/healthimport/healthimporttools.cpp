@@ -95,13 +95,42 @@ const QStringList &reportKinds()
 }
 
 // The rows of a report's text read from `file`: a picture's (recognised text) only those it can
-// stand behind.
-QList<LabReport::Parsed> reportRows(const QString &text, const QString &file)
+// stand behind. When a picture's rows miss a test its lines name (a row misread), the picture is
+// recognised again turned level, then turned level and smoothed, until none is missed; a test's
+// row is kept when the readings that read it agree on it. Blocking (it may recognise the picture
+// again): run it off the main thread.
+QList<LabReport::Parsed> reportRows(const QString &text, const QString &file,
+                                    const std::shared_ptr<TextRecognizer> &recognizer)
 {
     const QString kind = QFileInfo(file).suffix().toLower();
-    if (kind != QLatin1String("pdf") && reportKinds().contains(kind))
-        return LabReport::recognisedRows(LabReport::parse(LabReport::pictureText(text)));
-    return LabReport::parse(text);
+    if (kind == QLatin1String("pdf") || !reportKinds().contains(kind))
+        return LabReport::parse(text);
+    const auto rowsOf = [](const QString &read) {
+        return LabReport::recognisedRows(LabReport::parse(LabReport::pictureText(read)));
+    };
+    QList<QList<LabReport::Parsed>> readings{rowsOf(text)};
+    QList<LabReport::Parsed> rows = readings.front();
+    QSet<QString> named = LabReport::namedKeys(text);
+    const auto missing = [&] {
+        for (const QString &key : std::as_const(named))
+            if (std::none_of(rows.begin(), rows.end(), [&](const LabReport::Parsed &r) { return r.key == key; }))
+                return true;
+        return false;
+    };
+    // A picture that names fewer tests than a report's rows is left as it reads.
+    if (!recognizer || named.size() < kLabRowsForAutomatic)
+        return rows;
+    for (const ReadFile::Preparation preparation : {ReadFile::Preparation::Level, ReadFile::Preparation::LevelAndSmooth}) {
+        if (!missing())
+            break;
+        const QString again = ReadFile::preparedPictureText(file, preparation, recognizer);
+        if (again.trimmed().isEmpty())
+            continue;
+        named.unite(LabReport::namedKeys(again));
+        readings << rowsOf(again);
+        rows = LabReport::agreedRows(readings);
+    }
+    return rows;
 }
 
 // The file's creation time, else its last change; none when neither reads.
@@ -154,8 +183,8 @@ public:
             std::optional<QString> lab;
         };
         HealthStore *store = &m_env.store();
-        auto parsing = onWorker<Parse>(m_env, [text, now, store, resolved] {
-            return Parse{reportRows(text, resolved), LabReport::reportDate(text, now, store->zone()), LabReport::labName(text)};
+        auto parsing = onWorker<Parse>(m_env, [text, now, store, resolved, recognizer = m_env.recognizer] {
+            return Parse{reportRows(text, resolved, recognizer), LabReport::reportDate(text, now, store->zone()), LabReport::labName(text)};
         });
         const Parse parse = co_await std::move(parsing);
         const QDateTime date = parse.date.value_or(createdAt(resolved).value_or(now));
@@ -512,9 +541,9 @@ QCoro::Task<Stored> storeIfReadable(HealthImportEnv env, QString text, QString f
 {
     HealthStore *store = &env.store();
     const QDateTime now = env.now();
-    auto storing = onWorker<Stored>(env, [store, text, file, now, known] {
+    auto storing = onWorker<Stored>(env, [store, text, file, now, known, recognizer = env.recognizer] {
         Stored out;
-        const QList<LabReport::Parsed> parsed = reportRows(text, file);
+        const QList<LabReport::Parsed> parsed = reportRows(text, file, recognizer);
         out.rows = int(parsed.size());
         if (parsed.size() < kLabRowsForAutomatic)
             return out;

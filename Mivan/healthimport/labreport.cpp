@@ -29,7 +29,9 @@ const QRegularExpression &candidatePattern()
 
 const QRegularExpression &betweenPattern()
 {
-    static const QRegularExpression re(QStringLiteral("(") + QLatin1String(kNumber) + QStringLiteral(R"()\s*[-–—]\s*()")
+    // Its low end a number of its own: not the tail of figures broken by a colon ("13:0 - 17.0"
+    // is no range from 0) or of a longer number.
+    static const QRegularExpression re(QStringLiteral(R"((?<![\p{N}.,])(?<!\p{N}:)()") + QLatin1String(kNumber) + QStringLiteral(R"()\s*[-–—]\s*()")
                                            + QLatin1String(kNumber) + QStringLiteral(")"),
                                        kOptions);
     return re;
@@ -421,6 +423,64 @@ QList<LabReport::Parsed> LabReport::recognisedRows(const QList<Parsed> &rows)
         kept << row;
     }
     return kept;
+}
+
+QSet<QString> LabReport::namedKeys(const QString &text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\n\r\u000B\u000C\u0085\u2028\u2029]"));
+    static const QRegularExpression space(QStringLiteral(R"(\s+)"), kOptions);
+    QSet<QString> keys;
+    for (const QString &line : text.split(lineBreak)) {
+        qsizetype start = 0;
+        while (start < line.size() && !line.at(start).isLetter())
+            ++start;
+        // The name: its words up to the first that holds a figure, at most six.
+        QStringList words;
+        for (const QString &word : line.mid(start).split(space, Qt::SkipEmptyParts)) {
+            if (words.size() == 6 || std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); }))
+                break;
+            words << word;
+        }
+        for (qsizetype n = words.size(); n > 0; --n)
+            if (const LabEntry *entry = labs::entry(words.first(n).join(u' '))) {
+                keys.insert(entry->key);
+                break;
+            }
+    }
+    return keys;
+}
+
+QList<LabReport::Parsed> LabReport::agreedRows(const QList<QList<Parsed>> &readings)
+{
+    const auto known = [](const Parsed &row) { return labs::factor(row.key, row.unit).has_value(); };
+    // The same figures, in units that don't say otherwise: a unit misread ("107*3/uL" for
+    // "10^3/uL") or missed changes no figure, but mg/dL against mmol/L does.
+    const auto same = [&](const Parsed &a, const Parsed &b) {
+        if (a.value != b.value || a.low != b.low || a.high != b.high || a.bound != b.bound)
+            return false;
+        return !known(a) || !known(b) || labs::factor(a.key, a.unit) == labs::factor(b.key, b.unit);
+    };
+    // Of two rows that agree, the one whose unit the catalogue knows, else one with a unit.
+    const auto better = [&](const Parsed &row, const Parsed &than) {
+        return (known(row) && !known(than)) || (!known(than) && than.unit.isEmpty() && !row.unit.isEmpty());
+    };
+    QList<Parsed> agreed;
+    QSet<QString> disputed;
+    for (const QList<Parsed> &reading : readings)
+        for (const Parsed &row : reading) {
+            if (disputed.contains(row.key))
+                continue;
+            const auto it = std::find_if(agreed.begin(), agreed.end(), [&](const Parsed &a) { return a.key == row.key; });
+            if (it == agreed.end()) {
+                agreed << row;
+            } else if (!same(*it, row)) {
+                disputed.insert(row.key);
+                agreed.erase(it);
+            } else if (better(row, *it)) {
+                *it = row;
+            }
+        }
+    return agreed;
 }
 
 bool LabReport::isItalian(const QString &text)

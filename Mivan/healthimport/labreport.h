@@ -25,6 +25,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QTimeZone>
 
@@ -85,6 +86,13 @@ public:
     // range, none without one (its columns misread), so that a photo never stores a result it
     // misread.
     [[nodiscard]] static QList<Parsed> recognisedRows(const QList<Parsed> &rows);
+    // The catalogue keys of the tests a text's lines begin with (after any marks before the
+    // name), whether or not the line reads as a row: what a picture's rows should hold.
+    [[nodiscard]] static QSet<QString> namedKeys(const QString &text);
+    // The rows of several readings of one picture, in the order first read: a key's row when
+    // every reading that holds the key holds the same row (value, unit, bound and range); a key
+    // the readings disagree on is left out, as one of them misread it.
+    [[nodiscard]] static QList<Parsed> agreedRows(const QList<QList<Parsed>> &readings);
     // A recognised picture's text with a colon read as the decimal point where it stands between
     // a row's result figures ("Hemoglobin 12:1 g/dL 13.0 - 17.0": the engine's reading of "12.1"):
     // only when the line then reads as a row whose result is that number with its unit right

@@ -322,3 +322,41 @@ TEST(ReadFileRows, PiecesOfASlantedPageKeepTheirRows)
     EXPECT_EQ(ReadFile::rowText(turned).toStdString(),
               "LABORATORIO ANALISI\nEMOGLOBINA 14,2 g/dL 13,5 - 17,5\nGLICEMIA 5,5 mmol/L\nFERRITINA 45 ng/mL 30 - 400");
 }
+
+// A page of text lines photographed at an angle: the lean read back within a tenth of a degree
+// and more, either way, on white and on a darker sheet; a blank picture leans by nothing.
+TEST(ReadFilePictures, APagesLeanIsReadFromItsLinesOfText)
+{
+    const auto page = [](double degrees, QColor paper) {
+        QImage sheet(1600, 1200, QImage::Format_RGB32);
+        sheet.fill(paper);
+        {
+            QPainter painter(&sheet);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(28);
+            painter.setFont(font);
+            painter.setPen(QColor(30, 30, 30));
+            for (int y = 150; y < 1100; y += 70)
+                painter.drawText(150, y, QStringLiteral("Ferritin   85 ng/mL   30 - 400   and some more words"));
+        }
+        QImage turned(sheet.size(), QImage::Format_RGB32);
+        turned.fill(paper);
+        QPainter painter(&turned);
+        painter.translate(800, 600);
+        painter.rotate(degrees);
+        painter.translate(-800, -600);
+        painter.drawImage(0, 0, sheet);
+        return turned;
+    };
+    for (const double degrees : {0.0, 1.0, -1.5, 2.5, -3.0, 4.2})
+        for (const QColor &paper : {QColor(Qt::white), QColor(200, 198, 190)}) {
+            const double lean = ReadFile::pageLean(page(degrees, paper));
+            EXPECT_NEAR(lean, degrees, 0.15) << degrees;
+            // Turned back, the lines lie level.
+            EXPECT_NEAR(ReadFile::pageLean(ReadFile::levelled(page(degrees, paper), lean)), 0, 0.15) << degrees;
+        }
+    QImage blank(300, 200, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_EQ(ReadFile::pageLean(blank), 0);
+    EXPECT_EQ(ReadFile::pageLean(QImage()), 0);
+}

@@ -6,7 +6,9 @@
 // reads it. Properties besides not crashing: every row's numbers are finite, its key is a
 // catalogue key given once, a range's low end is not above its high end, a bound is "<" or ">";
 // every row's value and bounds are results its test can give, a photo's rows are some of the
-// rows and none with its decimal point lost, a picture's text the text with some colons read as points; a line alone gives the row the report gave for it or the row of an earlier line's key; the
+// rows and none with its decimal point lost, a picture's text the text with some colons read as points; a line alone gives the row the report gave for it or the row of an earlier line's key;
+// the rows two readings agree on are each a row of one of them, once a key, with the same result
+// in both where both hold it; the names a text's lines begin with are catalogue keys; the
 // lab's name is one of the text's lines or a cell of one, under 60 characters; the sample date lies after 2000
 // and before a day past now.
 #include "healthimport/labreport.h"
@@ -72,6 +74,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     for (const LabReport::Parsed &row : LabReport::recognisedRows(LabReport::parse(picture)))
         if (!LabReport::plausibleRow(row) || LabReport::decimalPointLost(row))
+            std::abort();
+    // The text and its picture's reading as two readings of one picture.
+    const QList<LabReport::Parsed> read = LabReport::recognisedRows(LabReport::parse(picture));
+    QSet<QString> agreedKeys;
+    for (const LabReport::Parsed &row : LabReport::agreedRows({photo, read})) {
+        if (agreedKeys.contains(row.key) || (!photo.contains(row) && !read.contains(row)))
+            std::abort();
+        agreedKeys.insert(row.key);
+        for (const QList<LabReport::Parsed> *reading : {&photo, &read})
+            for (const LabReport::Parsed &other : *reading)
+                if (other.key == row.key && (other.value != row.value || other.low != row.low || other.high != row.high))
+                    std::abort();
+    }
+    for (const QString &key : LabReport::namedKeys(text))
+        if (!labs::entryForKey(key))
             std::abort();
     if (const std::optional<QString> lab = LabReport::labName(text)) {
         if (lab->isEmpty() || lab->size() > 59 || !text.contains(*lab))

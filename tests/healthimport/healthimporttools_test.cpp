@@ -294,7 +294,8 @@ QImage photographedReport(double degrees, int letters, quint32 seed)
 } // namespace
 
 // Photos of a report at an angle, read by Tesseract and stored as a file the AI hasn't read yet:
-// every stored marker is the one printed, its value and its range; a photo stores most of them.
+// every stored marker is the one printed, its value and its range, and each photo stores them all
+// (a row the first reading misreads is read again from the picture turned level).
 TEST_F(HealthImportTools, APhonePhotoOfAReportStoresOnlyWhatItPrints)
 {
     if (!haveTools())
@@ -308,7 +309,9 @@ TEST_F(HealthImportTools, APhonePhotoOfAReportStoresOnlyWhatItPrints)
     const Shot shots[] = {{2.0, 30, 72, "IMG_2001.jpg"},
                           {-2.5, 26, 0, "IMG_2002.png"},
                           {3.0, 26, 72, "IMG_2003.jpg"},
-                          {2.5, 44, 0, "IMG_2004.png"}};
+                          {2.5, 44, 0, "IMG_2004.png"},
+                          {-3.0, 34, 0, "IMG_2005.png"},
+                          {1.0, 34, 0, "IMG_2006.png"}};
     int right = 0;
     int printed = 0;
     for (const Shot &shot : shots) {
@@ -351,7 +354,7 @@ TEST_F(HealthImportTools, APhonePhotoOfAReportStoresOnlyWhatItPrints)
                     int(std::size(kPhotographed)));
         right += here;
         printed += int(std::size(kPhotographed));
-        EXPECT_GE(markers.size(), 8) << shot.file << "\n" << text->toStdString();
+        EXPECT_EQ(here, int(std::size(kPhotographed))) << shot.file << "\n" << text->toStdString();
     }
     std::printf("photographed reports: %d of %d markers stored as printed\n", right, printed);
 }

@@ -98,6 +98,8 @@ const LineCase kLines[] = {
     {"Sodium 14 mmol/L 135 - 145", D::Point, nullptr},
     {"Glucose 92 mg/dL 7000 - 9900", D::Point, nullptr},
     {"Hemoglobin 12:1 g/dL 13.0-17.0", D::Point, nullptr},
+    // a bound's figures broken by a colon are no range from their tail
+    {"Hemoglobin 12.1 g/dL 13:0 - 17.0", D::Point, "hemoglobin", 12.1, "g/dL"},
     // extreme but real, and the same results in another unit
     {"Hemoglobin 142 g/L 135 - 175", D::Point, "hemoglobin", 142, "g/L", 135, 175},
     {"TSH 32 mIU/L 0.40 - 4.00", D::Point, "tsh", 32, "mIU/L", 0.40, 4.00},
@@ -170,6 +172,45 @@ TEST(LabReportPhoto, ARecognisedPictureKeepsOnlyTheRowsItCanStandBehind)
     const QList<LabReport::Parsed> bare =
         LabReport::parse(QStringLiteral("Glucose 92 mg/dL\nFerritin 85 ng/mL\nTSH 3.2 mIU/L 0.40 - 4.00"));
     EXPECT_EQ(LabReport::recognisedRows(bare).size(), 3);
+}
+
+// Readings of one picture: a test's row kept where the readings that hold it agree on its
+// figures, a unit misread in one of them taken from the other; a test they read differently left
+// out. The names a picture's lines begin with, read or not.
+TEST(LabReportPhoto, ReadingsOfOnePictureKeepTheRowsTheyAgreeOn)
+{
+    struct Case {
+        const char *name;
+        std::vector<const char *> readings;
+        QStringList kept; // key=value unit
+    };
+    const Case cases[] = {
+        {"one reading misses what another reads",
+         {"Glucose 92 mg/dL 70 - 99\nTSH 3.2 mIU/L 0.40 - 4.00", "Glucose 92 mg/dL 70 - 99\nFerritin 85 ng/mL 30 - 400"},
+         {"glucose=92 mg/dL", "tsh=3.2 mIU/L", "ferritin=85 ng/mL"}},
+        {"a misread unit",
+         {"White blood cells 6.8 107*3/uL 4.0 - 10.0", "White blood cells 6.8 10^3/uL 4.0 - 10.0"},
+         {"wbc=6.8 10^3/uL"}},
+        {"a missed unit", {"Ferritin 85 30 - 400", "Ferritin 85 ng/mL 30 - 400"}, {"ferritin=85 ng/mL"}},
+        {"two results", {"Platelets 245 10^3/uL 150 - 400", "Platelets 107 10^3/uL 150 - 400"}, {}},
+        {"two ranges", {"Glucose 92 mg/dL 70 - 99", "Glucose 92 mg/dL 70 - 90"}, {}},
+        {"a third reading disputes nothing left out",
+         {"TSH 3.2 mIU/L 0.40 - 4.00", "TSH 1.3 mIU/L 0.40 - 4.00", "TSH 3.2 mIU/L 0.40 - 4.00"},
+         {}},
+    };
+    for (const Case &c : cases) {
+        QList<QList<LabReport::Parsed>> readings;
+        for (const char *text : c.readings)
+            readings << LabReport::parse(QString::fromUtf8(text));
+        QStringList kept;
+        for (const LabReport::Parsed &row : LabReport::agreedRows(readings))
+            kept << row.key + u'=' + QString::number(row.value) + u' ' + row.unit;
+        EXPECT_EQ(kept, c.kept) << c.name;
+    }
+    const QSet<QString> named = LabReport::namedKeys(QStringLiteral(
+        "NORTHFIELD CLINICAL LABORATORY\nTest Result Units Reference range\nHemoglobin i241 g/dL 130-176\n"
+        "\u2018TSH 32 mIU/L 0.40 - 4.00\nVitamin D, 25-OH 24.5 ng/mL 30-100\nGlucose"));
+    EXPECT_EQ(named, (QSet<QString>{"hemoglobin", "tsh", "vitamin_d", "glucose"}));
 }
 
 // A picture's result whose point the engine read as a colon is read with its point; a colon

@@ -649,17 +649,24 @@ TEST(FoodCard, TotalsSharesAndRows)
 
 // The effect bars: the scale from the whole list (at least 1), the first four rows, the bar's
 // side and colour from the unrounded effect, the number from the rounded one.
+namespace {
+
+// A finding whose habit days are `effect` above the days without it.
+LifeFinding finding(const char *id, double effect)
+{
+    LifeFinding f;
+    f.id = QString::fromLatin1(id);
+    f.title = QStringLiteral("Late meals");
+    f.basis = QStringLiteral("12 days with, 30 without");
+    f.withMean = 60 + effect;
+    f.withoutMean = 60;
+    return f;
+}
+
+} // namespace
+
 TEST(WhatMoves, BarsAgainstTheLargestEffect)
 {
-    const auto finding = [](const char *id, double effect) {
-        LifeFinding f;
-        f.id = QString::fromLatin1(id);
-        f.title = QStringLiteral("Late meals");
-        f.basis = QStringLiteral("12 days with, 30 without");
-        f.withMean = 60 + effect;
-        f.withoutMean = 60;
-        return f;
-    };
     const struct {
         const char *name;
         QList<LifeFinding> findings;
@@ -694,6 +701,28 @@ TEST(WhatMoves, BarsAgainstTheLargestEffect)
             EXPECT_EQ(row.value("good").toBool(), c.good[i]) << c.name << " row " << i;
         }
     }
+}
+
+// The drawn rows: a bar green right of the tick or a softer red left of it, the number in a
+// pale green or a pale red.
+TEST(WhatMoves, TheCardsColoursFollowTheEffectsSign)
+{
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Mivel.HealthArea\nWhatMovesCard { width: 600 }", QUrl());
+    std::unique_ptr<QObject> card(component.create());
+    ASSERT_TRUE(card) << component.errorString().toStdString();
+    card->setProperty("rows", whatMoves({finding("up", 5), finding("down", -3)}));
+    const auto colour = [&](const char *row, const char *name) {
+        QObject *r = test::findIn(card.get(), QStringLiteral("whatMoves_") + QLatin1String(row));
+        QObject *item = r ? test::findIn(r, QLatin1String(name)) : nullptr;
+        return item ? item->property("color").value<QColor>().name() : QString();
+    };
+    EXPECT_EQ(colour("up", "effectFill"), QStringLiteral("#4ade80"));
+    EXPECT_EQ(colour("down", "effectFill"), QStringLiteral("#f87171"));
+    EXPECT_EQ(colour("up", "effectText"), QStringLiteral("#86efac"));
+    EXPECT_EQ(colour("down", "effectText"), QStringLiteral("#fca5a5"));
 }
 
 namespace {

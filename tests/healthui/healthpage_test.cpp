@@ -623,6 +623,57 @@ TEST(HealthPage, TheStatRowsNumberCountsUpOnceShown)
     }
 }
 
+// The glow ring's track is its own dark grey under the rose arc, and the arc is drawn only once on.
+TEST(HealthPage, TheGlowRingsTrackAndArc)
+{
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Mivel.HealthArea\nGlowRing { width: 178; height: 178; fraction: 0.72; value: 72 }",
+                      QUrl());
+    std::unique_ptr<QObject> ring(component.create());
+    ASSERT_TRUE(ring) << component.errorString().toStdString();
+    QObject *track = test::findIn(ring.get(), QStringLiteral("track"));
+    ASSERT_NE(track, nullptr);
+    QStringList strokes;
+    for (QObject *child : track->findChildren<QObject *>())
+        if (child->property("strokeColor").isValid())
+            strokes << child->property("strokeColor").value<QColor>().name();
+    EXPECT_EQ(strokes, QStringList{QStringLiteral("#2b2b30")});
+    QObject *arc = test::findIn(ring.get(), QStringLiteral("arc"));
+    ASSERT_NE(arc, nullptr);
+    EXPECT_FALSE(arc->property("visible").toBool()) << "no arc before it is shown";
+    ring->setProperty("shown", true);
+    EXPECT_TRUE(test::waitUntil([&] { return ring->property("drawn").toDouble() > 0.71; }));
+    EXPECT_EQ(test::findIn(ring.get(), QStringLiteral("ringValue"))->property("text").toString(), QStringLiteral("72"));
+}
+
+// The strain bar: yesterday's strain in its teal over the track, the suggested band in a deeper
+// teal at a quarter.
+TEST(HealthPage, TheStrainBarsColours)
+{
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Mivel.HealthArea\nStatRow { width: 1100 }", QUrl());
+    std::unique_ptr<QObject> row(component.create());
+    ASSERT_TRUE(row) << component.errorString().toStdString();
+    row->setProperty("row", QVariantMap{{QStringLiteral("figure"), 72.0},
+                                        {QStringLiteral("strain"), QVariantMap{{QStringLiteral("hasValue"), true},
+                                                                               {QStringLiteral("text"), QStringLiteral("12.4")},
+                                                                               {QStringLiteral("valueFraction"), 0.59},
+                                                                               {QStringLiteral("lowFraction"), 10.0 / 21},
+                                                                               {QStringLiteral("highFraction"), 14.0 / 21}}}});
+    QObject *fill = test::findIn(row.get(), QStringLiteral("strainFill"));
+    QObject *band = test::findIn(row.get(), QStringLiteral("strainBand"));
+    ASSERT_NE(fill, nullptr);
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(fill->property("color").value<QColor>().name(), QStringLiteral("#14b8a6"));
+    const QColor b = band->property("color").value<QColor>();
+    EXPECT_EQ(b.name(), QStringLiteral("#0d9488"));
+    EXPECT_NEAR(b.alphaF(), 0.25, 0.01);
+}
+
 // A marker's key as focus opens the blood work with that row open; a chip asks for its marker.
 TEST(HealthPage, AMarkersKeyOpensItsRowOnTheBloodWork)
 {

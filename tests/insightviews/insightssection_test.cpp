@@ -218,3 +218,28 @@ TEST(InsightsSection, ComingIntoViewRefreshesWhatIsThreeHoursOld)
         s.insights.shutDown();
     }
 }
+
+// The section's cards arrive their own way: transparent, 18 points low and blurred with radius 4
+// but at their full size until shown, then each 0.08 s after the one before it.
+TEST(InsightsSection, TheCardsArriveBlurredAndStaggeredByEightHundredths)
+{
+    Section s;
+    s.insights.apply(results({finding("late", Confidence::High, DayFeature::Sleep, false),
+                              finding("walks", Confidence::High, DayFeature::Sleep, true)},
+                             50),
+                     kNow);
+    s.show(false, false);
+    ASSERT_TRUE(s.item);
+    const QList<QQuickItem *> arriving = s.all("insightArrive");
+    ASSERT_EQ(arriving.size(), 2); // the two finding cards
+    for (QQuickItem *card : arriving) {
+        EXPECT_EQ(card->opacity(), 0);
+        EXPECT_EQ(card->property("lift").toDouble(), 18);
+        EXPECT_EQ(card->property("blur").toDouble(), 4);
+        EXPECT_EQ(card->property("grow").toDouble(), 1);
+    }
+    const int index = arriving.last()->property("index").toInt();
+    EXPECT_EQ(arriving.last()->property("wait").toInt(), index * 80);
+    s.item->setProperty("shown", true);
+    EXPECT_TRUE(test::waitUntil([&] { return arriving.last()->opacity() == 1 && arriving.last()->property("blur").toDouble() == 0; }));
+}

@@ -155,6 +155,7 @@ Item {
                         maximumLineCount: root.open ? 3 : 1
                         elide: Text.ElideRight
                         Layout.fillWidth: true
+                        CutTip {}
                     }
                     Text {
                         id: sourceLine
@@ -167,6 +168,7 @@ Item {
                         maximumLineCount: 1
                         elide: Text.ElideRight
                         Layout.fillWidth: true
+                        CutTip {}
                     }
                     // A verdict that couldn't be saved: the row stays and says why.
                     Text {

@@ -63,7 +63,6 @@ RowLayout {
             color: root.detailInk
             maximumLineCount: 1
             elide: Text.ElideRight
-            CutTip {}
             width: Math.min(implicitWidth, Math.max(0, root.width - 41 - titleText.width - 10))
             CutTip {}
         }

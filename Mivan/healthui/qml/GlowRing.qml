@@ -6,8 +6,9 @@ import Mivel.Health
 // The day's recovery as a ring: a dark track and a rose arc from twelve o'clock clockwise over
 // `fraction` of the turn with a soft rose glow, the number in the middle and "recovered" under
 // it. The arc springs in 0.2 s after `shown` turns true (at once where motion is still) and back
-// out when it turns false; a new fraction while it stays on is taken over as it is. The glow is
-// two wide faint strokes under the arc, so the software renderer draws it too. One accessible
+// out when it turns false; a new fraction while it stays on is taken over as it is. The glow is a
+// rose shadow of the arc (0.8, radius 9) where the renderer draws effects, else two wide faint
+// strokes under the arc, which the software renderer draws. One accessible
 // element: "Recovery 72 percent" (for a readiness score, which is no percentage, "Readiness 64").
 Item {
     id: root
@@ -25,6 +26,7 @@ Item {
     readonly property real inset: 17
     readonly property real diameter: Math.max(0, Math.min(width, height) - 2 * inset)
     readonly property var spring: Motion.spring(1.1, 1)
+    readonly property bool effects: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
 
     objectName: "glowRing"
 
@@ -47,7 +49,7 @@ Item {
             anchors.fill: parent
             ShapePath {
                 strokeWidth: 16
-                strokeColor: Graphite.controlHigh
+                strokeColor: "#2B2B30"
                 fillColor: "transparent"
                 capStyle: ShapePath.FlatCap
                 PathAngleArc {
@@ -57,10 +59,10 @@ Item {
                 }
             }
         }
-        // The glow: faint wide strokes along the arc.
+        // The glow without effects: faint wide strokes along the arc.
         Shape {
             objectName: "glow"
-            visible: root.drawn > 0
+            visible: root.drawn > 0 && !root.effects
             anchors.fill: parent
             ShapePath {
                 strokeWidth: 34
@@ -89,6 +91,13 @@ Item {
             objectName: "arc"
             visible: root.drawn > 0
             anchors.fill: parent
+            layer.enabled: root.effects
+            layer.effect: DropShadowEffect {
+                color: Theme.alpha(Theme.rose, 0.8)
+                radius: 9
+                samples: 19
+                transparentBorder: true
+            }
             ShapePath {
                 strokeWidth: -1
                 fillRule: ShapePath.WindingFill

@@ -8,10 +8,12 @@ import Mivel.Health
 // The last 30 days of recovery above the base line and of strain below it, on one time axis:
 // the usual recovery band with its label, the grid, both scales, five date labels, the two
 // curves, the latest recovery's dot, the hard days' marks and, under the pointer, the day's
-// read-out. Every number is the model's (`chartGeometry`, `chartHover`: healthbento.h); the
-// glows are wide faint strokes, so the software renderer draws them too. Plain text only.
+// read-out. Every number is the model's (`chartGeometry`, `chartHover`: healthbento.h). The
+// recovery line's and the latest dot's rose glows are shadows where the renderer draws effects,
+// else wide faint strokes and a halo, which the software renderer draws. Plain text only.
 HealthCard {
     id: root
+    readonly property bool effects: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
 
     property var health: null // HealthModel
     property bool shown: false
@@ -135,16 +137,20 @@ HealthCard {
                     color: HealthKit.secondaryText
                 }
             }
+            // The recovery line with its rose glow: a shadow where the renderer draws effects, else
+            // a faint wide stroke under it. The strain line has none.
             Shape {
+                objectName: "recoveryLine"
                 anchors.fill: parent
-                // The recovery line's glow, then the line; the strain line has none.
+                layer.enabled: root.effects
+                layer.effect: DropShadowEffect { color: Theme.alpha(root.colours.band, 0.95); radius: 6; samples: 13; transparentBorder: true }
                 ShapePath {
-                    strokeColor: Theme.alpha(root.colours.band, 0.22)
-                    strokeWidth: 8
+                    strokeColor: root.effects ? "transparent" : Theme.alpha(root.colours.band, 0.22)
+                    strokeWidth: root.effects ? 0 : 8
                     fillColor: "transparent"
                     capStyle: ShapePath.RoundCap
                     joinStyle: ShapePath.RoundJoin
-                    PathSvg { path: (root.geometry.recovery || []).length > 1 ? root.geometry.recoveryPath : "" }
+                    PathSvg { path: !root.effects && (root.geometry.recovery || []).length > 1 ? root.geometry.recoveryPath : "" }
                 }
                 ShapePath {
                     strokeColor: root.colours.recovery
@@ -154,6 +160,9 @@ HealthCard {
                     joinStyle: ShapePath.RoundJoin
                     PathSvg { path: (root.geometry.recovery || []).length > 1 ? root.geometry.recoveryPath : "" }
                 }
+            }
+            Shape {
+                anchors.fill: parent
                 ShapePath {
                     strokeColor: root.colours.strain
                     strokeWidth: 2
@@ -163,14 +172,18 @@ HealthCard {
                     PathSvg { path: (root.geometry.strain || []).length > 1 ? root.geometry.strainPath : "" }
                 }
             }
-            // The latest recovery, white with a rose halo.
+            // The latest recovery, white with a rose glow (a shadow where effects are drawn, else a halo).
             Item {
                 objectName: "latestDot"
                 visible: root.geometry.latest !== undefined
                 x: visible ? root.geometry.latest.x : 0
                 y: visible ? root.geometry.latest.y : 0
-                Rectangle { anchors.centerIn: parent; width: 20; height: 20; radius: 10; color: Theme.alpha(root.colours.band, 0.3) }
-                Rectangle { anchors.centerIn: parent; width: 10; height: 10; radius: 5; color: root.colours.dot }
+                Rectangle { visible: !root.effects; anchors.centerIn: parent; width: 20; height: 20; radius: 10; color: Theme.alpha(root.colours.band, 0.3) }
+                Rectangle {
+                    anchors.centerIn: parent; width: 10; height: 10; radius: 5; color: root.colours.dot
+                    layer.enabled: root.effects
+                    layer.effect: DropShadowEffect { color: root.colours.band; radius: 7; samples: 15; transparentBorder: true }
+                }
             }
             Repeater {
                 model: root.geometry.hard || []

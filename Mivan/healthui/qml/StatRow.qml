@@ -241,11 +241,12 @@ Item {
                 height: 14
                 Rectangle { y: 2.5; width: parent.width; height: 9; radius: 4; color: Graphite.control }
                 Rectangle {
+                    objectName: "strainBand"
                     x: parent.width * (root.strain.lowFraction || 0)
                     width: parent.width * ((root.strain.highFraction || 0) - (root.strain.lowFraction || 0))
                     height: 14
                     radius: 4
-                    color: Theme.alpha(Theme.teal, 0.25)
+                    color: Qt.rgba(0x0D / 255, 0x94 / 255, 0x88 / 255, 0.25)
                 }
                 Rectangle {
                     objectName: "strainFill"
@@ -254,7 +255,7 @@ Item {
                     width: Math.max(8, parent.width * (root.strain.valueFraction || 0))
                     height: 9
                     radius: 4
-                    color: Theme.teal
+                    color: "#14B8A6"
                 }
             }
             Item {

@@ -96,7 +96,7 @@ HealthCard {
                             width: row.modelData.barWidth
                             height: 8
                             radius: 4
-                            color: row.modelData.good ? Graphite.good : Theme.red
+                            color: row.modelData.good ? Graphite.good : "#F87171"
                         }
                     }
                     Text {
@@ -107,7 +107,7 @@ HealthCard {
                         text: row.modelData.effect
                         font.pixelSize: 14
                         font.weight: Font.Medium
-                        color: row.modelData.good ? Graphite.blend(Graphite.good, Graphite.text, 0.35) : Graphite.bad
+                        color: row.modelData.good ? "#86EFAC" : Graphite.bad
                     }
                 }
             }

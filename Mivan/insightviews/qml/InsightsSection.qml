@@ -103,7 +103,7 @@ Item {
             }
         }
 
-        Arrive {
+        InsightArrive {
             visible: root.hasWarning
             Layout.fillWidth: true
             implicitHeight: warningCard.implicitHeight
@@ -112,7 +112,7 @@ Item {
             WarningCard { id: warningCard; width: parent.width; warning: root.warning }
         }
 
-        Arrive {
+        InsightArrive {
             id: bodyArrive
             readonly property bool withForecast: root.hasForecast && !root.topShown
             visible: withForecast || root.hasSleep
@@ -165,7 +165,7 @@ Item {
                     Layout.preferredWidth: 1
                     Layout.alignment: Qt.AlignTop
                     implicitHeight: card.implicitHeight
-                    Arrive {
+                    InsightArrive {
                         width: cell.width
                         index: cell.index + 2
                         shown: root.shown

@@ -25,7 +25,13 @@ GlassCard {
             implicitWidth: 96
             implicitHeight: 96
             MoodHalo { anchors.centerIn: parent; width: 120; height: 120; color: InsightKit.halo; listening: false }
-            MivelMark { anchors.centerIn: parent; size: 58 }
+            MivelMark {
+                anchors.centerIn: parent
+                size: 58
+                // Its violet shadow where the renderer draws effects.
+                layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
+                layer.effect: DropShadowEffect { color: Theme.alpha(InsightKit.accent, 0.8); radius: 14; samples: 29; transparentBorder: true }
+            }
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -54,12 +60,14 @@ GlassCard {
                     id: track
                     Layout.fillWidth: true
                     implicitHeight: 8
-                    Rectangle { anchors.fill: parent; radius: 4; color: Theme.alpha(InsightKit.headline, 0.06) }
+                    Rectangle { anchors.fill: parent; radius: 4; color: Qt.rgba(1, 1, 1, 0.06) }
                     Rectangle {
                         objectName: "learningBar"
                         height: parent.height
                         radius: 4
                         width: Math.max(8, track.width * root.progress)
+                        layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
+                        layer.effect: DropShadowEffect { color: Theme.alpha(InsightKit.accent, 0.7); radius: 6; samples: 13; transparentBorder: true }
                         gradient: Gradient {
                             orientation: Gradient.Horizontal
                             GradientStop { position: 0; color: InsightKit.light }

@@ -20,10 +20,12 @@ Item {
             compare(a.opacity, 0)
             compare(a.lift, 18)
             compare(a.grow, 0.97)
+            compare(a.blur, 6)
             a.shown = true
             tryCompare(a, "opacity", 1, 3000)
             tryCompare(a, "lift", 0, 3000)
             tryCompare(a, "grow", 1, 3000)
+            tryCompare(a, "blur", 0, 3000)
         }
 
         function test_stillStandsInPlaceFromTheFirstFrameWhateverShownIs() {
@@ -32,6 +34,7 @@ Item {
             compare(a.opacity, 1)
             compare(a.lift, 0)
             compare(a.grow, 1)
+            compare(a.blur, 0)
             a.destroy()
         }
 

@@ -91,6 +91,18 @@ Item {
             compare(findChild(title, "detail").text, "12 markers")
         }
 
+        function test_aLongDetailIsCutToOneLineWithOneTip() {
+            const narrow = createTemporaryObject(titleMaker, stack)
+            const detail = findChild(narrow, "detail")
+            tryCompare(detail, "truncated", true)
+            compare(detail.lineCount, 1)
+            let tips = 0
+            for (let i = 0; i < detail.children.length; ++i)
+                if (detail.children[i].cut !== undefined)
+                    ++tips
+            compare(tips, 1, "one tooltip for the cut detail")
+        }
+
         function test_eyebrowShowsTrailingOnlyWhenGiven() {
             verify(!findChild(brow, "trailing").visible)
             brow.trailing = "5.2 mmol/L"
@@ -135,6 +147,12 @@ Item {
                 const image = grabImage(root)
                 image.save(screenshotFolder + "/healthkit-" + (dark ? "dark" : "light") + ".png")
             }
+        }
+
+        Component {
+            id: titleMaker
+            SectionTitle { width: 320; title: "Blood work"; symbol: "drop.fill"
+                detail: "12 markers from four reports over three years, two of them outside the range again" }
         }
 
         Component {
