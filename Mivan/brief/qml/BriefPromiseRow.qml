@@ -155,7 +155,6 @@ Item {
                         maximumLineCount: root.open ? 3 : 1
                         elide: Text.ElideRight
                         Layout.fillWidth: true
-                        CutTip {}
                     }
                     Text {
                         id: sourceLine
@@ -168,7 +167,6 @@ Item {
                         maximumLineCount: 1
                         elide: Text.ElideRight
                         Layout.fillWidth: true
-                        CutTip {}
                     }
                     // A verdict that couldn't be saved: the row stays and says why.
                     Text {
