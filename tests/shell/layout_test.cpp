@@ -35,6 +35,7 @@
 
 #include "agent/tools/toolcatalogue.h"
 #include "support/layoutcheck.h"
+#include "support/pointercheck.h"
 #include "support/rootareasrig.h"
 
 #include <QDir>
@@ -600,6 +601,11 @@ void giveAgentsPart(QQuickItem *page)
     page->setProperty("part", QStringLiteral("agents"));
 }
 
+void giveCodePart(QQuickItem *page)
+{
+    page->setProperty("part", QStringLiteral("code"));
+}
+
 void PrintTo(const DrawnSize &row, std::ostream *out)
 {
     *out << row.name << (*row.text ? " " : "") << row.text << " at " << row.size;
@@ -807,6 +813,8 @@ const DrawnSize kDrawnSizes[]{
     {S::Work, std::nullopt, "skylineKey", "", 13.5, nullptr, giveAFocusWeek},
     {S::Work, std::nullopt, "heatDay", "", 12.5, nullptr, giveAFocusWeek},
     {S::Work, std::nullopt, "heatHour", "9", 11.5, nullptr, giveAFocusWeek},
+    // The work page's code part before GitHub is set up: its footer.
+    {S::Work, std::nullopt, "codeFooter", "", 12.5, nullptr, giveCodePart},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, DrawnSizes, ::testing::ValuesIn(kDrawnSizes),
@@ -1088,6 +1096,139 @@ INSTANTIATE_TEST_SUITE_P(Texts, WindowTexts, ::testing::ValuesIn(kWindowTexts),
                          [](const ::testing::TestParamInfo<WindowText> &info) {
                              return std::string(info.param.window) + "_" + info.param.name;
                          });
+
+// What a double click on the main controls of each page and window lands on, as the app loads
+// them with a kept life at a size people use: the second click, and one more after what the
+// control shows has changed, land on the control the first was aimed at, or on nothing; and the
+// control aimed at hasn't moved (a chosen tab's bolder label that widened it moved every tab
+// after it a few pixels on each click).
+struct Aim {
+    const char *row;
+    // The page (no window: the dashboard's), or the row of kWindows.
+    S section;
+    const char *window;
+    // The control: the `index`-th shown of that name, top to bottom, left to right.
+    const char *control;
+    int index = 0;
+    // What changes under the spot before the third click (none: the page as it goes on).
+    void (*change)() = nullptr;
+};
+
+void PrintTo(const Aim &aim, std::ostream *out)
+{
+    *out << aim.row;
+}
+
+// The shown items named `name` under `root`, top to bottom, then left to right.
+QList<QQuickItem *> shownNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (!item->isVisible() || item->opacity() <= 0.01)
+            return;
+        if (item->objectName() == name && item->width() > 0 && item->height() > 0)
+            found << item;
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(root);
+    std::ranges::stable_sort(found, {}, [](QQuickItem *item) {
+        const QPointF at = item->mapToScene(QPointF(0, 0));
+        return std::pair{qRound(at.y()), qRound(at.x())};
+    });
+    return found;
+}
+
+class PointerLanding : public ::testing::TestWithParam<Aim>
+{
+};
+
+TEST_P(PointerLanding, ASecondClickLandsWhereTheFirstWasAimed)
+{
+    const Aim &aim = GetParam();
+    Root root(true);
+    QQuickWindow *window = nullptr;
+    if (*aim.window) {
+        const auto opener = std::find_if(kWindows.begin(), kWindows.end(),
+                                         [&](const Window &w) { return std::string_view(w.row) == aim.window; });
+        ASSERT_NE(opener, kWindows.end()) << aim.window;
+        const QList<QQuickWindow *> before = shownWindows();
+        const std::shared_ptr<void> kept = opener->open(root);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QQuickWindow *w : shownWindows())
+                if (!before.contains(w))
+                    window = w;
+            return window != nullptr;
+        }, 10000));
+    } else {
+        auto *dashboard = areaPart<DashboardArea>(root.areas.list());
+        ASSERT_NE(dashboard, nullptr);
+        dashboard->show(aim.section, std::nullopt);
+        window = dashboard->dashboard()->window();
+        ASSERT_NE(window, nullptr);
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QQuickItem *control = nullptr;
+    (void)QTest::qWaitFor([&] {
+        control = shownNamed(window->contentItem(), QString::fromLatin1(aim.control)).value(aim.index);
+        return control != nullptr;
+    }, 10000);
+    ASSERT_NE(control, nullptr) << "no " << aim.control << " shown";
+    // The page settles (its parts may be made again as its data comes), then the control is aimed at.
+    settle(window);
+    if (!*aim.window) {
+        // A size people use, tall enough for the computer's apps below its gauges.
+        window->resize(1920, 1080);
+        settle(window);
+    }
+    control = shownNamed(window->contentItem(), QString::fromLatin1(aim.control)).value(aim.index);
+    ASSERT_NE(control, nullptr) << "no " << aim.control << " shown once the page settled";
+    const QPointer<QQuickItem> aimed(control);
+    const QRectF was = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+    const QString taker = test::describe(test::pressTakerAt(window->contentItem(), QPointF(test::centreOf(control))));
+    const test::Landings landed = test::clickTwiceThenOnce(*window, control, aim.change ? std::function<void()>(aim.change) : std::function<void()>());
+    EXPECT_NE(landed.first.toStdString(), "nothing") << aim.control << " takes no click; at its centre: "
+                                                     << taker.toStdString() << " (" << was.x() << "," << was.y() << " " << was.width() << "×" << was.height() << ")";
+    EXPECT_TRUE(landed.stayed()) << "aimed at " << landed.first.toStdString() << ", then on " << landed.second.toStdString()
+                                 << ", then on " << landed.third.toStdString();
+    // Where the second click still found the control as it was (its text too), it stood still.
+    if (aimed && aimed->isVisible() && landed.second == landed.first) {
+        const QRectF now = aimed->mapRectToScene(QRectF(0, 0, aimed->width(), aimed->height()));
+        EXPECT_LE((now.topLeft() - was.topLeft()).manhattanLength() + qAbs(now.width() - was.width()), 0.5)
+            << aim.control << " moved from (" << was.x() << "," << was.y() << " " << was.width() << " wide) to (" << now.x() << ","
+            << now.y() << " " << now.width() << " wide)";
+    }
+}
+
+// A sample of what runs on the computer comes every few seconds and ranks its apps anew.
+void waitForTheNextSample()
+{
+    QTest::qWait(3500);
+}
+
+const Aim kAims[]{
+    // The section bar's tabs.
+    {"SectionTab", S::Today, "", "sectionTab_health"},
+    // The needs-you card: a bill's "Mark paid" (its row stays, greyed, under the pointer).
+    {"NeedsYouMarkPaid", S::Today, "", "needButton_paid"},
+    // Each page's floating bar: its second and third part.
+    {"HealthBar2", S::Health, "", "segment1"},
+    {"HealthBar3", S::Health, "", "segment2"},
+    {"WorkBar2", S::Work, "", "segment1"},
+    {"WorkBar3", S::Work, "", "segment2"},
+    {"LifeBar2", S::Life, "", "segment1"},
+    {"LifeBar3", S::Life, "", "segment2"},
+    {"ComputerBar2", S::Mac, "", "segment1"},
+    {"ComputerBar3", S::Mac, "", "segment2"},
+    // The computer's apps, ranked anew at each sample: the second row unfolds and folds.
+    {"ComputerAppRow", S::Mac, "", "appRow", 1, waitForTheNextSample},
+    // The app's other windows: the first run's way on, a new chat.
+    {"FirstRunOn", S::Today, "FirstRun", "primary"},
+    {"ChatsNewChat", S::Today, "Chats", "newChatButton"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Controls, PointerLanding, ::testing::ValuesIn(kAims),
+                         [](const ::testing::TestParamInfo<Aim> &info) { return std::string(info.param.row); });
 
 } // namespace
 

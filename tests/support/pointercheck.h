@@ -4,6 +4,7 @@
 // window lands on, and a double click followed by one more click at the same spot after the list
 // under it changed.
 
+#include <QAccessible>
 #include <QPointF>
 #include <QPointer>
 #include <QQuickItem>
@@ -27,12 +28,19 @@ inline bool takesPress(const QQuickItem *item)
                 return true;
         return false;
     }
-    if (item->acceptedMouseButtons() & Qt::LeftButton)
-        return true;
-    for (const QObject *child : item->children())
+    bool hovers = false;
+    bool handles = false;
+    for (const QObject *child : item->children()) {
         if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool())
             return true;
-    return false;
+        hovers = hovers || child->inherits("QQuickHoverHandler");
+        handles = handles || (child->inherits("QQuickPointerHandler") && !child->inherits("QQuickHoverHandler"));
+    }
+    // A hover handler makes its item accept every button, yet passes a press on: only a mouse
+    // area or a control of its own, or another handler, takes it then.
+    if (hovers && !handles && !item->inherits("QQuickMouseArea") && !item->inherits("QQuickControl"))
+        return false;
+    return (item->acceptedMouseButtons() & Qt::LeftButton) != 0;
 }
 
 // Whether a press taken by `item` does something: a button or a mouse area (they have a clicked
@@ -76,19 +84,23 @@ inline QQuickItem *controlAt(QQuickWindow &window, QPointF scenePoint)
     return controlAt(window.contentItem(), scenePoint);
 }
 
-// A control as a reader of a failure knows it: its object name (else its type) and its text.
+// A control as a reader of a failure knows it: its object name (else its type), the nearest
+// named item it lies in (a list's row: one row's "Mark paid" is not the next row's) and its text.
 inline QString describe(const QQuickItem *item)
 {
     if (!item)
         return QStringLiteral("nothing");
     QString name = item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className()) : item->objectName();
-    if (item->objectName().isEmpty())
-        for (const QQuickItem *up = item->parentItem(); up; up = up->parentItem())
-            if (!up->objectName().isEmpty()) {
-                name += QStringLiteral(" in ") + up->objectName();
-                break;
-            }
-    const QString text = item->property("text").toString();
+    for (const QQuickItem *up = item->parentItem(); up; up = up->parentItem())
+        if (!up->objectName().isEmpty()) {
+            name += QStringLiteral(" in ") + up->objectName();
+            break;
+        }
+    QString text = item->property("text").toString();
+    // A row with no text of its own tells which it is by its accessible name.
+    if (text.isEmpty())
+        if (QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(const_cast<QQuickItem *>(item)))
+            text = accessible->text(QAccessible::Name);
     return text.isEmpty() ? name : name + QStringLiteral(" \"") + text + QLatin1Char('"');
 }
 

@@ -181,8 +181,10 @@ Window {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     height: 44
-                    enabled: root.flow.primaryEnabled
-                    opacity: enabled ? 1 : 0.45
+                    // A page turned by a click holds the button a moment, so the second click of
+                    // a double click lands on nothing instead of turning the next page too.
+                    enabled: root.flow.primaryEnabled && !turnHold.running
+                    opacity: root.flow.primaryEnabled ? 1 : 0.45
                     text: root.flow.primaryTitle
                     Accessible.name: text
                     leftPadding: 22
@@ -212,7 +214,11 @@ Window {
                             color: root.colours.text
                         }
                     }
-                    onClicked: root.primary()
+                    onClicked: {
+                        root.primary()
+                        turnHold.restart()
+                    }
+                    Timer { id: turnHold; interval: 700 }
                 }
             }
         }
