@@ -601,6 +601,13 @@ void giveAgentsPart(QQuickItem *page)
     page->setProperty("part", QStringLiteral("agents"));
 }
 
+// Home turned on, with nothing of the house connected yet: the page looks for what is on the
+// network.
+void keepHomeOn(test::RootAreasRig &root)
+{
+    root.settings.setValue(QStringLiteral("home.enabled"), true);
+}
+
 void giveCodePart(QQuickItem *page)
 {
     page->setProperty("part", QStringLiteral("code"));
@@ -815,6 +822,11 @@ const DrawnSize kDrawnSizes[]{
     {S::Work, std::nullopt, "heatHour", "9", 11.5, nullptr, giveAFocusWeek},
     // The work page's code part before GitHub is set up: its footer.
     {S::Work, std::nullopt, "codeFooter", "", 12.5, nullptr, giveCodePart},
+    // The home page's look at the network, and with nothing found its note.
+    {S::Home, std::nullopt, "foundStatus", "", 12.5, keepHomeOn},
+    {S::Home, std::nullopt, "foundEmpty", "", 13.5, keepHomeOn},
+    // The orders with none yet: the line under the heading.
+    {S::Life, QStringLiteral("orders"), "noOrdersDetail", "", 12.5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, DrawnSizes, ::testing::ValuesIn(kDrawnSizes),

@@ -93,6 +93,10 @@ TestCase {
         var card = makeCard(0)
         verify(findChild(card, "nothingRow").visible)
         verify(!findChild(card, "header").visible)
+        // "Nothing matched." at its half size: laid out a pixel up and drawn scaled down.
+        var nothing = findChild(card, "nothingMatched")
+        compare(nothing.text, "Nothing matched.")
+        compare(nothing.label.font.pixelSize * nothing.label.scale, 11.5)
     }
 
     function test_rowTrashButtonSendsOnlyThatFile() {
