@@ -89,11 +89,11 @@ RowLayout {
         }
     }
 
-    Text {
+    SizedText {
         objectName: "notShared"
         visible: !root.model.on
         text: "not shared"
-        font.pixelSize: 12
+        size: 11.5
         font.weight: Font.Medium
         color: Theme.inkSoft
     }

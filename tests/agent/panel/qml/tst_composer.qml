@@ -117,7 +117,10 @@ TestCase {
         mouseClick(findChild(composer, "shareButton"))
         compare(panel.chat.shareContext, false)
         compare(chip.opacity, 0.5)
-        verify(findChild(composer, "notShared").visible)
+        const notShared = findChild(composer, "notShared")
+        verify(notShared.visible)
+        // Drawn at its half size: laid out a pixel up and scaled down.
+        compare(notShared.label.font.pixelSize * notShared.label.scale, 11.5)
         compare(panel.contextChip.buttonSymbol, "plus")
     }
 
