@@ -27,6 +27,7 @@
 #include "shell/onboardingarea.h"
 #include "onboarding/onboardingmodel.h"
 #include "onboarding/onboardingwindow.h"
+#include "overview/monthreviewwindow.h"
 #include "shell/settingsarea.h"
 #include "agent/chats/chatswindow.h"
 #include "agent/chat/chat.h"
@@ -1067,7 +1068,36 @@ struct WindowText {
     const char *name;
     const char *text; // only the texts that say this (empty: every text of that name)
     double size;
+    // A window opened from another (none: the row of kWindows opens it): returns it shown.
+    QQuickWindow *(*openFrom)(test::RootAreasRig &) = nullptr;
 };
+
+// The month review, from the health page's insights as a person opens it.
+QQuickWindow *openMonthReview(test::RootAreasRig &root)
+{
+    auto *dashboard = areaPart<DashboardArea>(root.areas.list());
+    if (!dashboard)
+        return nullptr;
+    dashboard->show(S::Health, std::nullopt);
+    QQuickWindow *window = dashboard->dashboard()->window();
+    QQuickItem *page = nullptr;
+    if (!window || !QTest::qWaitFor([&] {
+            QQuickItem *loader = named(window->contentItem(), QStringLiteral("dashboardPage_health"));
+            page = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+            return page != nullptr;
+        }, 10000))
+        return nullptr;
+    auto *month = qobject_cast<overview::MonthReviewWindow *>(page->property("monthReview").value<QObject *>());
+    if (!month)
+        return nullptr;
+    month->open();
+    QQuickWindow *opened = nullptr;
+    (void)QTest::qWaitFor([&] {
+        opened = month->window();
+        return opened && opened->isVisible();
+    }, 10000);
+    return opened;
+}
 
 void PrintTo(const WindowText &row, std::ostream *out)
 {
@@ -1081,19 +1111,24 @@ class WindowTexts : public ::testing::TestWithParam<WindowText>
 TEST_P(WindowTexts, EachAtItsSize)
 {
     const WindowText &row = GetParam();
-    const auto opener = std::find_if(kWindows.begin(), kWindows.end(),
-                                     [&](const Window &w) { return std::string_view(w.row) == row.window; });
-    ASSERT_NE(opener, kWindows.end()) << row.window;
     Root root(true);
-    const QList<QQuickWindow *> before = shownWindows();
-    opener->open(root);
     QQuickWindow *window = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (QQuickWindow *w : shownWindows())
-            if (!before.contains(w))
-                window = w;
-        return window != nullptr;
-    }, 10000));
+    if (row.openFrom) {
+        window = row.openFrom(root);
+        ASSERT_NE(window, nullptr) << "no " << row.window << " window";
+    } else {
+        const auto opener = std::find_if(kWindows.begin(), kWindows.end(),
+                                         [&](const Window &w) { return std::string_view(w.row) == row.window; });
+        ASSERT_NE(opener, kWindows.end()) << row.window;
+        const QList<QQuickWindow *> before = shownWindows();
+        opener->open(root);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QQuickWindow *w : shownWindows())
+                if (!before.contains(w))
+                    window = w;
+            return window != nullptr;
+        }, 10000));
+    }
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     settle(window);
     expectDrawnAt(window, row.name, row.text, row.size);
@@ -1102,6 +1137,8 @@ TEST_P(WindowTexts, EachAtItsSize)
 const WindowText kWindowTexts[]{
     // The chats window with no conversation yet.
     {"Chats", "chatsEmptyText", "", 12.5},
+    // The month review: the best morning's line ("A good night.", "After …").
+    {"MonthReview", "bestDetail", "", 12.5, openMonthReview},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, WindowTexts, ::testing::ValuesIn(kWindowTexts),
