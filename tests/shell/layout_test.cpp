@@ -775,6 +775,10 @@ const DrawnSize kDrawnSizes[]{
     // The health page over a month of days: the sleep columns' key and hours, the recovery
     // chart's span and strain scale, the contributors, the ring's word, the sleep card, and the
     // training tab's load card and table.
+    // The health page's training and food cards: the period beside the title, and a week with
+    // no workouts yet.
+    {S::Health, QStringLiteral("today"), "bentoPeriod", "", 13.5},
+    {S::Health, QStringLiteral("today"), "bentoEmpty", "No workouts this week yet", 13.5},
     {S::Health, QStringLiteral("today"), "usualKey", "", 12.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("today"), "hours", "", 11.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("today"), "spanLabel", "", 12.5, keepAMonthOfDays},
