@@ -471,6 +471,18 @@ void keepOrders(test::RootAreasRig &root)
     paperwork->orders().list().add({{parcel, 0.9, QStringLiteral("a test")}, {unsure, 0.6, QStringLiteral("a test")}}, 5);
 }
 
+// No orders at all, whatever an earlier check of this process kept (the areas share one data
+// folder in a process).
+void keepNoOrders(test::RootAreasRig &root)
+{
+    auto *paperwork = areaPart<PaperworkArea>(root.areas.list());
+    ASSERT_NE(paperwork, nullptr);
+    paperwork->orders().list().store().update([](auto &kept) {
+        kept.list.clear();
+        kept.maybes.clear();
+    });
+}
+
 // A car and home job followed since a year ago: its card on the Documents part.
 void keepAnUpkeepJob(test::RootAreasRig &root)
 {
@@ -831,7 +843,7 @@ const DrawnSize kDrawnSizes[]{
     {S::Home, std::nullopt, "foundStatus", "", 12.5, keepHomeOn},
     {S::Home, std::nullopt, "foundEmpty", "", 13.5, keepHomeOn},
     // The orders with none yet: the line under the heading.
-    {S::Life, QStringLiteral("orders"), "noOrdersDetail", "", 12.5},
+    {S::Life, QStringLiteral("orders"), "noOrdersDetail", "", 12.5, keepNoOrders},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, DrawnSizes, ::testing::ValuesIn(kDrawnSizes),
