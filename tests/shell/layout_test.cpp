@@ -1177,6 +1177,8 @@ struct Aim {
     int index = 0;
     // What changes under the spot before the third click (none: the page as it goes on).
     void (*change)() = nullptr;
+    // What the root keeps beyond a kept life for the control to show (none: nothing more).
+    void (*keep)(test::RootAreasRig &) = nullptr;
 };
 
 void PrintTo(const Aim &aim, std::ostream *out)
@@ -1212,6 +1214,9 @@ TEST_P(PointerLanding, ASecondClickLandsWhereTheFirstWasAimed)
 {
     const Aim &aim = GetParam();
     Root root(true);
+    if (aim.keep) {
+        ASSERT_NO_FATAL_FAILURE(aim.keep(root));
+    }
     QQuickWindow *window = nullptr;
     if (*aim.window) {
         const auto opener = std::find_if(kWindows.begin(), kWindows.end(),
@@ -1285,6 +1290,7 @@ const Aim kAims[]{
     {"LifeBar3", S::Life, "", "segment2"},
     {"ComputerBar2", S::Mac, "", "segment1"},
     {"ComputerBar3", S::Mac, "", "segment2"},
+    {"HomeBar2", S::Home, "", "segment1", 0, nullptr, keepHomeOn},
     // The computer's apps, ranked anew at each sample: the second row unfolds and folds.
     {"ComputerAppRow", S::Mac, "", "appRow", 1, waitForTheNextSample},
     // The app's other windows: the first run's way on, a new chat.
