@@ -76,11 +76,10 @@ Item {
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }
-                Label {
-                    textFormat: Text.PlainText
+                SizedText {
                     objectName: "detailLine"
                     text: fileModel.detailLine
-                    font.pixelSize: 12
+                    size: 11.5
                     font.weight: Font.Medium
                     color: CardStyle.secondaryText
                     elide: Text.ElideRight
