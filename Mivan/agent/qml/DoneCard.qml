@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Agent
+import Mivel.Ui
 
 // A finished change with its Undo button and, after undo, the record that it was put back.
 Item {
@@ -74,22 +75,21 @@ Item {
             RowLayout {
                 spacing: 4
                 Layout.fillWidth: true
-                Label {
-                    textFormat: Text.PlainText
+                SizedText {
                     objectName: "secondLine"
                     text: doneModel.secondLine
-                    font.pixelSize: 12
+                    size: 11.5
                     font.weight: Font.Medium
                     color: CardStyle.secondaryText
                     elide: Text.ElideRight
                     Layout.fillWidth: !doneModel.showUndo
                 }
                 // between the detail and the undo; a card without a detail has only the undo
-                Label {
+                SizedText {
                     objectName: "undoSeparator"
                     visible: doneModel.showUndo && doneModel.secondLine !== ""
                     text: "·"
-                    font.pixelSize: 12
+                    size: 11.5
                     color: CardStyle.secondaryText
                 }
                 Button {
@@ -98,20 +98,23 @@ Item {
                     flat: true
                     padding: 0
                     text: qsTr("Undo Ctrl+Z")
-                    font.pixelSize: 12
-                    font.weight: Font.Medium
-                    palette.buttonText: CardStyle.accent
+                    contentItem: SizedText {
+                        objectName: "undoLabel"
+                        text: parent.text
+                        size: 11.5
+                        font.weight: Font.Medium
+                        color: CardStyle.accent
+                    }
                     Accessible.name: qsTr("Undo")
                     onClicked: root.undo()
                 }
                 Item { Layout.fillWidth: doneModel.showUndo }
             }
-            Label {
-                textFormat: Text.PlainText
+            SizedText {
                 objectName: "failureLine"
                 visible: doneModel.failureLine !== ""
                 text: doneModel.failureLine
-                font.pixelSize: 12
+                size: 11.5
                 font.weight: Font.Medium
                 color: CardStyle.red
                 wrapMode: Text.Wrap
