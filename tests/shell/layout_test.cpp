@@ -1179,6 +1179,10 @@ struct Aim {
     void (*change)() = nullptr;
     // What the root keeps beyond a kept life for the control to show (none: nothing more).
     void (*keep)(test::RootAreasRig &) = nullptr;
+    // For a control whose text says where it leads (a wizard's way on): how far it has led.
+    // The later clicks then land on the same item whatever its text, and the double click
+    // counts once: with the third click, two steps in all. None: the text names the control.
+    int (*steps)(test::RootAreasRig &) = nullptr;
 };
 
 void PrintTo(const Aim &aim, std::ostream *out)
@@ -1255,11 +1259,14 @@ TEST_P(PointerLanding, ASecondClickLandsWhereTheFirstWasAimed)
     ASSERT_NE(control, nullptr) << "no " << aim.control << " shown once the page settled";
     const QPointer<QQuickItem> aimed(control);
     const QRectF was = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+    const int stepsBefore = aim.steps ? aim.steps(root) : 0;
     const QString taker = test::describe(test::pressTakerAt(window->contentItem(), QPointF(test::centreOf(control))));
     const test::Landings landed = test::clickTwiceThenOnce(*window, control, aim.change ? std::function<void()>(aim.change) : std::function<void()>());
     EXPECT_NE(landed.first.toStdString(), "nothing") << aim.control << " takes no click; at its centre: "
                                                      << taker.toStdString() << " (" << was.x() << "," << was.y() << " " << was.width() << "×" << was.height() << ")";
-    EXPECT_TRUE(landed.stayed()) << "aimed at " << landed.first.toStdString() << ", then on " << landed.second.toStdString()
+    if (aim.steps)
+        EXPECT_EQ(aim.steps(root) - stepsBefore, 2) << "a double click and one more click took " << aim.steps(root) - stepsBefore << " steps";
+    EXPECT_TRUE(aim.steps ? landed.stayedOnTheItem() : landed.stayed()) << "aimed at " << landed.first.toStdString() << ", then on " << landed.second.toStdString()
                                  << ", then on " << landed.third.toStdString();
     // Where the second click still found the control as it was (its text too), it stood still.
     if (aimed && aimed->isVisible() && landed.second == landed.first) {
@@ -1274,6 +1281,12 @@ TEST_P(PointerLanding, ASecondClickLandsWhereTheFirstWasAimed)
 void waitForTheNextSample()
 {
     QTest::qWait(3500);
+}
+
+// The first run's page.
+int firstRunStep(test::RootAreasRig &root)
+{
+    return areaPart<OnboardingArea>(root.areas.list())->firstRun().model().index();
 }
 
 const Aim kAims[]{
@@ -1294,7 +1307,7 @@ const Aim kAims[]{
     // The computer's apps, ranked anew at each sample: the second row unfolds and folds.
     {"ComputerAppRow", S::Mac, "", "appRow", 1, waitForTheNextSample},
     // The app's other windows: the first run's way on, a new chat.
-    {"FirstRunOn", S::Today, "FirstRun", "primary"},
+    {"FirstRunOn", S::Today, "FirstRun", "primary", 0, nullptr, nullptr, firstRunStep},
     {"ChatsNewChat", S::Today, "Chats", "newChatButton"},
 };
 

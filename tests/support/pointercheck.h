@@ -115,12 +115,22 @@ struct Landings {
     QString first;
     QString second;
     QString third;
+    // The items themselves, to tell one control whose text changed from another.
+    const QQuickItem *firstItem = nullptr;
+    const QQuickItem *secondItem = nullptr;
+    const QQuickItem *thirdItem = nullptr;
 
     // The later clicks land on the control the first was aimed at, or on nothing.
     [[nodiscard]] bool stayed() const
     {
         const auto same = [this](const QString &later) { return later == first || later == QStringLiteral("nothing"); };
         return same(second) && same(third);
+    }
+
+    // The later clicks land on the very item the first did (its text may have changed), or on nothing.
+    [[nodiscard]] bool stayedOnTheItem() const
+    {
+        return (!secondItem || secondItem == firstItem) && (!thirdItem || thirdItem == firstItem);
     }
 };
 
@@ -134,21 +144,24 @@ inline Landings clickTwiceThenOnce(QQuickWindow &window, QQuickItem *control, co
     // A move to where the pointer already is isn't delivered: come from beside the spot.
     QTest::mouseMove(&window, at + QPoint(3, 3));
     QTest::mouseMove(&window, at);
-    landed.first = describe(controlAt(window, at));
+    landed.firstItem = controlAt(window, at);
+    landed.first = describe(landed.firstItem);
     QTest::mousePress(&window, Qt::LeftButton, {}, at);
     QTest::mouseRelease(&window, Qt::LeftButton, {}, at);
     // The test clock steps past the double-click time after a release; a user's second click
     // comes `gap` ms after the first, which the toolkit takes as a double click.
     QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval - gap;
     QTest::qWait(gap);
-    landed.second = describe(controlAt(window, at));
+    landed.secondItem = controlAt(window, at);
+    landed.second = describe(landed.secondItem);
     QTest::mousePress(&window, Qt::LeftButton, {}, at);
     QTest::mouseRelease(&window, Qt::LeftButton, {}, at);
     QTest::qWait(gap);
     if (change)
         change();
     QTest::qWait(gap);
-    landed.third = describe(controlAt(window, at));
+    landed.thirdItem = controlAt(window, at);
+    landed.third = describe(landed.thirdItem);
     QTest::mouseClick(&window, Qt::LeftButton, {}, at);
     QTest::qWait(gap);
     return landed;

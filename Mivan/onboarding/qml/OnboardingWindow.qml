@@ -181,10 +181,8 @@ Window {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     height: 44
-                    // A page turned by a click holds the button a moment, so the second click of
-                    // a double click lands on nothing instead of turning the next page too.
-                    enabled: root.flow.primaryEnabled && !turnHold.running
-                    opacity: root.flow.primaryEnabled ? 1 : 0.45
+                    enabled: root.flow.primaryEnabled
+                    opacity: enabled ? 1 : 0.45
                     text: root.flow.primaryTitle
                     Accessible.name: text
                     leftPadding: 22
@@ -214,11 +212,10 @@ Window {
                             color: root.colours.text
                         }
                     }
-                    onClicked: {
-                        root.primary()
-                        turnHold.restart()
-                    }
-                    Timer { id: turnHold; interval: 700 }
+                    onClicked: root.primary()
+                    // The second click of a double click is taken as the double click it is,
+                    // not as a click on the next page's button: a double click turns one page.
+                    onDoubleClicked: {}
                 }
             }
         }
