@@ -14,6 +14,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <cmath>
 #include <cstdio>
@@ -533,6 +534,8 @@ void MonitorPage::setSortKey(const QString &key)
     if (key == m_sortKey || !keys.contains(key))
         return;
     m_sortKey = key;
+    if (m_holdApps)
+        m_heldApps = rankedApps(m_showAll ? 30 : 10);
     emit changed();
 }
 
@@ -541,6 +544,17 @@ void MonitorPage::setShowAll(bool all)
     if (all == m_showAll)
         return;
     m_showAll = all;
+    if (m_holdApps)
+        m_heldApps = rankedApps(m_showAll ? 30 : 10);
+    emit changed();
+}
+
+void MonitorPage::setHoldApps(bool hold)
+{
+    if (hold == m_holdApps)
+        return;
+    m_heldApps = hold ? rankedApps(m_showAll ? 30 : 10) : QVariantList();
+    m_holdApps = hold;
     emit changed();
 }
 
@@ -557,6 +571,18 @@ QString MonitorPage::moreText() const
 }
 
 QVariantList MonitorPage::apps() const
+{
+    const qsizetype shown = m_showAll ? 30 : 10;
+    if (!m_holdApps)
+        return rankedApps(shown);
+    // Every app of now, so that one ranked below the shown ones since keeps its place with its
+    // figures of now; the ones new to the top wait until the hold ends.
+    QVariantList held = heldOrder(rankedApps(std::numeric_limits<qsizetype>::max()), m_heldApps, QStringLiteral("id"));
+    held.resize(std::min(held.size(), std::max(shown, m_heldApps.size())));
+    return held;
+}
+
+QVariantList MonitorPage::rankedApps(qsizetype count) const
 {
     if (!loaded())
         return {};
@@ -582,7 +608,7 @@ QVariantList MonitorPage::apps() const
     const double cores = double(std::max<qsizetype>(m_services.monitor->now()->cores.size(), 1));
     const auto share = [cores](double percentOfOneCore) { return QString::asprintf("%.1f%%", percentOfOneCore / cores); };
     QVariantList rows;
-    const qsizetype shown = std::min<qsizetype>(list.size(), m_showAll ? 30 : 10);
+    const qsizetype shown = std::min<qsizetype>(list.size(), count);
     // Each row's bar: its figure for the key against the top app's.
     const double top = list.isEmpty() ? 0 : figure(list.first());
     const auto help = [](const AppUsage &a) {

@@ -61,6 +61,11 @@ class MonitorPage : public QObject
     // While on (the pointer over the servers, a confirmation open) the rows keep the places they
     // were shown in; one gone since stays as a greyed placeholder ("gone") until the hold ends.
     Q_PROPERTY(bool holdOrder READ holdOrder WRITE setHoldOrder NOTIFY serversChanged)
+    // While on (the pointer over the apps' rows) the rows keep the places they were shown in, with
+    // the figures of now: a sample that ranks them anew moves no row under the pointer. An app
+    // that quit since stays as a greyed placeholder ("gone") until the hold ends. Another key or
+    // "Show more" ranks them anew, as asked.
+    Q_PROPERTY(bool holdApps READ holdApps WRITE setHoldApps NOTIFY changed)
 public:
     struct Services {
         MacMonitor *monitor = nullptr;
@@ -136,6 +141,8 @@ public:
     [[nodiscard]] bool canForce() const { return m_forceable.has_value(); }
     [[nodiscard]] bool holdOrder() const { return m_hold; }
     void setHoldOrder(bool hold);
+    [[nodiscard]] bool holdApps() const { return m_holdApps; }
+    void setHoldApps(bool hold);
 
 signals:
     void changed();
@@ -148,6 +155,8 @@ private:
     void setProblem(const QString &text, std::optional<DevServer> forceable = std::nullopt);
     void stopServerNow(const DevServer &server, bool force);
     [[nodiscard]] QVariantList serverRows() const;
+    // The apps' rows ranked by the key, the first `shown` of them.
+    [[nodiscard]] QVariantList rankedApps(qsizetype shown) const;
     [[nodiscard]] double wallNow() const;
     [[nodiscard]] DevServerWatch &watch() const;
     void scanned(QList<DevServer> servers, QList<Container> containers);
@@ -168,6 +177,8 @@ private:
     QString m_problem;
     bool m_hold = false;
     QVariantList m_held;                    // the servers' rows as shown when the hold began
+    bool m_holdApps = false;
+    QVariantList m_heldApps;                // the apps' rows as shown when their hold began
     QString m_sortKey = QStringLiteral("cpu");
     bool m_showAll = false;
     bool m_watching = false;

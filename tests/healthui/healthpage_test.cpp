@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QJSValue>
 #include <QPointer>
 #include <QQmlIncubationController>
@@ -785,6 +786,13 @@ TEST(HealthPage, AnOpenedMarkerShowsItsNotesUnderTheChart)
     EXPECT_EQ(textOf(QStringLiteral("note_0"), QStringLiteral("noteTitle")),
               QString::fromUtf8("Cholesterol carried by LDL particles — the one most tied to heart risk."));
     EXPECT_EQ(textOf(QStringLiteral("note_1"), QStringLiteral("noteTitle")), QStringLiteral("Next test"));
+    // A note's title is drawn at its half size: laid out a pixel up and scaled down.
+    {
+        QObject *title = test::findIn(test::findIn(row.get(), QStringLiteral("note_1")), QStringLiteral("noteTitle"));
+        auto *label = title->property("label").value<QQuickItem *>();
+        ASSERT_NE(label, nullptr) << "the note's title is drawn at a whole size";
+        EXPECT_DOUBLE_EQ(label->property("font").value<QFont>().pixelSize() * label->scale(), 12.5);
+    }
     const QDate due = f.now.date().addMonths(3);
     EXPECT_EQ(textOf(QStringLiteral("note_1"), QStringLiteral("noteText")),
               QStringLiteral("Worth rechecking around ") + QLocale().toString(due, QStringLiteral("MMMM yyyy"))
@@ -1426,3 +1434,28 @@ TEST(HealthPage, TheBodyPartShowsTheCycleAndTheMealRisesOnlyWithReadings)
 }
 
 } // namespace
+
+// A training insight's detail and what it rests on are drawn at their half sizes (laid out a
+// pixel up and scaled down), beside the title at its whole size.
+TEST(TrainingInsightCard, TheDetailAndTheBasisAtTheirHalfSizes)
+{
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/TrainingInsightCard.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    const QVariantMap insight{{QStringLiteral("symbol"), QStringLiteral("bolt.heart.fill")},
+                              {QStringLiteral("tint"), QStringLiteral("#22C55E")},
+                              {QStringLiteral("title"), QStringLiteral("You bounce back well from hard days")},
+                              {QStringLiteral("detail"), QStringLiteral("Your HRV is back to usual a day after a hard session.")},
+                              {QStringLiteral("basis"), QStringLiteral("From 12 hard days")}};
+    std::unique_ptr<QObject> card(component.createWithInitialProperties({{QStringLiteral("insight"), insight}, {QStringLiteral("width"), 600}}));
+    ASSERT_TRUE(card);
+    for (const auto &[name, size] : {std::pair{"insightDetail", 12.5}, std::pair{"insightBasis", 10.5}}) {
+        SCOPED_TRACE(name);
+        QObject *text = test::findIn(card.get(), QString::fromLatin1(name));
+        ASSERT_NE(text, nullptr);
+        auto *label = text->property("label").value<QQuickItem *>();
+        ASSERT_NE(label, nullptr) << "drawn at a whole size";
+        EXPECT_DOUBLE_EQ(label->property("font").value<QFont>().pixelSize() * label->scale(), size);
+    }
+}

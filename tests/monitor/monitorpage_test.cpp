@@ -1647,3 +1647,65 @@ TEST(Gauges, CoreBarsAndTextsFitTheirTilesAtTheWindowsSizes)
         EXPECT_EQ(test::DashboardPage::loops(), QStringList());
     }
 }
+
+// The apps' rows are ranked anew at every sample (every few seconds): while the pointer is over
+// the card each row keeps its place, so a second click lands on the app the first was aimed
+// at; one that quit meanwhile stays there greyed; once the pointer leaves, the rows rank anew.
+TEST(AppsCard, TheRowsHoldTheirPlacesUnderThePointer)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    rig.monitor.take(snap({app(QStringLiteral("Editor"), 80, 10), app(QStringLiteral("helper"), 40, 10),
+                           app(QStringLiteral("builder"), 8, 10)}));
+    QQmlEngine engine;
+    prepareMonitorPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MonitorPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1200, 3000);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("monitor"), QVariant::fromValue<QObject *>(&rig.page)}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1200, 3000));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The apps' rows top to bottom: each one's id, "-" after one drawn as gone.
+    const auto rows = [&] {
+        QList<QQuickItem *> found;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+            for (QQuickItem *child : at->childItems()) {
+                if (child->objectName() == QLatin1String("appRow") && child->isVisible())
+                    found << child;
+                walk(child);
+            }
+        };
+        walk(item);
+        std::ranges::sort(found, {}, [](QQuickItem *r) { return r->mapToScene(QPointF(0, 0)).y(); });
+        QStringList ids;
+        for (QQuickItem *r : found) {
+            const QVariantMap data = r->property("modelData").toMap();
+            ids << data.value(QStringLiteral("id")).toString() + (data.value(QStringLiteral("gone")).toBool() && r->opacity() < 1 && !r->isEnabled() ? QStringLiteral("-") : QString());
+        }
+        return std::pair{ids.join(u' '), found};
+    };
+    ASSERT_EQ(rows().first.toStdString(), "Editor helper builder");
+    QQuickItem *second = rows().second.value(1);
+    ASSERT_NE(second, nullptr);
+    const QPoint spot = second->mapToScene(QPointF(second->width() / 2, second->height() / 2)).toPoint();
+    QTest::mouseMove(&window, spot + QPoint(3, 3));
+    QTest::mouseMove(&window, spot);
+    QTest::qWait(50);
+    // The next sample ranks the builder first and the editor last.
+    rig.monitor.take(snap({app(QStringLiteral("Editor"), 2, 10), app(QStringLiteral("helper"), 40, 10),
+                           app(QStringLiteral("builder"), 90, 10)}));
+    QTest::qWait(50);
+    EXPECT_EQ(rows().first.toStdString(), "Editor helper builder");
+    // The helper quits.
+    rig.monitor.take(snap({app(QStringLiteral("Editor"), 2, 10), app(QStringLiteral("builder"), 90, 10)}));
+    QTest::qWait(50);
+    EXPECT_EQ(rows().first.toStdString(), "Editor helper- builder");
+    // The pointer leaves the card: the rows as the sample ranks them.
+    QTest::mouseMove(&window, QPoint(1199, 2999));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows().first == QLatin1String("builder Editor"); }, 3000)) << rows().first.toStdString();
+}

@@ -27,6 +27,7 @@
 #include "shell/onboardingarea.h"
 #include "onboarding/onboardingmodel.h"
 #include "onboarding/onboardingwindow.h"
+#include "overview/monthreviewwindow.h"
 #include "shell/settingsarea.h"
 #include "agent/chats/chatswindow.h"
 #include "agent/chat/chat.h"
@@ -35,6 +36,7 @@
 
 #include "agent/tools/toolcatalogue.h"
 #include "support/layoutcheck.h"
+#include "support/pointercheck.h"
 #include "support/rootareasrig.h"
 
 #include <QDir>
@@ -469,6 +471,18 @@ void keepOrders(test::RootAreasRig &root)
     paperwork->orders().list().add({{parcel, 0.9, QStringLiteral("a test")}, {unsure, 0.6, QStringLiteral("a test")}}, 5);
 }
 
+// No orders at all, whatever an earlier check of this process kept (the areas share one data
+// folder in a process).
+void keepNoOrders(test::RootAreasRig &root)
+{
+    auto *paperwork = areaPart<PaperworkArea>(root.areas.list());
+    ASSERT_NE(paperwork, nullptr);
+    paperwork->orders().list().store().update([](auto &kept) {
+        kept.list.clear();
+        kept.maybes.clear();
+    });
+}
+
 // A car and home job followed since a year ago: its card on the Documents part.
 void keepAnUpkeepJob(test::RootAreasRig &root)
 {
@@ -598,6 +612,18 @@ void giveConnectorsPart(QQuickItem *page)
 void giveAgentsPart(QQuickItem *page)
 {
     page->setProperty("part", QStringLiteral("agents"));
+}
+
+// Home turned on, with nothing of the house connected yet: the page looks for what is on the
+// network.
+void keepHomeOn(test::RootAreasRig &root)
+{
+    root.settings.setValue(QStringLiteral("home.enabled"), true);
+}
+
+void giveCodePart(QQuickItem *page)
+{
+    page->setProperty("part", QStringLiteral("code"));
 }
 
 void PrintTo(const DrawnSize &row, std::ostream *out)
@@ -761,6 +787,10 @@ const DrawnSize kDrawnSizes[]{
     // The health page over a month of days: the sleep columns' key and hours, the recovery
     // chart's span and strain scale, the contributors, the ring's word, the sleep card, and the
     // training tab's load card and table.
+    // The health page's training and food cards: the period beside the title, and a week with
+    // no workouts yet.
+    {S::Health, QStringLiteral("today"), "bentoPeriod", "", 13.5},
+    {S::Health, QStringLiteral("today"), "bentoEmpty", "No workouts this week yet", 13.5},
     {S::Health, QStringLiteral("today"), "usualKey", "", 12.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("today"), "hours", "", 11.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("today"), "spanLabel", "", 12.5, keepAMonthOfDays},
@@ -809,6 +839,13 @@ const DrawnSize kDrawnSizes[]{
     {S::Work, std::nullopt, "skylineKey", "", 13.5, nullptr, giveAFocusWeek},
     {S::Work, std::nullopt, "heatDay", "", 12.5, nullptr, giveAFocusWeek},
     {S::Work, std::nullopt, "heatHour", "9", 11.5, nullptr, giveAFocusWeek},
+    // The work page's code part before GitHub is set up: its footer.
+    {S::Work, std::nullopt, "codeFooter", "", 12.5, nullptr, giveCodePart},
+    // The home page's look at the network, and with nothing found its note.
+    {S::Home, std::nullopt, "foundStatus", "", 12.5, keepHomeOn},
+    {S::Home, std::nullopt, "foundEmpty", "", 13.5, keepHomeOn},
+    // The orders with none yet: the line under the heading.
+    {S::Life, QStringLiteral("orders"), "noOrdersDetail", "", 12.5, keepNoOrders},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, DrawnSizes, ::testing::ValuesIn(kDrawnSizes),
@@ -1049,7 +1086,36 @@ struct WindowText {
     const char *name;
     const char *text; // only the texts that say this (empty: every text of that name)
     double size;
+    // A window opened from another (none: the row of kWindows opens it): returns it shown.
+    QQuickWindow *(*openFrom)(test::RootAreasRig &) = nullptr;
 };
+
+// The month review, from the health page's insights as a person opens it.
+QQuickWindow *openMonthReview(test::RootAreasRig &root)
+{
+    auto *dashboard = areaPart<DashboardArea>(root.areas.list());
+    if (!dashboard)
+        return nullptr;
+    dashboard->show(S::Health, std::nullopt);
+    QQuickWindow *window = dashboard->dashboard()->window();
+    QQuickItem *page = nullptr;
+    if (!window || !QTest::qWaitFor([&] {
+            QQuickItem *loader = named(window->contentItem(), QStringLiteral("dashboardPage_health"));
+            page = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+            return page != nullptr;
+        }, 10000))
+        return nullptr;
+    auto *month = qobject_cast<overview::MonthReviewWindow *>(page->property("monthReview").value<QObject *>());
+    if (!month)
+        return nullptr;
+    month->open();
+    QQuickWindow *opened = nullptr;
+    (void)QTest::qWaitFor([&] {
+        opened = month->window();
+        return opened && opened->isVisible();
+    }, 10000);
+    return opened;
+}
 
 void PrintTo(const WindowText &row, std::ostream *out)
 {
@@ -1063,19 +1129,24 @@ class WindowTexts : public ::testing::TestWithParam<WindowText>
 TEST_P(WindowTexts, EachAtItsSize)
 {
     const WindowText &row = GetParam();
-    const auto opener = std::find_if(kWindows.begin(), kWindows.end(),
-                                     [&](const Window &w) { return std::string_view(w.row) == row.window; });
-    ASSERT_NE(opener, kWindows.end()) << row.window;
     Root root(true);
-    const QList<QQuickWindow *> before = shownWindows();
-    opener->open(root);
     QQuickWindow *window = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (QQuickWindow *w : shownWindows())
-            if (!before.contains(w))
-                window = w;
-        return window != nullptr;
-    }, 10000));
+    if (row.openFrom) {
+        window = row.openFrom(root);
+        ASSERT_NE(window, nullptr) << "no " << row.window << " window";
+    } else {
+        const auto opener = std::find_if(kWindows.begin(), kWindows.end(),
+                                         [&](const Window &w) { return std::string_view(w.row) == row.window; });
+        ASSERT_NE(opener, kWindows.end()) << row.window;
+        const QList<QQuickWindow *> before = shownWindows();
+        opener->open(root);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QQuickWindow *w : shownWindows())
+                if (!before.contains(w))
+                    window = w;
+            return window != nullptr;
+        }, 10000));
+    }
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     settle(window);
     expectDrawnAt(window, row.name, row.text, row.size);
@@ -1084,12 +1155,166 @@ TEST_P(WindowTexts, EachAtItsSize)
 const WindowText kWindowTexts[]{
     // The chats window with no conversation yet.
     {"Chats", "chatsEmptyText", "", 12.5},
+    // The month review: the best morning's line ("A good night.", "After …").
+    {"MonthReview", "bestDetail", "", 12.5, openMonthReview},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, WindowTexts, ::testing::ValuesIn(kWindowTexts),
                          [](const ::testing::TestParamInfo<WindowText> &info) {
                              return std::string(info.param.window) + "_" + info.param.name;
                          });
+
+// What a double click on the main controls of each page and window lands on, as the app loads
+// them with a kept life at a size people use: the second click, and one more after what the
+// control shows has changed, land on the control the first was aimed at, or on nothing; and the
+// control aimed at hasn't moved (a chosen tab's bolder label that widened it moved every tab
+// after it a few pixels on each click).
+struct Aim {
+    const char *row;
+    // The page (no window: the dashboard's), or the row of kWindows.
+    S section;
+    const char *window;
+    // The control: the `index`-th shown of that name, top to bottom, left to right.
+    const char *control;
+    int index = 0;
+    // What changes under the spot before the third click (none: the page as it goes on).
+    void (*change)() = nullptr;
+    // What the root keeps beyond a kept life for the control to show (none: nothing more).
+    void (*keep)(test::RootAreasRig &) = nullptr;
+    // For a control whose text says where it leads (a wizard's way on): how far it has led.
+    // The later clicks then land on the same item whatever its text, and the double click
+    // counts once: with the third click, two steps in all. None: the text names the control.
+    int (*steps)(test::RootAreasRig &) = nullptr;
+};
+
+void PrintTo(const Aim &aim, std::ostream *out)
+{
+    *out << aim.row;
+}
+
+// The shown items named `name` under `root`, top to bottom, then left to right.
+QList<QQuickItem *> shownNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (!item->isVisible() || item->opacity() <= 0.01)
+            return;
+        if (item->objectName() == name && item->width() > 0 && item->height() > 0)
+            found << item;
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(root);
+    std::ranges::stable_sort(found, {}, [](QQuickItem *item) {
+        const QPointF at = item->mapToScene(QPointF(0, 0));
+        return std::pair{qRound(at.y()), qRound(at.x())};
+    });
+    return found;
+}
+
+class PointerLanding : public ::testing::TestWithParam<Aim>
+{
+};
+
+TEST_P(PointerLanding, ASecondClickLandsWhereTheFirstWasAimed)
+{
+    const Aim &aim = GetParam();
+    Root root(true);
+    if (aim.keep) {
+        ASSERT_NO_FATAL_FAILURE(aim.keep(root));
+    }
+    QQuickWindow *window = nullptr;
+    if (*aim.window) {
+        const auto opener = std::find_if(kWindows.begin(), kWindows.end(),
+                                         [&](const Window &w) { return std::string_view(w.row) == aim.window; });
+        ASSERT_NE(opener, kWindows.end()) << aim.window;
+        const QList<QQuickWindow *> before = shownWindows();
+        const std::shared_ptr<void> kept = opener->open(root);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QQuickWindow *w : shownWindows())
+                if (!before.contains(w))
+                    window = w;
+            return window != nullptr;
+        }, 10000));
+    } else {
+        auto *dashboard = areaPart<DashboardArea>(root.areas.list());
+        ASSERT_NE(dashboard, nullptr);
+        dashboard->show(aim.section, std::nullopt);
+        window = dashboard->dashboard()->window();
+        ASSERT_NE(window, nullptr);
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QQuickItem *control = nullptr;
+    (void)QTest::qWaitFor([&] {
+        control = shownNamed(window->contentItem(), QString::fromLatin1(aim.control)).value(aim.index);
+        return control != nullptr;
+    }, 10000);
+    ASSERT_NE(control, nullptr) << "no " << aim.control << " shown";
+    // The page settles (its parts may be made again as its data comes), then the control is aimed at.
+    settle(window);
+    if (!*aim.window) {
+        // A size people use, tall enough for the computer's apps below its gauges.
+        window->resize(1920, 1080);
+        settle(window);
+    }
+    control = shownNamed(window->contentItem(), QString::fromLatin1(aim.control)).value(aim.index);
+    ASSERT_NE(control, nullptr) << "no " << aim.control << " shown once the page settled";
+    const QPointer<QQuickItem> aimed(control);
+    const QRectF was = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+    const int stepsBefore = aim.steps ? aim.steps(root) : 0;
+    const QString taker = test::describe(test::pressTakerAt(window->contentItem(), QPointF(test::centreOf(control))));
+    const test::Landings landed = test::clickTwiceThenOnce(*window, control, aim.change ? std::function<void()>(aim.change) : std::function<void()>());
+    EXPECT_NE(landed.first.toStdString(), "nothing") << aim.control << " takes no click; at its centre: "
+                                                     << taker.toStdString() << " (" << was.x() << "," << was.y() << " " << was.width() << "×" << was.height() << ")";
+    if (aim.steps)
+        EXPECT_EQ(aim.steps(root) - stepsBefore, 2) << "a double click and one more click took " << aim.steps(root) - stepsBefore << " steps";
+    EXPECT_TRUE(aim.steps ? landed.stayedOnTheItem() : landed.stayed()) << "aimed at " << landed.first.toStdString() << ", then on " << landed.second.toStdString()
+                                 << ", then on " << landed.third.toStdString();
+    // Where the second click still found the control as it was (its text too), it stood still.
+    if (aimed && aimed->isVisible() && landed.second == landed.first) {
+        const QRectF now = aimed->mapRectToScene(QRectF(0, 0, aimed->width(), aimed->height()));
+        EXPECT_LE((now.topLeft() - was.topLeft()).manhattanLength() + qAbs(now.width() - was.width()), 0.5)
+            << aim.control << " moved from (" << was.x() << "," << was.y() << " " << was.width() << " wide) to (" << now.x() << ","
+            << now.y() << " " << now.width() << " wide)";
+    }
+}
+
+// A sample of what runs on the computer comes every few seconds and ranks its apps anew.
+void waitForTheNextSample()
+{
+    QTest::qWait(3500);
+}
+
+// The first run's page.
+int firstRunStep(test::RootAreasRig &root)
+{
+    return areaPart<OnboardingArea>(root.areas.list())->firstRun().model().index();
+}
+
+const Aim kAims[]{
+    // The section bar's tabs.
+    {"SectionTab", S::Today, "", "sectionTab_health"},
+    // The needs-you card: a bill's "Mark paid" (its row stays, greyed, under the pointer).
+    {"NeedsYouMarkPaid", S::Today, "", "needButton_paid"},
+    // Each page's floating bar: its second and third part.
+    {"HealthBar2", S::Health, "", "segment1"},
+    {"HealthBar3", S::Health, "", "segment2"},
+    {"WorkBar2", S::Work, "", "segment1"},
+    {"WorkBar3", S::Work, "", "segment2"},
+    {"LifeBar2", S::Life, "", "segment1"},
+    {"LifeBar3", S::Life, "", "segment2"},
+    {"ComputerBar2", S::Mac, "", "segment1"},
+    {"ComputerBar3", S::Mac, "", "segment2"},
+    {"HomeBar2", S::Home, "", "segment1", 0, nullptr, keepHomeOn},
+    // The computer's apps, ranked anew at each sample: the second row unfolds and folds.
+    {"ComputerAppRow", S::Mac, "", "appRow", 1, waitForTheNextSample},
+    // The app's other windows: the first run's way on, a new chat.
+    {"FirstRunOn", S::Today, "FirstRun", "primary", 0, nullptr, nullptr, firstRunStep},
+    {"ChatsNewChat", S::Today, "Chats", "newChatButton"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Controls, PointerLanding, ::testing::ValuesIn(kAims),
+                         [](const ::testing::TestParamInfo<Aim> &info) { return std::string(info.param.row); });
 
 } // namespace
 

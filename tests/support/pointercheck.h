@@ -4,6 +4,7 @@
 // window lands on, and a double click followed by one more click at the same spot after the list
 // under it changed.
 
+#include <QAccessible>
 #include <QPointF>
 #include <QPointer>
 #include <QQuickItem>
@@ -27,12 +28,19 @@ inline bool takesPress(const QQuickItem *item)
                 return true;
         return false;
     }
-    if (item->acceptedMouseButtons() & Qt::LeftButton)
-        return true;
-    for (const QObject *child : item->children())
+    bool hovers = false;
+    bool handles = false;
+    for (const QObject *child : item->children()) {
         if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool())
             return true;
-    return false;
+        hovers = hovers || child->inherits("QQuickHoverHandler");
+        handles = handles || (child->inherits("QQuickPointerHandler") && !child->inherits("QQuickHoverHandler"));
+    }
+    // A hover handler makes its item accept every button, yet passes a press on: only a mouse
+    // area or a control of its own, or another handler, takes it then.
+    if (hovers && !handles && !item->inherits("QQuickMouseArea") && !item->inherits("QQuickControl"))
+        return false;
+    return (item->acceptedMouseButtons() & Qt::LeftButton) != 0;
 }
 
 // Whether a press taken by `item` does something: a button or a mouse area (they have a clicked
@@ -76,19 +84,23 @@ inline QQuickItem *controlAt(QQuickWindow &window, QPointF scenePoint)
     return controlAt(window.contentItem(), scenePoint);
 }
 
-// A control as a reader of a failure knows it: its object name (else its type) and its text.
+// A control as a reader of a failure knows it: its object name (else its type), the nearest
+// named item it lies in (a list's row: one row's "Mark paid" is not the next row's) and its text.
 inline QString describe(const QQuickItem *item)
 {
     if (!item)
         return QStringLiteral("nothing");
     QString name = item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className()) : item->objectName();
-    if (item->objectName().isEmpty())
-        for (const QQuickItem *up = item->parentItem(); up; up = up->parentItem())
-            if (!up->objectName().isEmpty()) {
-                name += QStringLiteral(" in ") + up->objectName();
-                break;
-            }
-    const QString text = item->property("text").toString();
+    for (const QQuickItem *up = item->parentItem(); up; up = up->parentItem())
+        if (!up->objectName().isEmpty()) {
+            name += QStringLiteral(" in ") + up->objectName();
+            break;
+        }
+    QString text = item->property("text").toString();
+    // A row with no text of its own tells which it is by its accessible name.
+    if (text.isEmpty())
+        if (QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(const_cast<QQuickItem *>(item)))
+            text = accessible->text(QAccessible::Name);
     return text.isEmpty() ? name : name + QStringLiteral(" \"") + text + QLatin1Char('"');
 }
 
@@ -103,12 +115,22 @@ struct Landings {
     QString first;
     QString second;
     QString third;
+    // The items themselves, to tell one control whose text changed from another.
+    const QQuickItem *firstItem = nullptr;
+    const QQuickItem *secondItem = nullptr;
+    const QQuickItem *thirdItem = nullptr;
 
     // The later clicks land on the control the first was aimed at, or on nothing.
     [[nodiscard]] bool stayed() const
     {
         const auto same = [this](const QString &later) { return later == first || later == QStringLiteral("nothing"); };
         return same(second) && same(third);
+    }
+
+    // The later clicks land on the very item the first did (its text may have changed), or on nothing.
+    [[nodiscard]] bool stayedOnTheItem() const
+    {
+        return (!secondItem || secondItem == firstItem) && (!thirdItem || thirdItem == firstItem);
     }
 };
 
@@ -122,21 +144,24 @@ inline Landings clickTwiceThenOnce(QQuickWindow &window, QQuickItem *control, co
     // A move to where the pointer already is isn't delivered: come from beside the spot.
     QTest::mouseMove(&window, at + QPoint(3, 3));
     QTest::mouseMove(&window, at);
-    landed.first = describe(controlAt(window, at));
+    landed.firstItem = controlAt(window, at);
+    landed.first = describe(landed.firstItem);
     QTest::mousePress(&window, Qt::LeftButton, {}, at);
     QTest::mouseRelease(&window, Qt::LeftButton, {}, at);
     // The test clock steps past the double-click time after a release; a user's second click
     // comes `gap` ms after the first, which the toolkit takes as a double click.
     QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval - gap;
     QTest::qWait(gap);
-    landed.second = describe(controlAt(window, at));
+    landed.secondItem = controlAt(window, at);
+    landed.second = describe(landed.secondItem);
     QTest::mousePress(&window, Qt::LeftButton, {}, at);
     QTest::mouseRelease(&window, Qt::LeftButton, {}, at);
     QTest::qWait(gap);
     if (change)
         change();
     QTest::qWait(gap);
-    landed.third = describe(controlAt(window, at));
+    landed.thirdItem = controlAt(window, at);
+    landed.third = describe(landed.thirdItem);
     QTest::mouseClick(&window, Qt::LeftButton, {}, at);
     QTest::qWait(gap);
     return landed;

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Agent
+import Mivel.Ui
 
 // A tool asks for the user's approval. While open: what will happen, the things it touches and
 // two buttons; a click answers, and with the card focused Return or Enter approves and Escape
@@ -259,11 +260,11 @@ Item {
             maximumLineCount: 1
             Layout.fillWidth: confirmModel.look !== "autopilot"
         }
-        Label {
+        SizedText {
             objectName: "autopilot"
             visible: confirmModel.look === "autopilot"
             text: qsTr("Autopilot")
-            font.pixelSize: 11
+            size: 10.5
             font.weight: Font.DemiBold
             color: CardStyle.accent
             Layout.rightMargin: 4

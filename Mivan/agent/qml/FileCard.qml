@@ -47,9 +47,10 @@ Item {
             ColumnLayout {
                 spacing: 1
                 Label { textFormat: Text.PlainText; text: fileModel.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: CardStyle.primary }
-                Label {
+                SizedText {
+                    objectName: "nothingMatched"
                     text: qsTr("Nothing matched.")
-                    font.pixelSize: 12
+                    size: 11.5
                     font.weight: Font.Medium
                     color: CardStyle.secondaryText
                 }
@@ -75,11 +76,10 @@ Item {
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }
-                Label {
-                    textFormat: Text.PlainText
+                SizedText {
                     objectName: "detailLine"
                     text: fileModel.detailLine
-                    font.pixelSize: 12
+                    size: 11.5
                     font.weight: Font.Medium
                     color: CardStyle.secondaryText
                     elide: Text.ElideRight

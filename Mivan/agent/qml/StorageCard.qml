@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Agent
+import Mivel.Ui
 
 // A disk's free space with a usage bar.
 Rectangle {
@@ -49,11 +50,10 @@ Rectangle {
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }
-                Label {
-                    textFormat: Text.PlainText
+                SizedText {
                     objectName: "freeText"
                     text: storageModel.freeText
-                    font.pixelSize: 12
+                    size: 11.5
                     font.weight: Font.Medium
                     color: CardStyle.secondaryText
                 }

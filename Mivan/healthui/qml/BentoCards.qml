@@ -149,16 +149,15 @@ HealthCard {
             objectName: "bentoRows"
             width: parent.width
             height: Math.max(0, column.height - y)
-            Text {
+            SizedText {
+                objectName: "bentoEmpty"
                 visible: root.rows.length === 0
                 topPadding: 8
                 width: parent.width
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
-                CutTip {}
                 maximumLineCount: 1
                 text: root.training ? "No workouts this week yet" : "Snap a meal and it's counted"
-                font.pixelSize: 14
+                size: 13.5
                 color: PageKit.white(0.4)
             }
             Repeater {

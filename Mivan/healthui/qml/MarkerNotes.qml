@@ -39,14 +39,13 @@ Column {
             Column {
                 width: note.width - 28
                 spacing: 2
-                Text {
+                SizedText {
                     id: title
                     objectName: "noteTitle"
                     width: parent.width
                     wrapMode: Text.Wrap
-                    textFormat: Text.PlainText
                     text: note.modelData.title
-                    font.pixelSize: 13
+                    size: 12.5
                     font.weight: Font.DemiBold
                     color: HealthKit.text
                 }

@@ -88,13 +88,12 @@ Item {
                         font.weight: Font.DemiBold
                         color: HealthKit.text
                     }
-                    Text {
+                    SizedText {
                         objectName: "insightDetail"
                         Layout.fillWidth: true
-                        textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
                         text: root.insight.detail || ""
-                        font.pixelSize: 13
+                        size: 12.5
                         font.weight: Font.Medium
                         color: HealthKit.secondaryText
                     }
@@ -107,13 +106,12 @@ Item {
                             color: PageKit.white(0.45)
                             anchors.verticalCenter: parent.verticalCenter
                         }
-                        Text {
+                        SizedText {
                             objectName: "insightBasis"
-                            textFormat: Text.PlainText
                             wrapMode: Text.WordWrap
                             width: Math.min(implicitWidth, row.width - 34 - 12 - 20 - (figure.visible ? figure.width + 18 : 0))
                             text: root.insight.basis || ""
-                            font.pixelSize: 11
+                            size: 10.5
                             font.weight: Font.Medium
                             color: PageKit.white(0.45)
                         }

@@ -37,14 +37,14 @@ Rectangle {
             }
         }
 
-        Text {
+        SizedText {
             objectName: "foundEmpty"
             visible: root.rows.length === 0
             Layout.fillWidth: true
             topPadding: 12; bottomPadding: 12
             text: "Nothing answered. Is this computer on your home Wi-Fi? Some routers keep devices from seeing each other (a guest network does)."
             wrapMode: Text.WordWrap
-            font.pixelSize: 14; color: Graphite.textTertiary
+            size: 13.5; color: Graphite.textTertiary
             Rectangle { width: parent.width; height: 1; color: Graphite.hairline }
         }
 

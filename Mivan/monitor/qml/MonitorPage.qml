@@ -454,6 +454,16 @@ SectionScroll {
             // A row's name column takes what the five value cells and the trailing control leave.
             readonly property real rowWidth: width - 2 * padding
             readonly property real nameWidth: rowWidth - 24 - keys.length * (86 + 12) - (30 + 12)
+            // The rows hold their places while the pointer is over the card: a sample that ranks
+            // the apps anew every few seconds moves no row under a click.
+            HoverHandler { id: appsHover }
+            RowHold { id: appsHold; active: appsHover.hovered || root.asking !== null }
+            Binding {
+                target: root.monitor
+                when: root.monitor !== null
+                property: "holdApps"
+                value: appsHold.holding
+            }
             Column {
                 width: parent.width
                 spacing: 12
@@ -517,6 +527,11 @@ SectionScroll {
                         id: appRow
                         required property var modelData
                         objectName: "appRow"
+                        // An app that quit while the rows were held: its place, greyed, no controls.
+                        readonly property bool gone: modelData.gone === true
+                        opacity: gone ? 0.4 : 1
+                        enabled: !gone
+                        Accessible.name: modelData.name
                         readonly property bool opened: appsCard.open === modelData.id
                         readonly property bool hovering: rowHover.hovered
                         width: appsCard.rowWidth

@@ -237,6 +237,9 @@ Window {
                         }
                     }
                     onClicked: root.primary()
+                    // The second click of a double click is taken as the double click it is,
+                    // not as a click on the next page's button: a double click turns one page.
+                    onDoubleClicked: {}
                 }
             }
         }

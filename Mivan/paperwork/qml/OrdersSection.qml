@@ -148,9 +148,10 @@ Item {
                     spacing: 4
                     Layout.fillWidth: true
                     Text { text: "No orders yet"; font.pixelSize: 15; font.weight: Font.DemiBold; color: root.primary }
-                    Text {
+                    SizedText {
+                        objectName: "noOrdersDetail"
                         text: "Orders from your confirmation and shipping emails show up here, with the return window for anything you might send back."
-                        font.pixelSize: 12
+                        size: 12.5
                         color: root.secondary
                         wrapMode: Text.WordWrap
                         Layout.fillWidth: true

@@ -167,7 +167,10 @@ TestCase {
         card.confirmState.settle(true, true) // the autonomy setting
         tryCompare(card, "isOpen", false)
         compare(findChild(card, "answeredSymbol").name, "bolt.fill")
-        verify(findChild(card, "autopilot").visible)
+        const autopilot = findChild(card, "autopilot")
+        verify(autopilot.visible)
+        // Drawn at its half size: laid out a pixel up and scaled down.
+        compare(autopilot.label.font.pixelSize * autopilot.label.scale, 10.5)
         // Answers are final.
         card.confirmState.settle(false, false)
         compare(card.model.look, "autopilot")

@@ -83,7 +83,10 @@ TestCase {
 
     function test_detailLineShowsPartOfWhatMatched() {
         var card = makeCard(5, 230)
-        compare(findChild(card, "detailLine").text, "In Downloads · showing 5 of 230")
+        var detail = findChild(card, "detailLine")
+        compare(detail.text, "In Downloads · showing 5 of 230")
+        // At its half size: laid out a pixel up and scaled down.
+        compare(detail.label.font.pixelSize * detail.label.scale, 11.5)
         fixtures.trash(card.card, ["/data/f0.zip", "/data/f1.zip"])
         tryCompare(findChild(card, "detailLine"), "text", "3 MB left · 3 of 230")
         tryCompare(findChild(card, "rows"), "count", 3)
@@ -93,6 +96,10 @@ TestCase {
         var card = makeCard(0)
         verify(findChild(card, "nothingRow").visible)
         verify(!findChild(card, "header").visible)
+        // "Nothing matched." at its half size: laid out a pixel up and drawn scaled down.
+        var nothing = findChild(card, "nothingMatched")
+        compare(nothing.text, "Nothing matched.")
+        compare(nothing.label.font.pixelSize * nothing.label.scale, 11.5)
     }
 
     function test_rowTrashButtonSendsOnlyThatFile() {

@@ -71,6 +71,12 @@ TestCase {
         mouseClick(findChild(card, "undoButton"))
         tryCompare(findChild(card, "failureLine"), "visible", true)
         compare(findChild(card, "failureLine").text, "The Trash was emptied")
+        // The card's second and third lines and its Undo at their half size: laid out a pixel
+        // up and scaled down.
+        for (const name of ["secondLine", "failureLine", "undoLabel"]) {
+            const line = findChild(card, name)
+            compare(line.label.font.pixelSize * line.label.scale, 11.5, name)
+        }
         verify(findChild(card, "undoButton").visible)
         compare(findChild(card, "symbol").name, "checkmark.circle.fill")
     }
@@ -80,7 +86,10 @@ TestCase {
         var card = createTemporaryObject(storageComponent, testCase,
                                          { storage: { volume: "Data", total: 500 * GB, available: 40 * GB } })
         waitForRendering(card)
-        compare(findChild(card, "freeText").text, "40 GB free of 500 GB")
+        var free = findChild(card, "freeText")
+        compare(free.text, "40 GB free of 500 GB")
+        // At its half size: laid out a pixel up and scaled down.
+        compare(free.label.font.pixelSize * free.label.scale, 11.5)
         var track = findChild(card, "track")
         fuzzyCompare(findChild(card, "fill").width, track.width * 0.92, 0.5)
         verify(card.model.nearlyFull)

@@ -27,10 +27,10 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 5
         FileIcon { url: root.url; size: 14 }
-        Text {
+        SizedText {
+            objectName: "attachmentName"
             text: root.name
-            textFormat: Text.PlainText
-            font.pixelSize: 12
+            size: 11.5
             font.weight: Font.Medium
             color: Theme.primary
             elide: Text.ElideMiddle

@@ -45,20 +45,18 @@ RowLayout {
                 Layout.preferredHeight: 14
                 smooth: true
             }
-            Text {
+            SizedText {
                 objectName: "name"
                 text: root.model.name
-                textFormat: Text.PlainText
-                font.pixelSize: 12
+                size: 11.5
                 font.weight: Font.DemiBold
                 color: Theme.primary
             }
-            Text {
+            SizedText {
                 objectName: "detail"
                 visible: root.model.detail.length > 0
                 text: "\u00B7 " + root.model.detail
-                textFormat: Text.PlainText
-                font.pixelSize: 12
+                size: 11.5
                 font.weight: Font.Medium
                 color: Theme.ink
                 elide: Text.ElideMiddle
@@ -89,11 +87,11 @@ RowLayout {
         }
     }
 
-    Text {
+    SizedText {
         objectName: "notShared"
         visible: !root.model.on
         text: "not shared"
-        font.pixelSize: 12
+        size: 11.5
         font.weight: Font.Medium
         color: Theme.inkSoft
     }

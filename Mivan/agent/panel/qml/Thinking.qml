@@ -17,9 +17,10 @@ RowLayout {
         Layout.preferredHeight: 12
         Layout.leftMargin: 4
     }
-    Text {
+    SizedText {
+        objectName: "thinkingText"
         text: "Thinking\u2026"
-        font.pixelSize: 13
+        size: 12.5
         font.weight: Font.Medium
         color: Theme.ink
         Layout.rightMargin: 4

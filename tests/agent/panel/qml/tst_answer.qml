@@ -129,6 +129,10 @@ TestCase {
         verify(!findChild(view, "answerActions").visible)
         verify(!findChild(view, "undoAllButton").visible)
         verify(!findChild(view, "voiceMark").visible)
+        // "Thinking…" at its half size: laid out a pixel up and scaled down.
+        const thinking = findChild(view, "thinkingText")
+        compare(thinking.text, "Thinking\u2026")
+        compare(thinking.label.font.pixelSize * thinking.label.scale, 12.5)
     }
 
     function test_finishedTurnOffersCopy() {

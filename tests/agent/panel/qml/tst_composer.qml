@@ -103,6 +103,12 @@ TestCase {
         verify(findChild(composer, "contextChip").visible)
         // The document's name wins over the window's title.
         compare(findChild(composer, "detail").text, "\u00B7 notes.txt")
+        // The app's name, the detail and an attachment's name at their half size: laid out a
+        // pixel up and scaled down.
+        for (const name of ["name", "detail", "attachmentName"]) {
+            const text = findChild(composer, name)
+            compare(text.label.font.pixelSize * text.label.scale, 11.5, name)
+        }
         panel.chat.attachments = []
         fixtures.clearFront()
         verify(!chips.visible)
@@ -117,7 +123,10 @@ TestCase {
         mouseClick(findChild(composer, "shareButton"))
         compare(panel.chat.shareContext, false)
         compare(chip.opacity, 0.5)
-        verify(findChild(composer, "notShared").visible)
+        const notShared = findChild(composer, "notShared")
+        verify(notShared.visible)
+        // Drawn at its half size: laid out a pixel up and scaled down.
+        compare(notShared.label.font.pixelSize * notShared.label.scale, 11.5)
         compare(panel.contextChip.buttonSymbol, "plus")
     }
 
