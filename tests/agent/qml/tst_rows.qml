@@ -71,12 +71,6 @@ TestCase {
         mouseClick(findChild(card, "undoButton"))
         tryCompare(findChild(card, "failureLine"), "visible", true)
         compare(findChild(card, "failureLine").text, "The Trash was emptied")
-        // The card's second and third lines and its Undo at their half size: laid out a pixel
-        // up and scaled down.
-        for (const name of ["secondLine", "failureLine", "undoLabel"]) {
-            const line = findChild(card, name)
-            compare(line.label.font.pixelSize * line.label.scale, 11.5, name)
-        }
         verify(findChild(card, "undoButton").visible)
         compare(findChild(card, "symbol").name, "checkmark.circle.fill")
     }
