@@ -9,15 +9,18 @@
 #include "app/undoer.h"
 #include "panel/panelfixture.h"
 #include "platform/trashdouble.h"
+#include "support/finditem.h"
 #include "support/testenv.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -541,5 +544,30 @@ TEST(ChatsWindowView, SendAndStopStayInsideTheMessageBoxAtEverySize)
     }
     fx.window->chat().cancelRun();
     ASSERT_TRUE(runUntil([&] { return !fx.window->chat().isRunning(); }));
+    window->close();
+}
+
+// An attached file whose name is too long for its chip shows the whole name in a tooltip.
+TEST(ChatsWindowView, ACutAttachmentNameShowsWholeInATooltip)
+{
+    WindowFixture fx;
+    const QString name = QStringLiteral("quarterly-report-for-the-board-with-every-appendix-and-the-final-numbers.pdf");
+    QTemporaryDir folder;
+    QFile file(folder.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    fx.window->chat().setAttachments({file.fileName()});
+    ASSERT_EQ(fx.window->chat().attachments().size(), 1);
+    fx.window->show();
+    QQuickWindow *window = fx.window->window();
+    ASSERT_NE(window, nullptr);
+    QObject *chip = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        chip = test::find(window, QStringLiteral("attachmentName"));
+        return chip && chip->property("truncated").toBool();
+    }, 3000));
+    QObject *tip = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (tip = test::findIn(chip, QStringLiteral("cutTextTip"))) != nullptr; }, 3000));
+    EXPECT_EQ(tip->property("text").toString(), name);
     window->close();
 }
