@@ -69,6 +69,8 @@ std::optional<QList<QuickCommand>> matchingQuickCommands(const QString &text, co
         if (run)
             all << QuickCommand{title, subtitle, symbol, run, QString::fromLatin1(tint), {}};
     };
+    offer(QStringLiteral("Dark mode on/off"), QStringLiteral("Setting"), QStringLiteral("circle.lefthalf.filled"),
+          "#64748B", actions.toggleDarkMode);
     offer(QStringLiteral("Lock screen"), QStringLiteral("Setting"), QStringLiteral("lock.fill"), "#64748B",
           actions.lockScreen);
     offer(QStringLiteral("Empty clipboard"), QStringLiteral("Setting"), QStringLiteral("doc.on.clipboard"), "#64748B",

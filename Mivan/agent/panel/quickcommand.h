@@ -56,6 +56,7 @@ using QuickCommandMatcher = std::function<std::optional<QList<QuickCommand>>(con
 // What the panel's own quick commands do; a command whose action is empty is not offered (its
 // window or area isn't part of this build), so no command does nothing.
 struct QuickCommandActions {
+    std::function<void()> toggleDarkMode; // "Dark mode on/off"
     std::function<void()> lockScreen;
     std::function<void()> emptyClipboard;
     std::function<bool()> memoryPaused; // with togglePause: "Pause memory"

@@ -54,6 +54,7 @@ PanelContext::~PanelContext() = default;
 QuickCommandMatcher PanelContext::ownQuickCommands()
 {
     QuickCommandActions actions;
+    actions.toggleDarkMode = m_services.toggleDarkMode;
     actions.lockScreen = m_services.lockScreen;
     actions.emptyClipboard = [] {
         if (QClipboard *clipboard = QGuiApplication::clipboard())
