@@ -185,6 +185,12 @@ public:
             services.quickCommands = [this](const QString &draft) -> std::optional<QList<QuickCommand>> {
             if (!draft.startsWith(u'/'))
                 return std::nullopt;
+            // A file whose name is longer than the panel is wide.
+            if (draft == QLatin1String("/quarterly"))
+                return QList<QuickCommand>{{QStringLiteral("Open quarterly-report-for-the-board-with-every-appendix-and-"
+                                                           "the-final-numbers-as-agreed.pdf"),
+                                            QStringLiteral("~/Documents/Work/Reports/2026"), QStringLiteral("doc"),
+                                            [this] { m_ran << QStringLiteral("report"); }}};
             if (!QStringLiteral("settings").contains(draft.mid(1).trimmed().toLower()))
                 return QList<QuickCommand>{};
             return QList<QuickCommand>{{QStringLiteral("Settings"), QStringLiteral("Open Mivel's settings"),

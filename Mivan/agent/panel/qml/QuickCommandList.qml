@@ -85,12 +85,20 @@ ColumnLayout {
                         url: row.modelData.fileUrl
                     }
                 }
+                // Title and subtitle share what the icon and the key cap leave: each at its own
+                // width while both fit, both cut with "…" (and whole in a tooltip) when not.
                 Text {
+                    objectName: "quickCommandTitle"
                     textFormat: Text.PlainText
                     text: row.modelData.title
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     color: Theme.primary
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: implicitWidth
+                    Layout.maximumWidth: implicitWidth
+                    CutTip {}
                 }
                 SizedText {
                     objectName: "quickCommandSubtitle"
@@ -102,6 +110,7 @@ ColumnLayout {
                     maximumLineCount: 1
                     elide: Text.ElideRight
                     Layout.fillWidth: true
+                    Layout.preferredWidth: implicitWidth
                 }
                 Keycap {
                     objectName: "returnKeycap"

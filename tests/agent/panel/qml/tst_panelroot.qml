@@ -385,6 +385,26 @@ TestCase {
                 "No quick command matches \u2014 press \u21A9 to ask Mivel instead")
     }
 
+    // A command whose title is longer than the panel is wide keeps its row inside the panel: the
+    // title is cut, shows whole in a tooltip, and the "↩" cap stays in the row.
+    function test_aLongCommandStaysInsideItsRow() {
+        const field = findChild(root, "field")
+        field.forceActiveFocus()
+        for (const key of "/quarterly")
+            keyClick(key)
+        tryVerify(() => findChild(root, "quickCommandRow0") !== null && findChild(root, "quickCommandRow0").first)
+        const row = findChild(root, "quickCommandRow0")
+        waitForRendering(root)
+        const title = findChild(row, "quickCommandTitle")
+        tryVerify(() => title.truncated)
+        verify(findChild(title, "cutTextTip") !== null, "the cut title has its tooltip")
+        for (const name of ["quickCommandTitle", "quickCommandSubtitle", "returnKeycap"]) {
+            const part = findChild(row, name)
+            const right = part.mapToItem(row, part.width, 0).x
+            verify(right <= row.width + 0.5, name + " ends at " + right + " of " + row.width)
+        }
+    }
+
     // The undo bar stays while the pointer rests on it, and nothing under the pointer moves when
     // it goes: the footer keeps its place until the pointer leaves the panel.
     function test_nothingMovesUnderThePointer() {
