@@ -1084,6 +1084,7 @@ TEST_P(WindowTexts, EachAtItsSize)
 const WindowText kWindowTexts[]{
     // The chats window with no conversation yet.
     {"Chats", "chatsEmptyText", "", 12.5},
+    {"Chats", "starterTitle", "", 13.5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, WindowTexts, ::testing::ValuesIn(kWindowTexts),
