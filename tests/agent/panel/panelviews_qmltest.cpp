@@ -215,6 +215,8 @@ public:
         m_chat->setFront(app);
     }
     Q_INVOKABLE void clearFront() { m_chat->setFront(std::nullopt); }
+    // How the automation run the panel shows ended, in its own words.
+    Q_INVOKABLE void endRun(const QString &text) { m_state->setRunNews(m_state->runTicket(), true, false, text); }
     Q_INVOKABLE void setSelection(const QString &text, const QString &app)
     {
         m_chat->setSelection(Chat::Selection{text, app, QStringLiteral("org.example.App"), 7});

@@ -168,6 +168,19 @@ TestCase {
         verify(!visibleChild("runStrip"))
     }
 
+    // A run's outcome longer than its four lines is cut there and shows whole in a tooltip.
+    function test_aLongRunOutcomeShowsWholeInATooltip() {
+        panel.state.startRun("Tidy downloads")
+        tryVerify(() => visibleChild("runStrip"))
+        const outcome = fixtures.longText(900)
+        fixtures.endRun(outcome)
+        const text = findChild(findChild(root, "runStrip").item, "runText")
+        tryVerify(() => text.truncated)
+        const tip = findChild(text, "cutTextTip")
+        verify(tip !== null, "the cut outcome has its tooltip")
+        compare(tip.text, outcome)
+    }
+
     function test_heightChangesAreReported() {
         const spy = createTemporaryObject(spyComponent, testCase, { target: panel, signalName: "sizeReported" })
         fixtures.addTurn("hello", "Hi there", false)
