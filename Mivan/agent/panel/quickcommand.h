@@ -44,6 +44,7 @@ struct QuickCommand {
     std::function<void()> run; // on the main thread
     QString tint = QStringLiteral("#64748B"); // the icon square's colour
     QString file;              // a file's path: its own icon instead of the symbol
+    QString app;               // an application's desktop-file id: its own icon instead of the symbol
 };
 
 // The list's header: "Quick commands" over a list, else what Return does instead.

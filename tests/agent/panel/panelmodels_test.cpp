@@ -846,6 +846,9 @@ TEST(PanelContext, QuickCommandsOfferInstalledApps)
     });
     ASSERT_NE(row, rows.end());
     EXPECT_EQ(row->toMap().value("subtitle").toString(), QStringLiteral("App"));
+    // Drawn with the app's own icon, not the icon of its desktop file.
+    EXPECT_EQ(row->toMap().value("app").toString(), QStringLiteral("org.example.TextEditor"));
+    EXPECT_TRUE(row->toMap().value("file").toString().isEmpty());
     chat->setDraft("/Text Editor");
     context.composer()->submit();
     EXPECT_EQ(opened, QStringList{QStringLiteral("org.example.TextEditor")});

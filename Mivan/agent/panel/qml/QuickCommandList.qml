@@ -65,7 +65,7 @@ ColumnLayout {
                     Rectangle {
                         objectName: "quickCommandIcon"
                         anchors.fill: parent
-                        visible: (row.modelData.file || "").length === 0
+                        visible: (row.modelData.file || "").length === 0 && (row.modelData.app || "").length === 0
                         radius: 6
                         gradient: Gradient {
                             GradientStop { position: 0; color: Qt.lighter(row.modelData.tint, 1.18) }
@@ -83,6 +83,13 @@ ColumnLayout {
                         visible: (row.modelData.file || "").length > 0
                         size: 24
                         url: row.modelData.fileUrl
+                    }
+                    AppIcon {
+                        objectName: "quickCommandAppIcon"
+                        anchors.centerIn: parent
+                        visible: (row.modelData.app || "").length > 0
+                        size: 24
+                        desktopId: row.modelData.app || ""
                     }
                 }
                 // Title and subtitle share what the icon and the key cap leave: each at its own

@@ -107,7 +107,8 @@ QuickCommandMatcher PanelContext::ownQuickCommands()
                                           if (self)
                                               (void)self->openLink(link);
                                       },
-                                      QStringLiteral("#64748B"), mention.url.toLocalFile()};
+                                      QStringLiteral("#64748B"), app ? QString() : mention.url.toLocalFile(),
+                                      app ? link : QString()};
             }
             return files;
         };
@@ -210,6 +211,7 @@ QVariantList PanelContext::quickCommandRows() const
                                 {QStringLiteral("symbol"), c.symbol},
                                 {QStringLiteral("tint"), c.tint},
                                 {QStringLiteral("file"), c.file},
+                                {QStringLiteral("app"), c.app},
                                 {QStringLiteral("fileUrl"), c.file.isEmpty() ? QUrl() : QUrl::fromLocalFile(c.file)}};
     return rows;
 }
