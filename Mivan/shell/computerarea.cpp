@@ -2,8 +2,10 @@
 
 #include "agent/tools/toolcatalogue.h"
 #include "app/environment.h"
+#include "app/log.h"
 #include "computer/computertools.h"
 #include "app/settingsstore.h"
+#include "platform/desktopsettings.h"
 #include "shell/desktopservices.h"
 
 #include <QCoreApplication>
@@ -33,6 +35,28 @@ void ComputerArea::addTools(ToolCatalogue &catalogue)
             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
         return computerTools(env);
     });
+}
+
+namespace {
+
+QCoro::Task<void> flipDarkMode(DesktopSettings *settings)
+{
+    const std::expected<bool, QString> dark = co_await settings->darkMode();
+    if (!dark) {
+        logLine(QStringLiteral("Dark mode couldn't be read: ") + dark.error());
+        co_return;
+    }
+    const bool wanted = !*dark;
+    const std::expected<void, QString> set = co_await settings->setDarkMode(wanted);
+    if (!set)
+        logLine(QStringLiteral("Dark mode couldn't be changed: ") + set.error());
+}
+
+} // namespace
+
+std::function<void()> ComputerArea::darkModeToggle() const
+{
+    return [settings = &m_desktop.settingsControl] { (void)flipDarkMode(settings); };
 }
 
 } // namespace mivel

@@ -19,6 +19,10 @@ public:
     [[nodiscard]] QString name() const override { return QStringLiteral("computer"); }
     void addTools(ToolCatalogue &catalogue) override;
 
+    // The "Dark mode on/off" quick command: the desktop's colour scheme flipped at once, nothing
+    // asked and nothing kept for undo; a scheme that can't be read or changed is only logged.
+    [[nodiscard]] std::function<void()> darkModeToggle() const;
+
 private:
     DesktopServices &m_desktop;
     SettingsStore &m_settings;

@@ -763,6 +763,8 @@ ShellServices RootAreas::shellServices() const
     // The footer's day button and the "Today" quick command: today's brief in the morning window.
     if (MorningArea *morning = areaPart<MorningArea>(s.areas))
         s.panel.openToday = [morning] { morning->openToday(false); };
+    if (ComputerArea *computer = areaPart<ComputerArea>(s.areas))
+        s.panel.toggleDarkMode = computer->darkModeToggle();
     // "Lock screen": the desktop's screen saver locks; a failure is only logged.
     s.panel.lockScreen = [] {
         [](QDBusConnection bus) -> QCoro::Task<void> {

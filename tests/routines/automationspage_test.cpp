@@ -20,6 +20,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -329,3 +331,42 @@ TEST(AutomationRan, HowLongAgoItLastRan)
 }
 
 #include "automationspage_test.moc"
+
+// In the panel's narrowest room, an automation's name, its trigger and its last run, and a mode's
+// name and steps, cut with "…", show whole in a tooltip.
+TEST_F(AutomationsPage, ACutTextShowsWholeInATooltip)
+{
+    Routine tidy = add("Tidy the Downloads folder every evening and empty the old installers from it",
+                       Trigger::appOpened(QStringLiteral("org.example.TheLongestNamedPhotoEditorThatExists"),
+                                          QStringLiteral("The Longest Named Photo Editor That Exists On This Computer")));
+    tidy.lastRun = now.addSecs(-300);
+    ASSERT_TRUE(store.upsert(tidy));
+    load();
+    QQuickWindow window;
+    auto *item = qobject_cast<QQuickItem *>(page);
+    ASSERT_NE(item, nullptr);
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(240, 600));
+    window.resize(240, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(100);
+    QQuickItem *row = rowOf(page, tidy.name);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(inRow(row, "automationName")->property("truncated").toBool());
+    int cut = 0, tipped = 0;
+    QList<QQuickItem *> pending{item};
+    while (!pending.isEmpty()) {
+        QQuickItem *each = pending.takeFirst();
+        pending << each->childItems();
+        if (!each->isVisible() || !each->property("truncated").toBool())
+            continue;
+        ++cut;
+        // The tooltip lives in what the text's CutTip loaded.
+        for (QQuickItem *child : each->childItems())
+            if (child->property("cut").value<QQuickItem *>() == each && child->property("item").value<QQuickItem *>())
+                ++tipped;
+    }
+    EXPECT_GE(cut, 2);
+    EXPECT_EQ(tipped, cut);
+}

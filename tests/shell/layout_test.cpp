@@ -1155,6 +1155,7 @@ TEST_P(WindowTexts, EachAtItsSize)
 const WindowText kWindowTexts[]{
     // The chats window with no conversation yet.
     {"Chats", "chatsEmptyText", "", 12.5},
+    {"Chats", "starterTitle", "", 13.5},
     // The month review: the best morning's line ("A good night.", "After …").
     {"MonthReview", "bestDetail", "", 12.5, openMonthReview},
 };

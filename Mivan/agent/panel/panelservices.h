@@ -69,6 +69,8 @@ struct PanelServices {
 
     // ---- windows ----
     std::function<void()> openToday;
+    // Flips the desktop's colour scheme ("Dark mode on/off"); empty: not offered.
+    std::function<void()> toggleDarkMode;
     // Locks the screen through the desktop's screen saver ("Lock screen"); empty: not offered.
     std::function<void()> lockScreen;
     std::function<void()> openDashboard; // the dashboard at its today section

@@ -67,8 +67,10 @@ std::optional<QList<QuickCommand>> matchingQuickCommands(const QString &text, co
     auto offer = [&all](const QString &title, const QString &subtitle, const QString &symbol, const char *tint,
                         const std::function<void()> &run) {
         if (run)
-            all << QuickCommand{title, subtitle, symbol, run, QString::fromLatin1(tint), {}};
+            all << QuickCommand{title, subtitle, symbol, run, QString::fromLatin1(tint), {}, {}};
     };
+    offer(QStringLiteral("Dark mode on/off"), QStringLiteral("Setting"), QStringLiteral("circle.lefthalf.filled"),
+          "#64748B", actions.toggleDarkMode);
     offer(QStringLiteral("Lock screen"), QStringLiteral("Setting"), QStringLiteral("lock.fill"), "#64748B",
           actions.lockScreen);
     offer(QStringLiteral("Empty clipboard"), QStringLiteral("Setting"), QStringLiteral("doc.on.clipboard"), "#64748B",

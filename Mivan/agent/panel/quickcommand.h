@@ -44,6 +44,7 @@ struct QuickCommand {
     std::function<void()> run; // on the main thread
     QString tint = QStringLiteral("#64748B"); // the icon square's colour
     QString file;              // a file's path: its own icon instead of the symbol
+    QString app;               // an application's desktop-file id: its own icon instead of the symbol
 };
 
 // The list's header: "Quick commands" over a list, else what Return does instead.
@@ -56,6 +57,7 @@ using QuickCommandMatcher = std::function<std::optional<QList<QuickCommand>>(con
 // What the panel's own quick commands do; a command whose action is empty is not offered (its
 // window or area isn't part of this build), so no command does nothing.
 struct QuickCommandActions {
+    std::function<void()> toggleDarkMode; // "Dark mode on/off"
     std::function<void()> lockScreen;
     std::function<void()> emptyClipboard;
     std::function<bool()> memoryPaused; // with togglePause: "Pause memory"

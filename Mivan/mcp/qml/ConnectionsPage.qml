@@ -87,6 +87,7 @@ Item {
                             wrapMode: Text.WordWrap
                             maximumLineCount: 2
                             elide: Text.ElideRight
+                            CutTip {}
                         }
                     }
 

@@ -225,6 +225,7 @@ ColumnLayout {
                                 textFormat: Text.PlainText
                                 text: row.modelData.name
                                 elide: Text.ElideRight
+                                Ui.CutTip {}
                                 font.pixelSize: 12
                                 font.weight: Font.DemiBold
                                 color: row.modelData.enabled ? Ui.Theme.primary : Ui.Theme.secondary
@@ -237,6 +238,7 @@ ColumnLayout {
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
                                 elide: Text.ElideRight
+                                Ui.CutTip {}
                                 font.pixelSize: 11
                                 color: Ui.Theme.ink
                                 Layout.fillWidth: true
@@ -248,6 +250,8 @@ ColumnLayout {
                                 text: row.modelData.running ? qsTr("Running now\u2026")
                                       : row.modelData.ran + (row.modelData.failed ? qsTr(" \u00B7 didn't finish") : "")
                                            + (row.modelData.builtIn ? qsTr(" \u00B7 Mivel's own") : "")
+                                elide: Text.ElideRight
+                                Ui.CutTip {}
                                 font.pixelSize: 11
                                 color: Ui.Theme.secondary
                                 Layout.fillWidth: true
@@ -335,6 +339,7 @@ ColumnLayout {
                                 textFormat: Text.PlainText
                                 text: modeRow.modelData.name
                                 elide: Text.ElideRight
+                                Ui.CutTip {}
                                 font.pixelSize: 12
                                 font.weight: Font.DemiBold
                                 color: Ui.Theme.primary
@@ -344,6 +349,7 @@ ColumnLayout {
                                 textFormat: Text.PlainText
                                 text: modeRow.modelData.steps
                                 elide: Text.ElideRight
+                                Ui.CutTip {}
                                 font.pixelSize: 11
                                 color: Ui.Theme.ink
                                 Layout.fillWidth: true

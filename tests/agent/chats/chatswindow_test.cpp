@@ -9,15 +9,18 @@
 #include "app/undoer.h"
 #include "panel/panelfixture.h"
 #include "platform/trashdouble.h"
+#include "support/finditem.h"
 #include "support/testenv.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -541,5 +544,94 @@ TEST(ChatsWindowView, SendAndStopStayInsideTheMessageBoxAtEverySize)
     }
     fx.window->chat().cancelRun();
     ASSERT_TRUE(runUntil([&] { return !fx.window->chat().isRunning(); }));
+    window->close();
+}
+
+// An attached file whose name is too long for its chip shows the whole name in a tooltip.
+TEST(ChatsWindowView, ACutAttachmentNameShowsWholeInATooltip)
+{
+    WindowFixture fx;
+    const QString name = QStringLiteral("quarterly-report-for-the-board-with-every-appendix-and-the-final-numbers.pdf");
+    QTemporaryDir folder;
+    QFile file(folder.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    fx.window->chat().setAttachments({file.fileName()});
+    ASSERT_EQ(fx.window->chat().attachments().size(), 1);
+    fx.window->show();
+    QQuickWindow *window = fx.window->window();
+    ASSERT_NE(window, nullptr);
+    QObject *chip = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        chip = test::find(window, QStringLiteral("attachmentName"));
+        return chip && chip->property("truncated").toBool();
+    }, 3000));
+    QObject *tip = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (tip = test::findIn(chip, QStringLiteral("cutTextTip"))) != nullptr; }, 3000));
+    EXPECT_EQ(tip->property("text").toString(), name);
+    window->close();
+}
+
+// A question too long for the outline's two lines shows whole in a tooltip.
+TEST(ChatsWindowView, ACutOutlineQuestionShowsWholeInATooltip)
+{
+    WindowFixture fx;
+    const QString question = QStringLiteral(
+        "Could you compare the three offers for the new flat, with the rent, the deposit, the notice period, "
+        "the distance to the office and what each landlord said about pets, and tell me which one to take?");
+    const SavedChat flat = fx.add(QStringLiteral("Flat"), 600, {answered(question)});
+    fx.window->select(id(flat));
+    fx.window->model()->setShowOutline(true);
+    fx.window->show();
+    QQuickWindow *window = fx.window->window();
+    ASSERT_NE(window, nullptr);
+    QObject *text = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        text = test::find(window, QStringLiteral("outlineQuestion"));
+        return text && text->property("truncated").toBool();
+    }, 3000));
+    QObject *tip = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (tip = test::findIn(text, QStringLiteral("cutTextTip"))) != nullptr; }, 3000));
+    EXPECT_EQ(tip->property("text").toString(), question);
+    window->close();
+}
+
+// At the window's smallest size, every text the window cuts with "…" (the heading and its folder,
+// a chat's title and second line, a folder's name) shows whole in a tooltip.
+TEST(ChatsWindowView, EveryCutTextShowsWholeInATooltip)
+{
+    WindowFixture fx;
+    const QString long_ = QStringLiteral(
+        "Comparing the three offers for the new flat near the river with the rent deposit and notice period");
+    const SavedChat flat = fx.add(long_, 600, {answered(long_, {Item{Item::Text{long_ + QStringLiteral(" and more")}}})});
+    const ChatFolder folder = fx.library->createFolder(
+        QStringLiteral("Everything about moving house in the spring, the boxes and the paperwork"));
+    fx.library->move(flat.id, folder);
+    fx.window->select(id(flat));
+    fx.window->show();
+    QQuickWindow *window = fx.window->window();
+    ASSERT_NE(window, nullptr);
+    window->resize(window->minimumSize());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == window->minimumSize(); }, 3000));
+    QTest::qWait(200);
+
+    QStringList cut, untipped;
+    QList<QQuickItem *> pending{window->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
+        if (!item->isVisible())
+            continue;
+        pending << item->childItems();
+        const QVariant tipWhenCut = item->property("tipWhenCut");
+        // A SizedText's own drawn Text is its tooltip's, not a second cut text.
+        if (item->property("truncated").toBool() && (!tipWhenCut.isValid() || tipWhenCut.toBool())
+            && !item->parentItem()->property("truncated").isValid()) {
+            cut << item->property("text").toString();
+            if (!test::findIn(item, QStringLiteral("cutTextTip")))
+                untipped << item->property("text").toString();
+        }
+    }
+    EXPECT_GE(cut.size(), 4) << cut.join(u'|').toStdString();
+    EXPECT_TRUE(untipped.isEmpty()) << untipped.join(u'|').toStdString();
     window->close();
 }

@@ -885,6 +885,9 @@ TEST(PanelContext, QuickCommandsOfferInstalledApps)
     });
     ASSERT_NE(row, rows.end());
     EXPECT_EQ(row->toMap().value("subtitle").toString(), QStringLiteral("App"));
+    // Drawn with the app's own icon, not the icon of its desktop file.
+    EXPECT_EQ(row->toMap().value("app").toString(), QStringLiteral("org.example.TextEditor"));
+    EXPECT_TRUE(row->toMap().value("file").toString().isEmpty());
     chat->setDraft("/Text Editor");
     context.composer()->submit();
     EXPECT_EQ(opened, QStringList{QStringLiteral("org.example.TextEditor")});
@@ -1039,6 +1042,8 @@ TEST(QuickCommands, TheListAndItsHeaderFollowTheWords)
 {
     QuickCommandActions actions;
     int locked = 0;
+    int flipped = 0;
+    actions.toggleDarkMode = [&flipped] { ++flipped; };
     actions.lockScreen = [&locked] { ++locked; };
     actions.emptyClipboard = [] {};
     actions.memoryPaused = [] { return false; };
@@ -1055,10 +1060,12 @@ TEST(QuickCommands, TheListAndItsHeaderFollowTheWords)
         QStringList titles;
         const char *header;
     } rows[] = {
-        {"/", {"Lock screen", "Empty clipboard", "Pause memory", "Settings", "Dashboard", "Health", "Today"},
+        {"/", {"Dark mode on/off", "Lock screen", "Empty clipboard", "Pause memory", "Settings", "Dashboard", "Health",
+               "Today"},
          "Quick commands"},
         {"/lock", {"Lock screen"}, "Quick commands"},
-        {"/SETTING", {"Settings", "Lock screen", "Empty clipboard"}, "Quick commands"},
+        {"/dark", {"Dark mode on/off", "Night mode"}, "Quick commands"},
+        {"/SETTING", {"Settings", "Dark mode on/off", "Lock screen", "Empty clipboard"}, "Quick commands"},
         {"/zzqx", {}, "No quick command matches \u2014 press \u21A9 to ask Mivel instead"},
     };
     for (const auto &row : rows) {
@@ -1074,6 +1081,12 @@ TEST(QuickCommands, TheListAndItsHeaderFollowTheWords)
     EXPECT_EQ(lock.first().subtitle, QStringLiteral("Setting"));
     EXPECT_EQ(lock.first().symbol, QStringLiteral("lock.fill"));
     lock.first().run();
+    EXPECT_EQ(locked, 1);
+    const QList<QuickCommand> dark = *matchingQuickCommands("/dark", actions);
+    EXPECT_EQ(dark.first().subtitle, QStringLiteral("Setting"));
+    EXPECT_EQ(dark.first().symbol, QStringLiteral("circle.lefthalf.filled"));
+    dark.first().run();
+    EXPECT_EQ(flipped, 1);
     EXPECT_EQ(locked, 1);
     // The dashboard's pages in its own order, whatever order the build lists them in.
     EXPECT_EQ(matchingQuickCommands("/dash", actions)->first().subtitle,

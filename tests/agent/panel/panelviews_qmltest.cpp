@@ -185,6 +185,12 @@ public:
             services.quickCommands = [this](const QString &draft) -> std::optional<QList<QuickCommand>> {
             if (!draft.startsWith(u'/'))
                 return std::nullopt;
+            // A file whose name is longer than the panel is wide.
+            if (draft == QLatin1String("/quarterly"))
+                return QList<QuickCommand>{{QStringLiteral("Open quarterly-report-for-the-board-with-every-appendix-and-"
+                                                           "the-final-numbers-as-agreed.pdf"),
+                                            QStringLiteral("~/Documents/Work/Reports/2026"), QStringLiteral("doc"),
+                                            [this] { m_ran << QStringLiteral("report"); }}};
             if (!QStringLiteral("settings").contains(draft.mid(1).trimmed().toLower()))
                 return QList<QuickCommand>{};
             return QList<QuickCommand>{{QStringLiteral("Settings"), QStringLiteral("Open Mivel's settings"),
@@ -209,6 +215,8 @@ public:
         m_chat->setFront(app);
     }
     Q_INVOKABLE void clearFront() { m_chat->setFront(std::nullopt); }
+    // How the automation run the panel shows ended, in its own words.
+    Q_INVOKABLE void endRun(const QString &text) { m_state->setRunNews(m_state->runTicket(), true, false, text); }
     Q_INVOKABLE void setSelection(const QString &text, const QString &app)
     {
         m_chat->setSelection(Chat::Selection{text, app, QStringLiteral("org.example.App"), 7});

@@ -101,6 +101,25 @@ Item {
                                   part("sentry", "connectButton").background.color))
         }
 
+        // A status cut to its two lines on a narrow page shows all of it when the pointer rests on it.
+        function test_aCutStatusShowsWholeInATooltip() {
+            page.anchors.fill = undefined
+            page.width = 230
+            try {
+                const status = part("linear", "status")
+                tryVerify(() => status.truncated)
+                const tip = findChild(status, "cutTextTip")
+                verify(tip, "a cut status has its tooltip")
+                mouseMove(status, 10, status.height / 2, 50)
+                mouseMove(status, 12, status.height / 2 + 1, 50)
+                tryVerify(() => tip.visible, 3000)
+                compare(tip.text, "Issues assigned to you, projects and comments · connected Mar 5, 2026 · 3 tools")
+            } finally {
+                mouseMove(page, 1, 1)
+                page.anchors.fill = page.parent
+            }
+        }
+
         function test_anExpiredSignInOffersConnectAgain() {
             const button = part("sentry", "connectButton")
             verify(button.visible)

@@ -51,6 +51,8 @@ Item {
                 width: ListView.view.width - 12
                 x: 6
                 hoverEnabled: true
+                leftPadding: 8
+                rightPadding: 8
                 implicitHeight: label.implicitHeight + 12
                 Accessible.name: prompt
                 onClicked: root.chats.jumpToTurn(index)
@@ -71,17 +73,16 @@ Item {
                         Layout.alignment: Qt.AlignTop
                         Layout.topMargin: 1
                     }
-                    Label {
-                        textFormat: Text.PlainText
+                    SizedText {
+                        objectName: "outlineQuestion"
                         id: label
                         text: question.prompt
-                        font.pixelSize: 13
+                        size: 12.5
                         color: Theme.primary
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
                         Layout.fillWidth: true
-                        Layout.rightMargin: 8
                     }
                 }
             }

@@ -98,11 +98,11 @@ Item {
                                     Layout.leftMargin: 14
                                     Layout.preferredWidth: 22
                                 }
-                                Label {
-                                    textFormat: Text.PlainText
+                                SizedText {
+                                    objectName: "starterTitle"
                                     text: starter.modelData.title
-                                    font.pixelSize: 14
-                                    font.weight: Font.DemiBold
+                                    size: 13.5
+                                    weight: Font.DemiBold
                                     color: Theme.primary
                                     elide: Text.ElideRight
                                     Layout.fillWidth: true

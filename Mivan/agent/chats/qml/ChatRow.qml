@@ -109,6 +109,7 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 Layout.fillWidth: true
+                CutTip {}
             }
             Label {
                 textFormat: Text.PlainText
@@ -118,6 +119,7 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 Layout.fillWidth: true
+                CutTip {}
             }
         }
         Spinner {

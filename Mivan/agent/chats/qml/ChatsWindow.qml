@@ -57,6 +57,7 @@ Window {
                 color: Theme.primary
                 elide: Text.ElideRight
                 Layout.maximumWidth: root.width * 0.5
+                CutTip {}
             }
             Label {
                 textFormat: Text.PlainText
@@ -66,6 +67,7 @@ Window {
                 color: Theme.ink
                 elide: Text.ElideRight
                 Layout.maximumWidth: 200
+                CutTip {}
             }
             Item { Layout.fillWidth: true }
             IconButton {

@@ -86,6 +86,7 @@ Item {
             color: Theme.primary
             elide: Text.ElideRight
             Layout.fillWidth: true
+            CutTip {}
         }
         Label {
             textFormat: Text.PlainText

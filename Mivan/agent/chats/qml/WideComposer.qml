@@ -53,11 +53,11 @@ Rectangle {
                             anchors.centerIn: parent
                             spacing: 5
                             FileIcon { url: "file://" + modelData; size: 14 }
-                            Label {
-                                textFormat: Text.PlainText
+                            SizedText {
+                                objectName: "attachmentName"
                                 text: modelData.split("/").pop()
-                                font.pixelSize: 12
-                                font.weight: Font.Medium
+                                size: 11.5
+                                weight: Font.Medium
                                 color: Theme.primary
                                 elide: Text.ElideMiddle
                                 Layout.maximumWidth: 220

@@ -65,7 +65,7 @@ ColumnLayout {
                     Rectangle {
                         objectName: "quickCommandIcon"
                         anchors.fill: parent
-                        visible: (row.modelData.file || "").length === 0
+                        visible: (row.modelData.file || "").length === 0 && (row.modelData.app || "").length === 0
                         radius: 6
                         gradient: Gradient {
                             GradientStop { position: 0; color: Qt.lighter(row.modelData.tint, 1.18) }
@@ -84,13 +84,28 @@ ColumnLayout {
                         size: 24
                         url: row.modelData.fileUrl
                     }
+                    AppIcon {
+                        objectName: "quickCommandAppIcon"
+                        anchors.centerIn: parent
+                        visible: (row.modelData.app || "").length > 0
+                        size: 24
+                        desktopId: row.modelData.app || ""
+                    }
                 }
+                // Title and subtitle share what the icon and the key cap leave: each at its own
+                // width while both fit, both cut with "…" (and whole in a tooltip) when not.
                 Text {
+                    objectName: "quickCommandTitle"
                     textFormat: Text.PlainText
                     text: row.modelData.title
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     color: Theme.primary
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: implicitWidth
+                    Layout.maximumWidth: implicitWidth
+                    CutTip {}
                 }
                 SizedText {
                     objectName: "quickCommandSubtitle"
@@ -102,6 +117,7 @@ ColumnLayout {
                     maximumLineCount: 1
                     elide: Text.ElideRight
                     Layout.fillWidth: true
+                    Layout.preferredWidth: implicitWidth
                 }
                 Keycap {
                     objectName: "returnKeycap"

@@ -74,6 +74,7 @@ Item {
                     font.pixelSize: 12
                     color: Theme.secondary
                     Layout.fillWidth: true
+                    CutTip {}
                 }
             }
             T.AbstractButton {

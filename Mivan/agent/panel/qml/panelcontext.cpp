@@ -54,6 +54,7 @@ PanelContext::~PanelContext() = default;
 QuickCommandMatcher PanelContext::ownQuickCommands()
 {
     QuickCommandActions actions;
+    actions.toggleDarkMode = m_services.toggleDarkMode;
     actions.lockScreen = m_services.lockScreen;
     actions.emptyClipboard = [] {
         if (QClipboard *clipboard = QGuiApplication::clipboard())
@@ -106,7 +107,8 @@ QuickCommandMatcher PanelContext::ownQuickCommands()
                                           if (self)
                                               (void)self->openLink(link);
                                       },
-                                      QStringLiteral("#64748B"), mention.url.toLocalFile()};
+                                      QStringLiteral("#64748B"), app ? QString() : mention.url.toLocalFile(),
+                                      app ? link : QString()};
             }
             return files;
         };
@@ -209,6 +211,7 @@ QVariantList PanelContext::quickCommandRows() const
                                 {QStringLiteral("symbol"), c.symbol},
                                 {QStringLiteral("tint"), c.tint},
                                 {QStringLiteral("file"), c.file},
+                                {QStringLiteral("app"), c.app},
                                 {QStringLiteral("fileUrl"), c.file.isEmpty() ? QUrl() : QUrl::fromLocalFile(c.file)}};
     return rows;
 }

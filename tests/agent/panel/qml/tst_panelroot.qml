@@ -168,6 +168,19 @@ TestCase {
         verify(!visibleChild("runStrip"))
     }
 
+    // A run's outcome longer than its four lines is cut there and shows whole in a tooltip.
+    function test_aLongRunOutcomeShowsWholeInATooltip() {
+        panel.state.startRun("Tidy downloads")
+        tryVerify(() => visibleChild("runStrip"))
+        const outcome = fixtures.longText(900)
+        fixtures.endRun(outcome)
+        const text = findChild(findChild(root, "runStrip").item, "runText")
+        tryVerify(() => text.truncated)
+        const tip = findChild(text, "cutTextTip")
+        verify(tip !== null, "the cut outcome has its tooltip")
+        compare(tip.text, outcome)
+    }
+
     function test_heightChangesAreReported() {
         const spy = createTemporaryObject(spyComponent, testCase, { target: panel, signalName: "sizeReported" })
         fixtures.addTurn("hello", "Hi there", false)
@@ -383,6 +396,26 @@ TestCase {
         keyClick("z"); keyClick("q")
         compare(findChild(root, "quickCommandsHeader").text,
                 "No quick command matches \u2014 press \u21A9 to ask Mivel instead")
+    }
+
+    // A command whose title is longer than the panel is wide keeps its row inside the panel: the
+    // title is cut, shows whole in a tooltip, and the "↩" cap stays in the row.
+    function test_aLongCommandStaysInsideItsRow() {
+        const field = findChild(root, "field")
+        field.forceActiveFocus()
+        for (const key of "/quarterly")
+            keyClick(key)
+        tryVerify(() => findChild(root, "quickCommandRow0") !== null && findChild(root, "quickCommandRow0").first)
+        const row = findChild(root, "quickCommandRow0")
+        waitForRendering(root)
+        const title = findChild(row, "quickCommandTitle")
+        tryVerify(() => title.truncated)
+        verify(findChild(title, "cutTextTip") !== null, "the cut title has its tooltip")
+        for (const name of ["quickCommandTitle", "quickCommandSubtitle", "returnKeycap"]) {
+            const part = findChild(row, name)
+            const right = part.mapToItem(row, part.width, 0).x
+            verify(right <= row.width + 0.5, name + " ends at " + right + " of " + row.width)
+        }
     }
 
     // The undo bar stays while the pointer rests on it, and nothing under the pointer moves when
