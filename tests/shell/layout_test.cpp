@@ -19,6 +19,8 @@
 #include "shell/documentsarea.h"
 #include "shell/paperworkarea.h"
 #include "shell/healtharea.h"
+#include "shell/homearea.h"
+#include "home/homehub.h"
 #include "healthstore/healthstore.h"
 #include "food/mealstore.h"
 #include "shell/moneyarea.h"
@@ -245,6 +247,30 @@ void keepALife(test::RootAreasRig &root)
         meal.items << item;
         ASSERT_TRUE(meals->add(meal).has_value());
     }
+
+    // A home that is on, with what it last heard from its things: the front door unlocked, the
+    // bedroom's air, and two plugs drawing power.
+    auto *home = areaPart<HomeArea>(root.areas.list());
+    ASSERT_NE(home, nullptr);
+    root.settings.setValue(QString::fromLatin1(HomeHub::kEnabledKey), true);
+    HomeState unlocked;
+    unlocked.locked = false;
+    HomeState air;
+    air.currentTemp = 21.5;
+    air.humidity = 48;
+    air.co2 = 1180;
+    HomeState kettle;
+    kettle.on = true;
+    kettle.power = 1840;
+    HomeState desk;
+    desk.on = true;
+    desk.power = 96;
+    const QDateTime checked = now.addSecs(-2 * 3600);
+    for (const HomeDevice &d : {HomeDevice{QStringLiteral("local:lock"), QStringLiteral("Front door"), QStringLiteral("Hall"), QStringLiteral("lock"), QStringLiteral("local"), unlocked, checked},
+                                HomeDevice{QStringLiteral("local:air"), QStringLiteral("Air sensor"), QStringLiteral("Bedroom"), QStringLiteral("sensor"), QStringLiteral("local"), air, checked},
+                                HomeDevice{QStringLiteral("local:kettle"), QStringLiteral("Kettle plug"), QStringLiteral("Kitchen"), QStringLiteral("plug"), QStringLiteral("local"), kettle, checked},
+                                HomeDevice{QStringLiteral("local:desk"), QStringLiteral("Desk plug"), QStringLiteral("Study"), QStringLiteral("plug"), QStringLiteral("local"), desk, checked}})
+        ASSERT_TRUE(home->hub().save(d).has_value());
 }
 
 struct Root : test::RootAreasRig {
