@@ -39,6 +39,7 @@
 #include "support/layoutcheck.h"
 #include "support/rootareasrig.h"
 
+#include <QColor>
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
@@ -189,7 +190,7 @@ void keepALife(test::RootAreasRig &root)
     money->bills().list().add(bills);
 
     // A calendar the user let Mivel read: a call under way, two meetings on one another with a
-    // free half hour after them, and a flight in two days.
+    // free half hour after them, a flight in two days, and two meetings at once in the morning.
     const QString calendar = root.folder.file(QStringLiteral("calendars/work"));
     ASSERT_TRUE(QDir().mkpath(calendar));
     QDateTime hour = now.toLocalTime();
@@ -204,7 +205,10 @@ void keepALife(test::RootAreasRig &root)
                              Meeting{"design", "Design review of the onboarding flow", hour.addSecs(2 * 3600), 60},
                              Meeting{"budget", "Budget sync for the spring quarter", hour.addSecs(2 * 3600 + 1800), 60},
                              Meeting{"oneone", "One-to-one with Marco", hour.addSecs(4 * 3600), 30},
-                             Meeting{"flight", "Flight AZ 7504 Milan Linate to Rome Fiumicino", hour.addDays(2), 75}}) {
+                             Meeting{"flight", "Flight AZ 7504 Milan Linate to Rome Fiumicino", hour.addDays(2), 75},
+                             // Two at once in the working day, whatever the hour the check runs at.
+                             Meeting{"roadmap", "Roadmap review", QDateTime(hour.date(), QTime(10, 0)), 60},
+                             Meeting{"hiring", "Hiring sync", QDateTime(hour.date(), QTime(10, 30)), 60}}) {
         QFile ics(calendar + QLatin1Char('/') + QLatin1String(m.uid) + QStringLiteral(".ics"));
         ASSERT_TRUE(ics.open(QIODevice::WriteOnly));
         ics.write(QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:%1\r\n"
@@ -325,6 +329,8 @@ struct Page {
     std::optional<QString> focus;
     // The actions that must be in view when the page opens, by objectName.
     QStringList primary;
+    // The actions that must be in view when the page shows them (the day's plan needs a calendar).
+    QStringList whenShown = {};
     // A fault still to mend, with nothing kept and with a kept life (empty: none); the row fails
     // once it passes, so that the mark goes.
     const char *knownEmpty = "";
@@ -344,6 +350,70 @@ void PrintTo(const Row &row, std::ostream *out)
 std::string rowName(const ::testing::TestParamInfo<Row> &info)
 {
     return std::string(info.param.page.row) + (info.param.kept ? "_Kept" : "_Empty");
+}
+
+// The actions named (by objectName, under `root`) that can't be seen whole as the window opens:
+// not shown, or reaching past the window or past a clipping item around them (a scroll box
+// whose content must be scrolled to show them). `ifShown` are checked only when shown.
+QStringList outOfFirstView(QQuickWindow *window, QQuickItem *root, const QStringList &names, const QStringList &ifShown = {})
+{
+    QStringList faults;
+    for (const QString &name : names + ifShown) {
+        QQuickItem *action = named(root, name);
+        if (!action || !action->isVisible()) {
+            if (!ifShown.contains(name))
+                faults << QStringLiteral("no %1 shown").arg(name);
+            continue;
+        }
+        QRectF view(0, 0, window->width(), window->height());
+        for (QQuickItem *around = action->parentItem(); around; around = around->parentItem())
+            if (around->clip())
+                view = view.intersected(around->mapRectToScene(QRectF(0, 0, around->width(), around->height())));
+        const QRectF r = action->mapRectToScene(QRectF(0, 0, action->width(), action->height()));
+        if (!view.adjusted(-0.5, -0.5, 0.5, 0.5).contains(r))
+            faults << QStringLiteral("%1 out of the first view at (%2,%3 %4×%5)").arg(name).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    return faults;
+}
+
+// What of the shown page lies under the side chat's edge tab, its whole hover area taken: the tab
+// lies over the page's margin at the window's leading edge, on nothing a person reads or clicks
+// (a text, a card, a button) and on no other window.
+QStringList underTheEdgeTab(QQuickWindow *window, QQuickItem *shown)
+{
+    QQuickItem *edge = named(window->contentItem(), QStringLiteral("sideChatEdge"));
+    if (!edge || !edge->isVisible() || edge->opacity() <= 0.001)
+        return {};
+    if (edge->window() != window)
+        return {QStringLiteral("the edge tab isn't in the dashboard's window")};
+    const QRectF tab = edge->mapRectToScene(QRectF(0, 0, edge->width(), edge->height()));
+    QStringList faults;
+    const std::function<void(QQuickItem *, QRectF)> walk = [&](QQuickItem *item, QRectF view) {
+        if (!item->isVisible() || item->opacity() <= 0.001)
+            return;
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).intersected(view);
+        bool read = false;
+        if (item->inherits("QQuickText"))
+            read = !item->property("text").toString().isEmpty();
+        else if (item->inherits("QQuickAbstractButton"))
+            read = item->isEnabled();
+        else if (item->inherits("QQuickRectangle") && item->property("radius").toReal() >= 4 && item->width() >= 24 && item->height() >= 24)
+            read = item->property("color").value<QColor>().alpha() > 0
+                || (item->property("border").value<QObject *>() && item->property("border").value<QObject *>()->property("width").toReal() > 0);
+        if (read && rect.isValid() && rect.intersects(tab))
+            faults << QStringLiteral("under the edge tab: %1 at (%2,%3 %4×%5)")
+                          .arg(test::describeItem(item))
+                          .arg(rect.x())
+                          .arg(rect.y())
+                          .arg(rect.width())
+                          .arg(rect.height());
+        if (item->clip())
+            view = view.intersected(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
+        for (QQuickItem *child : item->childItems())
+            walk(child, view);
+    };
+    walk(shown, QRectF(0, 0, window->width(), window->height()));
+    return faults;
 }
 
 // The faults of the page shown now, beyond the walk's own: the loops logged, the page's place
@@ -374,18 +444,7 @@ QStringList pageFaults(QQuickWindow *window, const Page &page, test::LoopWarning
                           .arg(tabRect.x())
                           .arg(tabRect.width());
     }
-    const QRectF view(0, 0, window->width(), window->height());
-    for (const QString &name : page.primary) {
-        QQuickItem *action = named(shown, name);
-        if (!action || !action->isVisible()) {
-            faults << QStringLiteral("no %1 shown").arg(name);
-            continue;
-        }
-        const QRectF r = action->mapRectToScene(QRectF(0, 0, action->width(), action->height()));
-        if (!view.contains(r))
-            faults << QStringLiteral("%1 out of the first view at (%2,%3)").arg(name).arg(r.x()).arg(r.y());
-    }
-    return faults;
+    return faults + outOfFirstView(window, shown, page.primary, page.whenShown) + underTheEdgeTab(window, shown);
 }
 
 class DashboardLayout : public ::testing::TestWithParam<Row>
@@ -448,7 +507,9 @@ TEST_P(DashboardLayout, EveryPageAtEverySize)
 }
 
 const QList<Page> kPages{
-    {"Today", S::Today, std::nullopt, {}},
+    {"Today", S::Today, std::nullopt, {}, {QStringLiteral("planButton")}},
+    // With the day's plan open from its bar.
+    {"TodayPlan", S::Today, QStringLiteral("plan"), {}, {QStringLiteral("planButton")}},
     {"Health", S::Health, std::nullopt, {}},
     {"Work", S::Work, std::nullopt, {}},
     {"LifeMoney", S::Life, std::nullopt, {QStringLiteral("addStatement")}},
@@ -1012,19 +1073,22 @@ QStringList outOfSight(QQuickWindow *window)
 }
 
 // Where no compositor draws a see-through window, the morning window is its card: the card
-// fills the window, whatever size it is made.
+// fills the window, whatever size it is made. Its actions are in view as it opens.
 QStringList morningFilled(QQuickWindow *window)
 {
     QQuickItem *view = named(window->contentItem(), QStringLiteral("morningView"));
     QQuickItem *card = named(window->contentItem(), QStringLiteral("morningCard"));
     if (!view || !card)
         return {QStringLiteral("no morning card")};
+    // Its actions in view as it opens, with no scrolling: reading aloud, and the plan or the wind-down.
+    QStringList faults = outOfFirstView(window, view, {QStringLiteral("readButton")},
+                                        {QStringLiteral("planButton"), QStringLiteral("windDownButton")});
     if (!view->property("opaque").toBool())
-        return {};
+        return faults;
     const QRectF at = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
     if ((at.toRect() != QRect(0, 0, window->width(), window->height())))
-        return {QStringLiteral("the card at (%1,%2 %3×%4) in the window").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())};
-    return {};
+        faults << QStringLiteral("the card at (%1,%2 %3×%4) in the window").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
+    return faults;
 }
 
 // What an area's window keeps alive: nothing beyond the rig.
