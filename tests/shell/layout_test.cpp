@@ -323,6 +323,8 @@ void settle(QQuickWindow *window)
     (void)QQuickTest::qWaitForPolish(window, 2000);
 }
 
+void keepAnUpkeepJob(test::RootAreasRig &root);
+
 struct Page {
     const char *row;
     S section;
@@ -335,6 +337,8 @@ struct Page {
     // once it passes, so that the mark goes.
     const char *knownEmpty = "";
     const char *knownKept = "";
+    // What the root keeps beyond the row's life before the page opens (none: nothing more).
+    void (*keep)(test::RootAreasRig &) = nullptr;
 };
 
 struct Row {
@@ -457,6 +461,9 @@ TEST_P(DashboardLayout, EveryPageAtEverySize)
     const Page &page = row.page;
     test::LoopWarnings loops;
     Root root(row.kept);
+    if (page.keep) {
+        ASSERT_NO_FATAL_FAILURE(page.keep(root));
+    }
     auto *dashboard = areaPart<DashboardArea>(root.areas.list());
     ASSERT_NE(dashboard, nullptr);
     // A page's part is reached as a person reaches it: the page opens, then the part is chosen.
@@ -515,6 +522,12 @@ const QList<Page> kPages{
     {"LifeMoney", S::Life, std::nullopt, {QStringLiteral("addStatement")}},
     {"LifeDocuments", S::Life, QStringLiteral("documents"), {QStringLiteral("addDocument")}},
     {"LifeBills", S::Life, QStringLiteral("bills"), {}},
+    // With receipts off: the documents stand straight over "Car & home", with a job followed.
+    {"LifeDocumentsNoReceipts", S::Life, QStringLiteral("documents"), {QStringLiteral("addDocument")}, {}, "", "",
+     [](test::RootAreasRig &root) {
+         root.settings.setValue(QStringLiteral("life.receipts"), false);
+         keepAnUpkeepJob(root);
+     }},
     {"Trips", S::Trips, std::nullopt, {}},
     // On a machine of many cores (32 here): the bars and figures depend on the machine.
     {"Computer", S::Mac, std::nullopt, {}},
