@@ -325,6 +325,32 @@ void settle(QQuickWindow *window)
 
 void keepAnUpkeepJob(test::RootAreasRig &root);
 
+// What an import brings while the page is open: this week's weigh-ins and a dinner with its macros.
+void importAWeekOfMeals(test::RootAreasRig &root)
+{
+    auto *health = areaPart<HealthArea>(root.areas.list());
+    ASSERT_NE(health, nullptr);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<health::DailyMetric> weighIns;
+    for (int back = 6; back >= 0; --back)
+        weighIns << health::DailyMetric{now.addDays(-back), health::MetricKind::Weight, 72.8 - 0.05 * back, QStringLiteral("scale")};
+    ASSERT_TRUE(health->store().change([&](health::HealthEdit &e) { return e.addMetrics(weighIns); }).has_value());
+    if (food::MealStore *meals = health->meals()) {
+        food::Meal meal;
+        meal.title = QStringLiteral("Dinner");
+        meal.kind = food::Meal::Kind::Dinner;
+        meal.date = now.addSecs(-600);
+        food::FoodItem item;
+        item.name = QStringLiteral("Salmon with potatoes and green beans");
+        item.calories = 640;
+        item.protein = 42;
+        item.carbs = 55;
+        item.fat = 24;
+        meal.items << item;
+        ASSERT_TRUE(meals->add(meal).has_value());
+    }
+}
+
 struct Page {
     const char *row;
     S section;
@@ -339,6 +365,8 @@ struct Page {
     const char *knownKept = "";
     // What the root keeps beyond the row's life before the page opens (none: nothing more).
     void (*keep)(test::RootAreasRig &) = nullptr;
+    // What comes in while the page is open, before it is checked (none: nothing).
+    void (*arrive)(test::RootAreasRig &) = nullptr;
 };
 
 struct Row {
@@ -493,6 +521,10 @@ TEST_P(DashboardLayout, EveryPageAtEverySize)
         dashboard->show(page.section, page.focus);
         settle(window);
     }
+    if (page.arrive) {
+        ASSERT_NO_FATAL_FAILURE(page.arrive(root));
+        settle(window);
+    }
     check(QStringLiteral("opened at %1×%2").arg(window->width()).arg(window->height()));
     for (const QSize &size : kDashboardSizes) {
         const QString at = QStringLiteral("%1×%2").arg(size.width()).arg(size.height());
@@ -518,6 +550,10 @@ const QList<Page> kPages{
     // With the day's plan open from its bar.
     {"TodayPlan", S::Today, QStringLiteral("plan"), {}, {QStringLiteral("planButton")}},
     {"Health", S::Health, std::nullopt, {}},
+    // The body and the food parts, the week's weigh-ins and a meal coming in while they are shown
+    // (an import's).
+    {"HealthBody", S::Health, QStringLiteral("body"), {}, {}, "", "", nullptr, importAWeekOfMeals},
+    {"HealthFood", S::Health, QStringLiteral("food"), {}, {}, "", "", nullptr, importAWeekOfMeals},
     {"Work", S::Work, std::nullopt, {}},
     {"LifeMoney", S::Life, std::nullopt, {QStringLiteral("addStatement")}},
     {"LifeDocuments", S::Life, QStringLiteral("documents"), {QStringLiteral("addDocument")}},
