@@ -913,8 +913,8 @@ const DrawnSize kDrawnSizes[]{
     {S::Health, QStringLiteral("training"), "strain", "", 12.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("training"), "heartRate", "", 12.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("training"), "date", "", 12.5, keepAMonthOfDays},
-    // The home page: the household's jobs.
-    {S::Home, std::nullopt, "jobTitle", "", 14.5},
+    // The home page: the household's jobs, on its Upkeep part (the kept home is on).
+    {S::Home, QStringLiteral("upkeep"), "jobTitle", "", 14.5},
     // The money page's week: the bubble over today with its amount.
     {S::Life, std::nullopt, "bubbleText", "", 12.5},
     // The money page's coming-up list: its note.
