@@ -3,10 +3,10 @@
 // minimum and the sizes people use, resized from one size to the next and switched away and
 // back: nothing drawn over its neighbour, nothing outside its card or the window, no cut text
 // without a tooltip, no polish or binding loop, the page's main action in view without
-// scrolling, and the page shown right where the pager starts. Then the app's other windows the
-// same way, at their own size, their minimum and back, and the panel as the app's window,
-// empty and with a long conversation, its frame inside a laptop screen's free area. The walk
-// itself: support/layoutcheck.h.
+// scrolling, nothing of the page under the side chat's edge tab, and the page shown right where
+// the pager starts. Then the app's other windows the same way, at their own size, their minimum
+// and back, and the panel as the app's window, empty and with a long conversation, its frame
+// inside a laptop screen's free area. The walk itself: support/layoutcheck.h.
 #include "dashboard/dashboardwindow.h"
 #include "money/bills.h"
 #include "money/expense.h"
@@ -449,7 +449,8 @@ QStringList underTheEdgeTab(QQuickWindow *window, QQuickItem *shown)
 }
 
 // The faults of the page shown now, beyond the walk's own: the loops logged, the page's place
-// in the pager and the section bar's pill on its tab, and its main actions in view.
+// in the pager and the section bar's pill on its tab, its main actions in view, and nothing of
+// it under the side chat's edge tab.
 QStringList pageFaults(QQuickWindow *window, const Page &page, test::LoopWarnings &loops)
 {
     QStringList faults = test::layoutFaults(window, test::shownWholeUnderPointer);
