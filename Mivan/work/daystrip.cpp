@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace mivel::work {
 
@@ -20,6 +21,43 @@ double stripFraction(const QDateTime &t, const QDateTime &from, const QDateTime 
         return 0;
     return std::clamp(ratio, 0.0, 1.0);
 }
+
+namespace {
+
+// Meetings that overlap in time share the block's height, each in a lane of its run of meetings
+// that overlap one another: the first lane that is free by its start, top first. A meeting that
+// starts as another ends doesn't overlap it.
+void shareLanes(QList<StripBlock> &meetings)
+{
+    QList<qsizetype> order(meetings.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return meetings[a].from < meetings[b].from; });
+    QList<qsizetype> run;
+    QList<double> laneEnds;
+    double runEnd = -1;
+    const auto close = [&] {
+        for (const qsizetype i : std::as_const(run))
+            meetings[i].lanes = int(laneEnds.size());
+        run.clear();
+        laneEnds.clear();
+    };
+    for (const qsizetype i : std::as_const(order)) {
+        StripBlock &m = meetings[i];
+        if (!run.isEmpty() && m.from >= runEnd)
+            close();
+        const auto free = std::find_if(laneEnds.begin(), laneEnds.end(), [&](double end) { return end <= m.from; });
+        m.lane = int(free - laneEnds.begin());
+        if (free == laneEnds.end())
+            laneEnds << m.to;
+        else
+            *free = m.to;
+        run << i;
+        runEnd = run.size() == 1 ? m.to : std::max(runEnd, m.to);
+    }
+    close();
+}
+
+} // namespace
 
 DayStrip dayStrip(const StripInputs &inputs, const TimeText &time)
 {
@@ -58,6 +96,7 @@ DayStrip dayStrip(const StripInputs &inputs, const TimeText &time)
         strip.meetings << StripBlock{event.id, x(event.start), x(std::max(event.start, event.end)), tint, false, title,
                                      title + QStringLiteral(" · ") + clock(event.start) + QChar(0x2013) + clock(event.end)};
     }
+    shareLanes(strip.meetings);
     for (const Slot &slot : inputs.planned) {
         if (slot.use == Slot::Use::Free || slot.end <= strip.from || slot.start >= strip.to)
             continue;
@@ -90,7 +129,8 @@ QVariantList blockRows(const QList<StripBlock> &blocks)
         rows << QVariantMap{{QStringLiteral("id"), b.id},       {QStringLiteral("from"), b.from},
                             {QStringLiteral("to"), b.to},       {QStringLiteral("tint"), b.tint},
                             {QStringLiteral("kept"), b.kept},   {QStringLiteral("title"), b.title},
-                            {QStringLiteral("tip"), b.tip}};
+                            {QStringLiteral("tip"), b.tip},     {QStringLiteral("lane"), b.lane},
+                            {QStringLiteral("lanes"), b.lanes}};
     return rows;
 }
 

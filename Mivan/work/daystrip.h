@@ -32,6 +32,9 @@ struct StripBlock {
     bool kept = false; // slots: filled once kept, else a dashed outline
     QString title;    // drawn inside a meeting wide enough (plain text)
     QString tip;      // the tooltip (plain text); "" for none
+    // Meetings at the same time share the block's height: this one's lane of `lanes`, top first.
+    int lane = 0;
+    int lanes = 1;
     bool operator==(const StripBlock &) const = default;
 };
 

@@ -3,10 +3,10 @@
 // minimum and the sizes people use, resized from one size to the next and switched away and
 // back: nothing drawn over its neighbour, nothing outside its card or the window, no cut text
 // without a tooltip, no polish or binding loop, the page's main action in view without
-// scrolling, and the page shown right where the pager starts. Then the app's other windows the
-// same way, at their own size, their minimum and back, and the panel as the app's window,
-// empty and with a long conversation, its frame inside a laptop screen's free area. The walk
-// itself: support/layoutcheck.h.
+// scrolling, nothing of the page under the side chat's edge tab, and the page shown right where
+// the pager starts. Then the app's other windows the same way, at their own size, their minimum
+// and back, and the panel as the app's window, empty and with a long conversation, its frame
+// inside a laptop screen's free area. The walk itself: support/layoutcheck.h.
 #include "dashboard/dashboardwindow.h"
 #include "money/bills.h"
 #include "money/expense.h"
@@ -19,6 +19,8 @@
 #include "shell/documentsarea.h"
 #include "shell/paperworkarea.h"
 #include "shell/healtharea.h"
+#include "shell/homearea.h"
+#include "home/homehub.h"
 #include "healthstore/healthstore.h"
 #include "food/mealstore.h"
 #include "shell/moneyarea.h"
@@ -39,6 +41,7 @@
 #include "support/pointercheck.h"
 #include "support/rootareasrig.h"
 
+#include <QColor>
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
@@ -189,7 +192,7 @@ void keepALife(test::RootAreasRig &root)
     money->bills().list().add(bills);
 
     // A calendar the user let Mivel read: a call under way, two meetings on one another with a
-    // free half hour after them, and a flight in two days.
+    // free half hour after them, a flight in two days, and two meetings at once in the morning.
     const QString calendar = root.folder.file(QStringLiteral("calendars/work"));
     ASSERT_TRUE(QDir().mkpath(calendar));
     QDateTime hour = now.toLocalTime();
@@ -204,7 +207,10 @@ void keepALife(test::RootAreasRig &root)
                              Meeting{"design", "Design review of the onboarding flow", hour.addSecs(2 * 3600), 60},
                              Meeting{"budget", "Budget sync for the spring quarter", hour.addSecs(2 * 3600 + 1800), 60},
                              Meeting{"oneone", "One-to-one with Marco", hour.addSecs(4 * 3600), 30},
-                             Meeting{"flight", "Flight AZ 7504 Milan Linate to Rome Fiumicino", hour.addDays(2), 75}}) {
+                             Meeting{"flight", "Flight AZ 7504 Milan Linate to Rome Fiumicino", hour.addDays(2), 75},
+                             // Two at once in the working day, whatever the hour the check runs at.
+                             Meeting{"roadmap", "Roadmap review", QDateTime(hour.date(), QTime(10, 0)), 60},
+                             Meeting{"hiring", "Hiring sync", QDateTime(hour.date(), QTime(10, 30)), 60}}) {
         QFile ics(calendar + QLatin1Char('/') + QLatin1String(m.uid) + QStringLiteral(".ics"));
         ASSERT_TRUE(ics.open(QIODevice::WriteOnly));
         ics.write(QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:%1\r\n"
@@ -247,6 +253,30 @@ void keepALife(test::RootAreasRig &root)
         meal.items << item;
         ASSERT_TRUE(meals->add(meal).has_value());
     }
+
+    // A home that is on, with what it last heard from its things: the front door unlocked, the
+    // bedroom's air, and two plugs drawing power.
+    auto *home = areaPart<HomeArea>(root.areas.list());
+    ASSERT_NE(home, nullptr);
+    root.settings.setValue(QString::fromLatin1(HomeHub::kEnabledKey), true);
+    HomeState unlocked;
+    unlocked.locked = false;
+    HomeState air;
+    air.currentTemp = 21.5;
+    air.humidity = 48;
+    air.co2 = 1180;
+    HomeState kettle;
+    kettle.on = true;
+    kettle.power = 1840;
+    HomeState desk;
+    desk.on = true;
+    desk.power = 96;
+    const QDateTime checked = now.addSecs(-2 * 3600);
+    for (const HomeDevice &d : {HomeDevice{QStringLiteral("local:lock"), QStringLiteral("Front door"), QStringLiteral("Hall"), QStringLiteral("lock"), QStringLiteral("local"), unlocked, checked},
+                                HomeDevice{QStringLiteral("local:air"), QStringLiteral("Air sensor"), QStringLiteral("Bedroom"), QStringLiteral("sensor"), QStringLiteral("local"), air, checked},
+                                HomeDevice{QStringLiteral("local:kettle"), QStringLiteral("Kettle plug"), QStringLiteral("Kitchen"), QStringLiteral("plug"), QStringLiteral("local"), kettle, checked},
+                                HomeDevice{QStringLiteral("local:desk"), QStringLiteral("Desk plug"), QStringLiteral("Study"), QStringLiteral("plug"), QStringLiteral("local"), desk, checked}})
+        ASSERT_TRUE(home->hub().save(d).has_value());
 }
 
 struct Root : test::RootAreasRig {
@@ -295,16 +325,50 @@ void settle(QQuickWindow *window)
     (void)QQuickTest::qWaitForPolish(window, 2000);
 }
 
+void keepAnUpkeepJob(test::RootAreasRig &root);
+
+// What an import brings while the page is open: this week's weigh-ins and a dinner with its macros.
+void importAWeekOfMeals(test::RootAreasRig &root)
+{
+    auto *health = areaPart<HealthArea>(root.areas.list());
+    ASSERT_NE(health, nullptr);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<health::DailyMetric> weighIns;
+    for (int back = 6; back >= 0; --back)
+        weighIns << health::DailyMetric{now.addDays(-back), health::MetricKind::Weight, 72.8 - 0.05 * back, QStringLiteral("scale")};
+    ASSERT_TRUE(health->store().change([&](health::HealthEdit &e) { return e.addMetrics(weighIns); }).has_value());
+    if (food::MealStore *meals = health->meals()) {
+        food::Meal meal;
+        meal.title = QStringLiteral("Dinner");
+        meal.kind = food::Meal::Kind::Dinner;
+        meal.date = now.addSecs(-600);
+        food::FoodItem item;
+        item.name = QStringLiteral("Salmon with potatoes and green beans");
+        item.calories = 640;
+        item.protein = 42;
+        item.carbs = 55;
+        item.fat = 24;
+        meal.items << item;
+        ASSERT_TRUE(meals->add(meal).has_value());
+    }
+}
+
 struct Page {
     const char *row;
     S section;
     std::optional<QString> focus;
     // The actions that must be in view when the page opens, by objectName.
     QStringList primary;
+    // The actions that must be in view when the page shows them (the day's plan needs a calendar).
+    QStringList whenShown = {};
     // A fault still to mend, with nothing kept and with a kept life (empty: none); the row fails
     // once it passes, so that the mark goes.
     const char *knownEmpty = "";
     const char *knownKept = "";
+    // What the root keeps beyond the row's life before the page opens (none: nothing more).
+    void (*keep)(test::RootAreasRig &) = nullptr;
+    // What comes in while the page is open, before it is checked (none: nothing).
+    void (*arrive)(test::RootAreasRig &) = nullptr;
 };
 
 struct Row {
@@ -322,8 +386,73 @@ std::string rowName(const ::testing::TestParamInfo<Row> &info)
     return std::string(info.param.page.row) + (info.param.kept ? "_Kept" : "_Empty");
 }
 
+// The actions named (by objectName, under `root`) that can't be seen whole as the window opens:
+// not shown, or reaching past the window or past a clipping item around them (a scroll box
+// whose content must be scrolled to show them). `ifShown` are checked only when shown.
+QStringList outOfFirstView(QQuickWindow *window, QQuickItem *root, const QStringList &names, const QStringList &ifShown = {})
+{
+    QStringList faults;
+    for (const QString &name : names + ifShown) {
+        QQuickItem *action = named(root, name);
+        if (!action || !action->isVisible()) {
+            if (!ifShown.contains(name))
+                faults << QStringLiteral("no %1 shown").arg(name);
+            continue;
+        }
+        QRectF view(0, 0, window->width(), window->height());
+        for (QQuickItem *around = action->parentItem(); around; around = around->parentItem())
+            if (around->clip())
+                view = view.intersected(around->mapRectToScene(QRectF(0, 0, around->width(), around->height())));
+        const QRectF r = action->mapRectToScene(QRectF(0, 0, action->width(), action->height()));
+        if (!view.adjusted(-0.5, -0.5, 0.5, 0.5).contains(r))
+            faults << QStringLiteral("%1 out of the first view at (%2,%3 %4×%5)").arg(name).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    return faults;
+}
+
+// What of the shown page lies under the side chat's edge tab, its whole hover area taken: the tab
+// lies over the page's margin at the window's leading edge, on nothing a person reads or clicks
+// (a text, a card, a button) and on no other window.
+QStringList underTheEdgeTab(QQuickWindow *window, QQuickItem *shown)
+{
+    QQuickItem *edge = named(window->contentItem(), QStringLiteral("sideChatEdge"));
+    if (!edge || !edge->isVisible() || edge->opacity() <= 0.001)
+        return {};
+    if (edge->window() != window)
+        return {QStringLiteral("the edge tab isn't in the dashboard's window")};
+    const QRectF tab = edge->mapRectToScene(QRectF(0, 0, edge->width(), edge->height()));
+    QStringList faults;
+    const std::function<void(QQuickItem *, QRectF)> walk = [&](QQuickItem *item, QRectF view) {
+        if (!item->isVisible() || item->opacity() <= 0.001)
+            return;
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).intersected(view);
+        bool read = false;
+        if (item->inherits("QQuickText"))
+            read = !item->property("text").toString().isEmpty();
+        else if (item->inherits("QQuickAbstractButton"))
+            read = item->isEnabled();
+        else if (item->inherits("QQuickRectangle") && item->property("radius").toReal() >= 4 && item->width() >= 24 && item->height() >= 24)
+            read = item->property("color").value<QColor>().alpha() > 0
+                || (item->property("border").value<QObject *>() && item->property("border").value<QObject *>()->property("width").toReal() > 0);
+        if (read && rect.isValid() && rect.intersects(tab))
+            faults << QStringLiteral("under the edge tab: %1 at (%2,%3 %4×%5)")
+                          .arg(test::describeItem(item))
+                          .arg(rect.x())
+                          .arg(rect.y())
+                          .arg(rect.width())
+                          .arg(rect.height());
+        if (item->clip())
+            view = view.intersected(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
+        for (QQuickItem *child : item->childItems())
+            walk(child, view);
+    };
+    walk(shown, QRectF(0, 0, window->width(), window->height()));
+    return faults;
+}
+
 // The faults of the page shown now, beyond the walk's own: the loops logged, the page's place
-// in the pager and the section bar's pill on its tab, and its main actions in view.
+// in the pager and the section bar's pill on its tab, its main actions in view, and nothing of
+// it under the side chat's edge tab.
 QStringList pageFaults(QQuickWindow *window, const Page &page, test::LoopWarnings &loops)
 {
     QStringList faults = test::layoutFaults(window, test::shownWholeUnderPointer);
@@ -350,18 +479,7 @@ QStringList pageFaults(QQuickWindow *window, const Page &page, test::LoopWarning
                           .arg(tabRect.x())
                           .arg(tabRect.width());
     }
-    const QRectF view(0, 0, window->width(), window->height());
-    for (const QString &name : page.primary) {
-        QQuickItem *action = named(shown, name);
-        if (!action || !action->isVisible()) {
-            faults << QStringLiteral("no %1 shown").arg(name);
-            continue;
-        }
-        const QRectF r = action->mapRectToScene(QRectF(0, 0, action->width(), action->height()));
-        if (!view.contains(r))
-            faults << QStringLiteral("%1 out of the first view at (%2,%3)").arg(name).arg(r.x()).arg(r.y());
-    }
-    return faults;
+    return faults + outOfFirstView(window, shown, page.primary, page.whenShown) + underTheEdgeTab(window, shown);
 }
 
 class DashboardLayout : public ::testing::TestWithParam<Row>
@@ -374,6 +492,9 @@ TEST_P(DashboardLayout, EveryPageAtEverySize)
     const Page &page = row.page;
     test::LoopWarnings loops;
     Root root(row.kept);
+    if (page.keep) {
+        ASSERT_NO_FATAL_FAILURE(page.keep(root));
+    }
     auto *dashboard = areaPart<DashboardArea>(root.areas.list());
     ASSERT_NE(dashboard, nullptr);
     // A page's part is reached as a person reaches it: the page opens, then the part is chosen.
@@ -403,6 +524,10 @@ TEST_P(DashboardLayout, EveryPageAtEverySize)
         dashboard->show(page.section, page.focus);
         settle(window);
     }
+    if (page.arrive) {
+        ASSERT_NO_FATAL_FAILURE(page.arrive(root));
+        settle(window);
+    }
     check(QStringLiteral("opened at %1×%2").arg(window->width()).arg(window->height()));
     for (const QSize &size : kDashboardSizes) {
         const QString at = QStringLiteral("%1×%2").arg(size.width()).arg(size.height());
@@ -424,12 +549,24 @@ TEST_P(DashboardLayout, EveryPageAtEverySize)
 }
 
 const QList<Page> kPages{
-    {"Today", S::Today, std::nullopt, {}},
+    {"Today", S::Today, std::nullopt, {}, {QStringLiteral("planButton")}},
+    // With the day's plan open from its bar.
+    {"TodayPlan", S::Today, QStringLiteral("plan"), {}, {QStringLiteral("planButton")}},
     {"Health", S::Health, std::nullopt, {}},
+    // The body and the food parts, the week's weigh-ins and a meal coming in while they are shown
+    // (an import's).
+    {"HealthBody", S::Health, QStringLiteral("body"), {}, {}, "", "", nullptr, importAWeekOfMeals},
+    {"HealthFood", S::Health, QStringLiteral("food"), {}, {}, "", "", nullptr, importAWeekOfMeals},
     {"Work", S::Work, std::nullopt, {}},
     {"LifeMoney", S::Life, std::nullopt, {QStringLiteral("addStatement")}},
     {"LifeDocuments", S::Life, QStringLiteral("documents"), {QStringLiteral("addDocument")}},
     {"LifeBills", S::Life, QStringLiteral("bills"), {}},
+    // With receipts off: the documents stand straight over "Car & home", with a job followed.
+    {"LifeDocumentsNoReceipts", S::Life, QStringLiteral("documents"), {QStringLiteral("addDocument")}, {}, "", "",
+     [](test::RootAreasRig &root) {
+         root.settings.setValue(QStringLiteral("life.receipts"), false);
+         keepAnUpkeepJob(root);
+     }},
     {"Trips", S::Trips, std::nullopt, {}},
     // On a machine of many cores (32 here): the bars and figures depend on the machine.
     {"Computer", S::Mac, std::nullopt, {}},
@@ -807,8 +944,8 @@ const DrawnSize kDrawnSizes[]{
     {S::Health, QStringLiteral("training"), "strain", "", 12.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("training"), "heartRate", "", 12.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("training"), "date", "", 12.5, keepAMonthOfDays},
-    // The home page: the household's jobs.
-    {S::Home, std::nullopt, "jobTitle", "", 14.5},
+    // The home page: the household's jobs, on its Upkeep part (the kept home is on).
+    {S::Home, QStringLiteral("upkeep"), "jobTitle", "", 14.5},
     // The money page's week: the bubble over today with its amount.
     {S::Life, std::nullopt, "bubbleText", "", 12.5},
     // The money page's coming-up list: its note.
@@ -1025,19 +1162,22 @@ QStringList outOfSight(QQuickWindow *window)
 }
 
 // Where no compositor draws a see-through window, the morning window is its card: the card
-// fills the window, whatever size it is made.
+// fills the window, whatever size it is made. Its actions are in view as it opens.
 QStringList morningFilled(QQuickWindow *window)
 {
     QQuickItem *view = named(window->contentItem(), QStringLiteral("morningView"));
     QQuickItem *card = named(window->contentItem(), QStringLiteral("morningCard"));
     if (!view || !card)
         return {QStringLiteral("no morning card")};
+    // Its actions in view as it opens, with no scrolling: reading aloud, and the plan or the wind-down.
+    QStringList faults = outOfFirstView(window, view, {QStringLiteral("readButton")},
+                                        {QStringLiteral("planButton"), QStringLiteral("windDownButton")});
     if (!view->property("opaque").toBool())
-        return {};
+        return faults;
     const QRectF at = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
     if ((at.toRect() != QRect(0, 0, window->width(), window->height())))
-        return {QStringLiteral("the card at (%1,%2 %3×%4) in the window").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())};
-    return {};
+        faults << QStringLiteral("the card at (%1,%2 %3×%4) in the window").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
+    return faults;
 }
 
 // What an area's window keeps alive: nothing beyond the rig.

@@ -130,6 +130,34 @@ TEST_F(DayStripTest, OnlyBusyTimedMeetingsInsideTheWindowAreDrawn)
     EXPECT_DOUBLE_EQ(standup.left, 400 * 1.5 / 12 + 1);
 }
 
+// Meetings at the same time share the block's height, each in the first lane free by its start;
+// one that starts as another ends follows it in the same lane.
+TEST_F(DayStripTest, MeetingsAtTheSameTimeShareTheBlocksHeight)
+{
+    struct Case {
+        const char *name;
+        QList<brief::Event> events;
+        const char *lanes; // "title lane/lanes" for each meeting, in list order
+    };
+    const Case cases[]{
+        {"one after another", {event("A", at(10), at(11)), event("B", at(11), at(12))}, "A 0/1,B 0/1"},
+        {"two on one another", {event("A", at(10), at(11)), event("B", at(10, 30), at(11, 30))}, "A 0/2,B 1/2"},
+        {"a third after the second, the first still on",
+         {event("A", at(14), at(15)), event("B", at(14), at(14, 30)), event("C", at(14, 30), at(15))}, "A 0/2,B 1/2,C 1/2"},
+        {"three at once, then one alone",
+         {event("A", at(9), at(12)), event("B", at(9, 30), at(10, 30)), event("C", at(10), at(11)), event("D", at(12), at(13))},
+         "A 0/3,B 1/3,C 2/3,D 0/1"},
+        {"listed latest first", {event("B", at(10, 30), at(11, 30)), event("A", at(10), at(11))}, "B 1/2,A 0/2"},
+    };
+    for (const Case &c : cases) {
+        const DayStrip strip = dayStrip({.events = c.events, .now = at(8)}, hhmm);
+        QStringList lanes;
+        for (const StripBlock &b : strip.meetings)
+            lanes << QStringLiteral("%1 %2/%3").arg(b.title).arg(b.lane).arg(b.lanes);
+        EXPECT_EQ(lanes.join(u','), QString::fromLatin1(c.lanes)) << c.name;
+    }
+}
+
 TEST_F(DayStripTest, FreeTimeIsNeverDroppedAndFreeSlotsAreNeverDrawn)
 {
     Project atlas;

@@ -26,8 +26,38 @@ GlassCard {
     radius: 26
     implicitHeight: Math.max(gridHeight, panel.implicitHeight) + 40
 
+    // A patch of a room's light: a radial glow around `centre` (in the light's coordinates, out to
+    // `reach`), `inner` at the centre, `middle` at 0.62 (halfway for the screen's), `outer` at the edge.
+    component LightPatch: Shape {
+        id: patch
+        property point centre
+        property real reach: 1
+        property color inner
+        property color middle
+        property color outer
+        property real middleAt: 0.62
+        ShapePath {
+            strokeColor: HomeLook.clear
+            fillGradient: RadialGradient {
+                centerX: patch.centre.x - patch.x; centerY: patch.centre.y - patch.y
+                centerRadius: patch.reach
+                focalX: centerX; focalY: centerY
+                GradientStop { position: 0; color: patch.inner }
+                GradientStop { position: patch.middleAt; color: patch.middle }
+                GradientStop { position: 1; color: patch.outer }
+            }
+            startX: 0; startY: 0
+            PathLine { x: patch.width; y: 0 }
+            PathLine { x: patch.width; y: patch.height }
+            PathLine { x: 0; y: patch.height }
+            PathLine { x: 0; y: 0 }
+        }
+    }
+
     component RoomLight: Item {
         id: light
+        // The tile's corners' radius: the lights stay clear of them.
+        readonly property real corner: 16
         property real warm: 0
         property real cool: 0
         property real screen: 0
@@ -40,25 +70,19 @@ GlassCard {
             radius: 16
             color: light.warm > 0 || light.cool > 0 || light.screen > 0 ? HomeLook.tileLit : HomeLook.tileDark
         }
-        Shape {
-            width: parent.width
-            height: parent.height * 0.6
+        // The warm light, clear of the tile's rounded top corners (where it has faded out).
+        Item {
+            anchors.fill: parent
             opacity: light.warm
-            ShapePath {
-                strokeColor: HomeLook.clear
-                fillGradient: RadialGradient {
-                    centerX: light.width / 2; centerY: light.height * 0.3
-                    centerRadius: Math.max(light.width, light.height * 0.6) / 2
-                    focalX: centerX; focalY: centerY
-                    GradientStop { position: 0; color: HomeLook.orange }
-                    GradientStop { position: 0.62; color: HomeLook.faded(HomeLook.fill, 0.34) }
-                    GradientStop { position: 1; color: HomeLook.faded(HomeLook.fill, 0) }
-                }
-                startX: 0; startY: 0
-                PathLine { x: light.width; y: 0 }
-                PathLine { x: light.width; y: light.height * 0.6 }
-                PathLine { x: 0; y: light.height * 0.6 }
-                PathLine { x: 0; y: 0 }
+            LightPatch {
+                x: light.corner; width: light.width - 2 * light.corner; height: light.corner
+                centre: Qt.point(light.width / 2, light.height * 0.3); reach: Math.max(light.width, light.height * 0.6) / 2
+                inner: HomeLook.orange; middle: HomeLook.faded(HomeLook.fill, 0.34); outer: HomeLook.faded(HomeLook.fill, 0)
+            }
+            LightPatch {
+                y: light.corner; width: light.width; height: light.height * 0.6 - light.corner
+                centre: Qt.point(light.width / 2, light.height * 0.3); reach: Math.max(light.width, light.height * 0.6) / 2
+                inner: HomeLook.orange; middle: HomeLook.faded(HomeLook.fill, 0.34); outer: HomeLook.faded(HomeLook.fill, 0)
             }
         }
         Rectangle {
@@ -70,26 +94,19 @@ GlassCard {
                 GradientStop { position: 0.62; color: HomeLook.faded(HomeLook.arc, 0) }
             }
         }
-        Shape {
-            x: parent.width * 0.72
-            y: parent.height * 0.68
-            width: parent.width * 0.28
-            height: parent.height * 0.32
+        // The screen's light in the lower right, clear of the tile's rounded corner.
+        Item {
+            anchors.fill: parent
             opacity: light.screen
-            ShapePath {
-                strokeColor: HomeLook.clear
-                fillGradient: RadialGradient {
-                    centerX: light.width * 0.14; centerY: light.height * 0.16
-                    centerRadius: light.width * 0.14
-                    focalX: centerX; focalY: centerY
-                    GradientStop { position: 0; color: HomeLook.screen }
-                    GradientStop { position: 1; color: HomeLook.faded(HomeLook.screen, 0) }
-                }
-                startX: 0; startY: 0
-                PathLine { x: light.width * 0.28; y: 0 }
-                PathLine { x: light.width * 0.28; y: light.height * 0.32 }
-                PathLine { x: 0; y: light.height * 0.32 }
-                PathLine { x: 0; y: 0 }
+            LightPatch {
+                x: light.width * 0.72; y: light.height * 0.68; width: light.width * 0.28; height: light.height * 0.32 - light.corner
+                centre: Qt.point(light.width * 0.86, light.height * 0.84); reach: light.width * 0.14
+                inner: HomeLook.screen; middle: HomeLook.faded(HomeLook.screen, 0.5); outer: HomeLook.faded(HomeLook.screen, 0)
+            }
+            LightPatch {
+                x: light.width * 0.72; y: light.height - light.corner; width: light.width * 0.28 - light.corner; height: light.corner
+                centre: Qt.point(light.width * 0.86, light.height * 0.84); reach: light.width * 0.14
+                inner: HomeLook.screen; middle: HomeLook.faded(HomeLook.screen, 0.5); outer: HomeLook.faded(HomeLook.screen, 0)
             }
         }
     }

@@ -12,6 +12,27 @@ HealthCard {
     // Made again with the card: the plan depends on the clock.
     readonly property var figures: InsightKit.sleepFigures(sleep.need || 0, sleep.debt || 0)
 
+    component Figure: ColumnLayout {
+        id: figure
+        property string value
+        property color colour
+        property string caption
+        property string name
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        spacing: 2
+        Text {
+            objectName: figure.name
+            textFormat: Text.PlainText
+            text: figure.value
+            font.pixelSize: 24
+            font.weight: Font.DemiBold
+            color: figure.colour
+            Accessible.name: text
+        }
+        SizedText { objectName: "figureCaption"; text: figure.caption; size: 11.5; font.weight: Font.Medium; color: HealthKit.secondaryText }
+    }
+
     objectName: "sleepCard"
     dark: true
     radius: 22
@@ -29,31 +50,23 @@ HealthCard {
             tint: InsightKit.sleep
             trailing: root.sleep.personal ? "Your own need" : "Learning your need"
         }
+        // The two figures side by side, each made once: a repeater over a list made again with
+        // every change of the figures dropped its columns in the middle of the row's layout pass,
+        // which Qt 6.4's layouts don't survive (a freed column read while the row lays out).
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            Repeater {
-                model: [
-                    { value: root.figures.need, colour: InsightKit.sleep, caption: "a night suits you", name: "sleepNeed" },
-                    { value: root.figures.debt, colour: root.figures.debtHigh ? InsightKit.caution : InsightKit.good,
-                      caption: "owed this week", name: "sleepDebt" }
-                ]
-                delegate: ColumnLayout {
-                    required property var modelData
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    spacing: 2
-                    Text {
-                        objectName: modelData.name
-                        textFormat: Text.PlainText
-                        text: modelData.value
-                        font.pixelSize: 24
-                        font.weight: Font.DemiBold
-                        color: modelData.colour
-                        Accessible.name: text
-                    }
-                    SizedText { objectName: "figureCaption"; text: modelData.caption; size: 11.5; font.weight: Font.Medium; color: HealthKit.secondaryText }
-                }
+            Figure {
+                value: root.figures.need
+                colour: InsightKit.sleep
+                caption: "a night suits you"
+                name: "sleepNeed"
+            }
+            Figure {
+                value: root.figures.debt
+                colour: root.figures.debtHigh ? InsightKit.caution : InsightKit.good
+                caption: "owed this week"
+                name: "sleepDebt"
             }
         }
         Rectangle {

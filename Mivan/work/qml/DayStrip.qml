@@ -40,13 +40,19 @@ Item {
             id: meeting
             required property var modelData
             objectName: "stripMeeting"
-            x: strip.blockLeft(modelData); y: 22; width: strip.blockWidth(modelData, 3); height: 32; radius: 7
+            // Meetings at the same time share the block's height, 2 apart, rather than lie on
+            // one another.
+            readonly property int lanes: Math.max(1, modelData.lanes || 1)
+            x: strip.blockLeft(modelData); width: strip.blockWidth(modelData, 3)
+            height: (32 - 2 * (lanes - 1)) / lanes
+            y: 22 + (modelData.lane || 0) * (height + 2)
+            radius: Math.min(7, height / 2)
             color: Graphite.withOpacity(Graphite.fromHex(modelData.tint), 0.6)
             Accessible.role: Accessible.StaticText
             Accessible.name: modelData.tip
             Text {
                 objectName: "stripMeetingTitle"
-                visible: meeting.width > 56
+                visible: meeting.width > 56 && meeting.height >= 14
                 x: 8; width: meeting.width - 16
                 anchors.verticalCenter: parent.verticalCenter
                 textFormat: Text.PlainText
