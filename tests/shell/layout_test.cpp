@@ -21,6 +21,8 @@
 #include "shell/healtharea.h"
 #include "shell/homearea.h"
 #include "home/homehub.h"
+
+#include <QCoro/QCoroTask>
 #include "healthstore/healthstore.h"
 #include "food/mealstore.h"
 #include "shell/moneyarea.h"
@@ -758,6 +760,17 @@ void keepHomeOn(test::RootAreasRig &root)
     root.settings.setValue(QStringLiteral("home.enabled"), true);
 }
 
+// Home on with nothing of the house connected: the kept life's things forgotten, so the page
+// looks for what is on the network.
+void keepHomeEmpty(test::RootAreasRig &root)
+{
+    keepHomeOn(root);
+    auto *home = areaPart<HomeArea>(root.areas.list());
+    ASSERT_NE(home, nullptr);
+    for (const HomeDevice &device : QList<HomeDevice>(home->hub().devices()))
+        ASSERT_TRUE(QCoro::waitFor(home->hub().forget(device)).has_value());
+}
+
 void giveCodePart(QQuickItem *page)
 {
     page->setProperty("part", QStringLiteral("code"));
@@ -979,8 +992,8 @@ const DrawnSize kDrawnSizes[]{
     // The work page's code part before GitHub is set up: its footer.
     {S::Work, std::nullopt, "codeFooter", "", 12.5, nullptr, giveCodePart},
     // The home page's look at the network, and with nothing found its note.
-    {S::Home, std::nullopt, "foundStatus", "", 12.5, keepHomeOn},
-    {S::Home, std::nullopt, "foundEmpty", "", 13.5, keepHomeOn},
+    {S::Home, std::nullopt, "foundStatus", "", 12.5, keepHomeEmpty},
+    {S::Home, std::nullopt, "foundEmpty", "", 13.5, keepHomeEmpty},
     // The orders with none yet: the line under the heading.
     {S::Life, QStringLiteral("orders"), "noOrdersDetail", "", 12.5, keepNoOrders},
 };
