@@ -47,10 +47,11 @@ Item {
             ColumnLayout {
                 spacing: 1
                 Label { textFormat: Text.PlainText; text: fileModel.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: CardStyle.primary }
-                Label {
+                SizedText {
+                    objectName: "nothingText"
                     text: qsTr("Nothing matched.")
-                    font.pixelSize: 12
-                    font.weight: Font.Medium
+                    size: 11.5
+                    weight: Font.Medium
                     color: CardStyle.secondaryText
                 }
             }
@@ -75,12 +76,12 @@ Item {
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }
-                Label {
-                    textFormat: Text.PlainText
+                // Cut with "…" where the card is narrow, and then whole in its tooltip.
+                SizedText {
                     objectName: "detailLine"
                     text: fileModel.detailLine
-                    font.pixelSize: 12
-                    font.weight: Font.Medium
+                    size: 11.5
+                    weight: Font.Medium
                     color: CardStyle.secondaryText
                     elide: Text.ElideRight
                     Layout.fillWidth: true
@@ -136,14 +137,18 @@ Item {
         }
 
         Button {
-            contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
+            id: expandButton
             objectName: "expand"
             visible: fileModel.look === "list" && fileModel.expandLabel !== ""
             flat: true
             text: fileModel.expandLabel
-            font.pixelSize: 12
-            font.weight: Font.Medium
-            palette.buttonText: CardStyle.accent
+            contentItem: SizedText {
+                text: expandButton.text
+                size: 11.5
+                weight: Font.Medium
+                color: CardStyle.accent
+                horizontalAlignment: Text.AlignHCenter
+            }
             Layout.leftMargin: 4
             Accessible.name: text
             onClicked: fileModel.toggleShowAll()

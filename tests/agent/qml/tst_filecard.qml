@@ -95,6 +95,17 @@ TestCase {
         verify(!findChild(card, "header").visible)
     }
 
+    // The detail line, "Nothing matched." and the expand button are drawn 11.5 pixels high, not
+    // at the whole 12.
+    function test_smallLinesAtTheirSize() {
+        const drawn = (text) => text.label.font.pixelSize * text.label.scale
+        var card = makeCard(7)
+        fuzzyCompare(drawn(findChild(card, "detailLine")), 11.5, 0.01, "the detail line")
+        fuzzyCompare(drawn(findChild(card, "expand").contentItem), 11.5, 0.01, "the expand button")
+        var empty = makeCard(0)
+        fuzzyCompare(drawn(findChild(empty, "nothingText")), 11.5, 0.01, "nothing matched")
+    }
+
     function test_rowTrashButtonSendsOnlyThatFile() {
         var card = makeCard(3)
         var list = findChild(card, "rows")
