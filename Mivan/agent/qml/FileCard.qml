@@ -92,8 +92,9 @@ Item {
                 objectName: "removeAll"
                 visible: fileModel.showRemoveAll
                 text: qsTr("Remove All")
+                symbol: "trash"
                 tint: CardStyle.red
-                font.pixelSize: 12
+                size: 11.5
                 font.weight: Font.DemiBold
                 readonly property string tooltip: fileModel.removeAllTooltip
                 PlainToolTip {

@@ -102,6 +102,10 @@ TestCase {
         var card = makeCard(7)
         fuzzyCompare(drawn(findChild(card, "detailLine")), 11.5, 0.01, "the detail line")
         fuzzyCompare(drawn(findChild(card, "expand").contentItem), 11.5, 0.01, "the expand button")
+        const removeAll = findChild(card, "removeAll")
+        fuzzyCompare(drawn(findChild(removeAll, "tintLabel")), 11.5, 0.01, "Remove All")
+        compare(findChild(removeAll, "tintSymbol").name, "trash")
+        verify(findChild(removeAll, "tintSymbol").visible)
         var empty = makeCard(0)
         fuzzyCompare(drawn(findChild(empty, "nothingText")), 11.5, 0.01, "nothing matched")
     }
