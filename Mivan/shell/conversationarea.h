@@ -62,6 +62,8 @@ public:
     [[nodiscard]] PanelServices panelServices();
     // Answers are read aloud with these (the voice area's speaker, handed over by the root).
     void useRecentActivity(ConversationWiring::RecentActivity recent) { m_wiring.useRecentActivity(std::move(recent)); }
+    void useSuggestionMemory(ConversationWiring::MemoryState memory) { m_wiring.useSuggestionMemory(std::move(memory)); }
+    void useHabits(ConversationWiring::HabitsRead habits) { m_wiring.useHabits(std::move(habits)); }
     void useSpeech(std::function<bool()> speaking, std::function<void()> stop, std::function<void(const QString &)> speak)
     {
         m_wiring.useSpeech(std::move(speaking), std::move(stop), std::move(speak));

@@ -127,9 +127,21 @@ public:
         co_return co_await std::move(reading);
     }
 
+    Memory memory() const override { return m_memory ? m_memory() : Memory{}; }
+
+    QCoro::Task<QList<HabitSuggestionInput>> habits() const override
+    {
+        if (!m_habits)
+            co_return {};
+        QCoro::Task<QList<HabitSuggestionInput>> reading = m_habits();
+        co_return co_await std::move(reading);
+    }
+
     std::optional<ToolRegistry> m_registry;
     AccessibilityStatus *m_accessibility = nullptr;
     ConversationWiring::RecentActivity m_recent;
+    ConversationWiring::MemoryState m_memory;
+    ConversationWiring::HabitsRead m_habits;
 };
 
 // The remembered facts of the desktop services' facts file.
@@ -220,6 +232,16 @@ void ConversationWiring::installToolHost(const ToolRegistry &registry)
 void ConversationWiring::useRecentActivity(RecentActivity recent)
 {
     m_environment->m_recent = std::move(recent);
+}
+
+void ConversationWiring::useSuggestionMemory(MemoryState memory)
+{
+    m_environment->m_memory = std::move(memory);
+}
+
+void ConversationWiring::useHabits(HabitsRead habits)
+{
+    m_environment->m_habits = std::move(habits);
 }
 
 void ConversationWiring::installChatTools(const ToolRegistry &registry, std::function<bool()> panelShown)

@@ -16,6 +16,7 @@
 //   conversation.installToolHost(registry);      // the registry the root built
 //   conversation.installChatTools(registry, [&] { return panelShown(); });
 
+#include "agent/chat/chatenvironment.h"
 #include "agent/chat/chatmodes.h"
 #include "agent/chat/chatports.h"
 #include "agent/panel/panelservices.h"
@@ -70,6 +71,12 @@ public:
     // The last minutes of the screen memory for the standing instructions (the memory area's).
     using RecentActivity = std::function<QCoro::Task<std::optional<QString>>(QDateTime now)>;
     void useRecentActivity(RecentActivity recent);
+    // The screen memory's state and the user's habits for the empty chat's suggestions (the
+    // memory area's and the proactive area's).
+    using MemoryState = std::function<ChatEnvironment::Memory()>;
+    void useSuggestionMemory(MemoryState memory);
+    using HabitsRead = std::function<QCoro::Task<QList<HabitSuggestionInput>>()>;
+    void useHabits(HabitsRead habits);
     // Voice input (the voice area's dictation and its warm-up); every panel services made after
     // this show the voice strip and the microphone button.
     void useVoiceInput(QObject *dictation, std::function<void()> warmUp)

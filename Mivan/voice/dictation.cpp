@@ -787,7 +787,7 @@ void Dictation::answerAloud(QPointer<Chat> chat, const TurnPtr &turn)
         if (self->m_ports.settings.stringValue(QString::fromLatin1(kSpeakWhenKey)) == QLatin1String("never")
             || !self->voiceEnabled())
             return;
-        const std::optional<QString> answer = TurnSummary::answerText(turn);
+        const std::optional<QString> answer = TurnSummary::spokenText(turn);
         if (!answer)
             return;
         const bool talkOver = voiceFlag(self->m_ports.settings, kVoiceTalkOverKey);
@@ -854,7 +854,7 @@ void Dictation::readAloudWhenDone(const TurnPtr &turn)
             return; // a turn of a conversation since reset, or of a chat no longer followed, isn't read
         if (self->m_ports.settings.stringValue(QString::fromLatin1(kSpeakWhenKey)) != QLatin1String("always"))
             return;
-        if (const std::optional<QString> answer = TurnSummary::answerText(*turn))
+        if (const std::optional<QString> answer = TurnSummary::spokenText(*turn))
             self->m_ports.speaker->speak(*answer); // a typed request: no talking over, no reply listened for
     });
 }

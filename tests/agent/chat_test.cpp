@@ -477,6 +477,44 @@ TEST(ChatSend, TheRecentActivityGoesWithTheRequestWhileSharing)
     }
 }
 
+// The empty chat's suggestions lean on the screen memory while it records, and offer the user's
+// first habit, read when the app in front is set (the panel opening).
+TEST(ChatSuggestions, FollowTheMemoryAndTheHabits)
+{
+    const HabitSuggestionInput report{QStringLiteral("Evince"), QStringLiteral("report.pdf"),
+                                      QStringLiteral("/home/tester/report.pdf"), QStringLiteral("9:00 AM"), true};
+    struct Case {
+        const char *name;
+        ChatEnvironment::Memory memory;
+        QStringList expected;
+    };
+    const QString automate = habitSuggestion(report).title;
+    const QList<Case> cases = {
+        {"recording", {true, false},
+         {automate, QStringLiteral("Where was I?"), QStringLiteral("What did I work on yesterday?")}},
+        {"paused", {true, true},
+         {QStringLiteral("Show me huge files over 300 MB"), QStringLiteral("Find old installers I can delete"),
+          QStringLiteral("How much space do I have left?")}},
+        {"no memory", {false, false},
+         {QStringLiteral("Show me huge files over 300 MB"), QStringLiteral("Find old installers I can delete"),
+          QStringLiteral("How much space do I have left?")}},
+    };
+    for (const Case &c : cases) {
+        ChatFixture fx;
+        fx.environment.memoryState = c.memory;
+        fx.environment.spottedHabits = {report};
+        auto chat = fx.chat(nullptr);
+        int announced = 0;
+        QObject::connect(chat.get(), &Chat::suggestionsChanged, [&] { ++announced; });
+        chat->setFront(std::nullopt);
+        ASSERT_TRUE(runUntil([&] { return announced == 1; })) << c.name;
+        QStringList titles;
+        for (const Suggestion &s : chat->suggestions())
+            titles << s.title;
+        EXPECT_EQ(titles, c.expected) << c.name;
+    }
+}
+
 // A new conversation runs on the engine routed for its first request; without one it says so.
 TEST(ChatSend, ANewConversationRunsOnTheRoutedEngineOrSaysThereIsNone)
 {

@@ -71,8 +71,17 @@ public:
             co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         co_return recent;
     }
+    Memory memory() const override { return memoryState; }
+    // The habits after a moment, as the proactive area's reader gives them.
+    QCoro::Task<QList<HabitSuggestionInput>> habits() const override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_return spottedHabits;
+    }
 
     QDateTime clock; // invalid: the real clock
+    Memory memoryState;
+    QList<HabitSuggestionInput> spottedHabits;
     std::optional<QString> recent;
     mutable QList<QDateTime> asked;
     QString home = QStringLiteral("/home/tester");

@@ -3,6 +3,7 @@
 #include "agent/chat/turn.h"
 #include "agent/chat/runregistry.h"
 #include "agent/chat/tooltitles.h"
+#include "agent/panel/turnsummary.h"
 #include "chattestsupport.h"
 
 #include <QRegularExpression>
@@ -272,4 +273,39 @@ TEST(RunRegistries, LookupsFromOtherThreadsSeeOnlyLiveTokens)
     EXPECT_EQ(found.load(), 4000);
     registry.remove(QStringLiteral("A"));
     EXPECT_EQ(registry.context(QStringLiteral("A")), nullptr);
+}
+
+// What reading an answer aloud says: the last text, else the last change as "<title>. <detail>.",
+// else the last error; nothing for a turn with none of them.
+TEST(TurnSummary, SpokenTextIsTheTextElseTheChangeElseTheError)
+{
+    const auto done = [](const char *title, const char *detail) {
+        return ChatItem::make(std::make_shared<DoneState>(
+            Card::Done{QString::fromUtf8(title), QString::fromUtf8(detail), std::nullopt, {}}, nullptr));
+    };
+    struct Case {
+        const char *name;
+        QList<ChatItem> items;
+        std::optional<QString> spoken;
+    };
+    const QList<Case> cases = {
+        {"text and a change", {done("Set volume", "to 40 %"), ChatItem::text(QStringLiteral("All set."))},
+         QStringLiteral("All set.")},
+        {"a change alone", {ChatItem::activity(QStringLiteral("t"), QStringLiteral("system_settings")),
+                            done("Set volume", "to 40 %")},
+         QStringLiteral("Set volume. to 40 %.")},
+        {"the last change", {done("Moved 2 files to the Trash", "3 MB"), done("Set volume", "to 40 %")},
+         QStringLiteral("Set volume. to 40 %.")},
+        {"an error alone", {ChatItem::error(QStringLiteral("The server is busy."))},
+         QStringLiteral("The server is busy.")},
+        {"a change before an error", {done("Set volume", "to 40 %"), ChatItem::error(QStringLiteral("Stopped."))},
+         QStringLiteral("Set volume. to 40 %.")},
+        {"nothing to say", {ChatItem::activity(QStringLiteral("t"), QStringLiteral("find_files"))}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        Turn turn(QStringLiteral("do it"));
+        for (const ChatItem &item : c.items)
+            turn.appendItem(item);
+        EXPECT_EQ(TurnSummary::spokenText(turn), c.spoken) << c.name;
+    }
 }

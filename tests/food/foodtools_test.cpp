@@ -362,7 +362,7 @@ TEST_F(FoodToolsTest, ACorrectionReplacesTheFoodsKeepsTimeAndPhotoShowsTheCardAn
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->kind, QStringLiteral("meal"));
     EXPECT_EQ(mealOfPayload(card->payload), changed) << "the card holds the corrected meal";
-    EXPECT_EQ(card->note.detail, QStringLiteral("Breakfast \u00B7 460 kcal"));
+    EXPECT_EQ(card->note.detail, QStringLiteral("460 kcal \u00B7 9 g protein"));
 
     ASSERT_EQ(context->named.size(), 1);
     const auto undone = await(undoer.undo(context->named[0]));
@@ -492,3 +492,32 @@ TEST_F(FoodToolsTest, GoalsAreSetFromWhatIsGivenRefusedOutOfBoundsAndUndone)
 }
 
 } // namespace
+
+// The line a saved chat keeps of a meal: its title, and its whole calories and protein (halves
+// away from zero); totals that aren't finite whole numbers say so instead of a number.
+TEST(MealCard, TheSavedNoteCountsCaloriesAndProtein)
+{
+    struct Case {
+        const char *name;
+        QList<std::pair<double, double>> foods; // calories, protein
+        const char *detail;
+    };
+    const QList<Case> cases = {
+        {"two foods", {{450, 20.4}, {190, 11.2}}, "640 kcal \u00b7 32 g protein"},
+        {"halves away from zero", {{459.5, 8.5}}, "460 kcal \u00b7 9 g protein"},
+        {"no foods", {}, "0 kcal \u00b7 0 g protein"},
+        {"a sum past every number", {{1e308, 1}, {1e308, 1}}, "Nutrition totals unavailable"},
+        {"past a whole number", {{1e19, 1}}, "Nutrition totals unavailable"},
+    };
+    for (const Case &c : cases) {
+        Meal meal = mealAt("Lunch", QDateTime::currentDateTime(), 0);
+        meal.items.clear();
+        for (const auto &[calories, protein] : c.foods)
+            meal.items << FoodItem{QStringLiteral("Food"), 100.0, std::nullopt, calories, protein, 0, 0, {}, {}, {}};
+        const auto *card = mealCard(meal).as<Card::Area>();
+        ASSERT_NE(card, nullptr) << c.name;
+        EXPECT_EQ(card->note.symbol, QStringLiteral("fork.knife")) << c.name;
+        EXPECT_EQ(card->note.title, QStringLiteral("Lunch")) << c.name;
+        EXPECT_EQ(card->note.detail, QString::fromUtf8(c.detail)) << c.name;
+    }
+}

@@ -898,6 +898,21 @@ TEST_F(DictationTest, AlwaysReadsTheAnswersToTypedRequestsAndVoiceOrNeverDoNot)
     }
 }
 
+// An answer without text is still read aloud: what went wrong, when the turn ended in an error.
+TEST_F(DictationTest, AnAnswerThatIsOnlyAnErrorIsReadAloud)
+{
+    engine = std::make_shared<test::ScriptedChatEngine>(
+        QList<test::ScriptStep>{EngineFailure::failed(QStringLiteral("The server is busy."))});
+    chatObject = chat(engine);
+    dictation->readAnswersOf(chatObject.get());
+    settings.setValue(QString::fromLatin1(kSpeakWhenKey), QStringLiteral("always"));
+    settings.setValue(QString::fromLatin1(kVoiceEnabledKey), true);
+    chatObject->send(QStringLiteral("what is on today"));
+    ASSERT_TRUE(test::waitUntil([&] { return !chatObject->isRunning(); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return !voice.said.isEmpty(); }, 5s));
+    EXPECT_TRUE(voice.said.last().text.contains(QStringLiteral("The server is busy."))) << voice.said.last().text.toStdString();
+}
+
 TEST_F(DictationTest, ASpokenRequestWaitsItsSettleTimeInTheComposerBeforeItIsSent)
 {
     listen();

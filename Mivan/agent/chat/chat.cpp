@@ -166,8 +166,23 @@ QString Chat::effortFor(Depth depth)
 
 // ---- context ------------------------------------------------------------------------------
 
+namespace {
+
+// The habits are read anew each time the front app is set (the panel opening); the reader keeps
+// its own cache.
+QCoro::Task<void> readHabits(QPointer<Chat> chat, const ChatEnvironment *environment)
+{
+    QCoro::Task<QList<HabitSuggestionInput>> reading = environment->habits();
+    QList<HabitSuggestionInput> habits = co_await std::move(reading);
+    if (chat)
+        chat->setHabits(std::move(habits));
+}
+
+} // namespace
+
 void Chat::setFront(const std::optional<FrontApp> &front)
 {
+    (void)readHabits(QPointer<Chat>(this), &m_ports.environment);
     if (m_front == front)
         return;
     m_front = front;
@@ -334,7 +349,19 @@ QList<Suggestion> Chat::suggestions() const
 {
     SuggestionInputs inputs;
     inputs.front = m_front;
+    const ChatEnvironment::Memory memory = m_ports.environment.memory();
+    inputs.memoryAvailable = memory.available;
+    inputs.memoryPaused = memory.paused;
+    inputs.habits = m_habits;
     return suggestionList(inputs);
+}
+
+void Chat::setHabits(QList<HabitSuggestionInput> habits)
+{
+    if (m_habits == habits)
+        return;
+    m_habits = std::move(habits);
+    Q_EMIT suggestionsChanged();
 }
 
 QVariantList Chat::suggestionRows() const

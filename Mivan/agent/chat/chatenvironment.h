@@ -4,6 +4,8 @@
 // the model can call, what the desktop lets the app see, and what the user told about
 // themselves. The composition root gives the app's.
 
+#include "agent/chat/suggestion.h"
+
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QString>
@@ -37,6 +39,16 @@ public:
         (void)now;
         co_return std::nullopt;
     }
+    // The screen memory as the empty chat's suggestions lean on it: whether its store is open and
+    // whether recording is paused.
+    struct Memory {
+        bool available = false;
+        bool paused = false;
+    };
+    [[nodiscard]] virtual Memory memory() const { return {}; }
+    // The user's habits to offer as automations, seen on the most days first; none with habit
+    // suggestions off or without the screen memory.
+    [[nodiscard]] virtual QCoro::Task<QList<HabitSuggestionInput>> habits() const { co_return {}; }
 };
 
 } // namespace mivel

@@ -11,6 +11,20 @@ std::optional<QString> TurnSummary::answerText(const Turn &turn)
     return std::nullopt;
 }
 
+std::optional<QString> TurnSummary::spokenText(const Turn &turn)
+{
+    if (std::optional<QString> text = answerText(turn))
+        return text;
+    const QList<ChatItem> &items = turn.items();
+    for (auto it = items.crbegin(); it != items.crend(); ++it)
+        if (const DoneState *done = it->doneState())
+            return done->title() + QStringLiteral(". ") + done->detail() + QLatin1Char('.');
+    for (auto it = items.crbegin(); it != items.crend(); ++it)
+        if (std::optional<QString> message = it->errorMessage())
+            return message;
+    return std::nullopt;
+}
+
 QList<std::shared_ptr<DoneState>> TurnSummary::openChanges(const Turn &turn)
 {
     QList<std::shared_ptr<DoneState>> open;

@@ -18,6 +18,9 @@ namespace mivel {
 struct TurnSummary {
     // The text of the turn's last text item; none without one.
     [[nodiscard]] static std::optional<QString> answerText(const Turn &turn);
+    // What reading the answer aloud says: the last text item's text, else the last change's
+    // "<title>. <detail>.", else the last error's message; none without any of them.
+    [[nodiscard]] static std::optional<QString> spokenText(const Turn &turn);
     // The done items with an undo id that aren't undone yet, in item order.
     [[nodiscard]] static QList<std::shared_ptr<DoneState>> openChanges(const Turn &turn);
     // Some tool row hasn't finished.

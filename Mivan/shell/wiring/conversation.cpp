@@ -38,9 +38,13 @@ void RootAreas::wireConversation(const RootParts &p, Building &b)
     measured(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore(), p.activity));
     measured(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions, opener));
     // The standing instructions carry what the user did in the last 20 minutes.
-    if (MemoryArea *memory = areaPart<MemoryArea>(list()))
+    if (MemoryArea *memory = areaPart<MemoryArea>(list())) {
         areaPart<ConversationArea>(list())->useRecentActivity(
             [memory](QDateTime now) { return recentMemoryActivity(memory, now); });
+        // The empty panel's suggestions lean on the memory while it records.
+        areaPart<ConversationArea>(list())->useSuggestionMemory(
+            [memory] { return ChatEnvironment::Memory{memory->openStore() != nullptr, memory->paused()}; });
+    }
     // The meeting notes' lines go into the screen memory by its rules (pause, redaction).
     if (VoiceArea *voice = areaPart<VoiceArea>(list()))
         if (MemoryArea *memory = areaPart<MemoryArea>(list()))

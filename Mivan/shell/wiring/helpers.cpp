@@ -428,6 +428,20 @@ QCoro::Task<std::optional<QString>> recentMemoryActivity(MemoryArea *memory, QDa
     co_return co_await std::move(reading);
 }
 
+QCoro::Task<QList<HabitSuggestionInput>> habitSuggestionInputs(QPointer<Habits> habits)
+{
+    if (!habits)
+        co_return {};
+    QCoro::Task<QList<Habit>> spotting = habits->spotted();
+    const QList<Habit> spotted = co_await std::move(spotting);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    QList<HabitSuggestionInput> inputs;
+    for (const Habit &habit : spotted)
+        inputs.append({habit.app, habit.what, habit.target, habitTimeText(habit, now, zone), habit.weekdaysOnly});
+    co_return inputs;
+}
+
 // The screen memory's sessions overlapping [from, to], for the focus nudge; none while the
 // memory isn't open or can't be read.
 QCoro::Task<std::optional<QList<Proactive::ScreenSession>>> recentScreenSessions(MemoryArea *memory, QDateTime from,

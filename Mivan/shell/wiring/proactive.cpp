@@ -74,6 +74,10 @@ void RootAreas::wireProactive(const RootParts &p, Building &b)
     if (ProactiveArea *proactive = areaPart<ProactiveArea>(list()))
         if (MorningArea *morningArea = areaPart<MorningArea>(list()))
             morningArea->useOutcomes(&proactive->outcomes());
+    // The empty panel offers the user's first habit as an automation to create.
+    if (ProactiveArea *proactive = areaPart<ProactiveArea>(list()))
+        if (ConversationArea *talk = areaPart<ConversationArea>(list()))
+            talk->useHabits([habits = QPointer<Habits>(&proactive->habits())] { return habitSuggestionInputs(habits); });
     // A request naming a saved mode runs it in its chat, through the automations' runner.
     if (ProactiveArea *proactive = areaPart<ProactiveArea>(list()))
         if (ConversationArea *talk = areaPart<ConversationArea>(list())) {

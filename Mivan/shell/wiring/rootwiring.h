@@ -309,6 +309,9 @@ QCoro::Task<std::optional<UsageMap>> screenUsage(MemoryArea *memory, QDateTime n
 // The last `minutes` of the screen memory as the standing instructions' lines; none while the
 // memory is paused, isn't open or can't be read.
 QCoro::Task<std::optional<QString>> recentMemoryActivity(MemoryArea *memory, QDateTime now);
+// The habits the proactive area spots, as the empty panel's suggestion reads them (most days
+// first, the suggested time as the desktop's clock shows it); none once the habits are gone.
+QCoro::Task<QList<HabitSuggestionInput>> habitSuggestionInputs(QPointer<Habits> habits);
 
 // The screen memory's sessions overlapping [from, to], for the focus nudge; none while the
 // memory isn't open or can't be read.

@@ -175,4 +175,17 @@ TestCase {
         card.confirmState.settle(false, false)
         compare(card.model.look, "autopilot")
     }
+
+    // The title, the detail, the items and "Autopilot" are drawn at their sizes between whole
+    // pixels (13.5, 11.5, 10.5), not rounded up.
+    function test_textsAtTheirSizes() {
+        const drawn = (text) => text.label.font.pixelSize * text.label.scale
+        var card = makeCard(paths(2), true, "From Downloads")
+        fuzzyCompare(drawn(findChild(card, "title")), 13.5, 0.01, "the title")
+        fuzzyCompare(drawn(findChild(card, "detail")), 11.5, 0.01, "the detail")
+        fuzzyCompare(drawn(findChild(card, "item")), 10.5, 0.01, "an item")
+        card.confirmState.settle(true, true)
+        tryCompare(card, "isOpen", false)
+        fuzzyCompare(drawn(findChild(card, "autopilot")), 10.5, 0.01, "autopilot")
+    }
 }

@@ -102,6 +102,19 @@ TestCase {
         compare(nothing.label.font.pixelSize * nothing.label.scale, 11.5)
     }
 
+    // The detail line, the expand button and Remove All are drawn 11.5 pixels high, not
+    // at the whole 12.
+    function test_smallLinesAtTheirSize() {
+        const drawn = (text) => text.label.font.pixelSize * text.label.scale
+        var card = makeCard(7)
+        fuzzyCompare(drawn(findChild(card, "detailLine")), 11.5, 0.01, "the detail line")
+        fuzzyCompare(drawn(findChild(card, "expand").contentItem), 11.5, 0.01, "the expand button")
+        const removeAll = findChild(card, "removeAll")
+        fuzzyCompare(drawn(findChild(removeAll, "tintLabel")), 11.5, 0.01, "Remove All")
+        compare(findChild(removeAll, "tintSymbol").name, "trash")
+        verify(findChild(removeAll, "tintSymbol").visible)
+    }
+
     function test_rowTrashButtonSendsOnlyThatFile() {
         var card = makeCard(3)
         var list = findChild(card, "rows")

@@ -8,7 +8,7 @@ ColumnLayout {
     id: root
 
     required property PanelContext context
-    // Read again whenever the app in front changes.
+    // Read again whenever the app in front changes, and when the user's habits come in.
     property var rows: context.suggestions()
     property string header: context.suggestionsHeader()
 
@@ -17,6 +17,9 @@ ColumnLayout {
         function onFrontChanged() {
             root.rows = root.context.suggestions()
             root.header = root.context.suggestionsHeader()
+        }
+        function onSuggestionsChanged() {
+            root.rows = root.context.suggestions()
         }
     }
 

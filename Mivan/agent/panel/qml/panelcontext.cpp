@@ -41,6 +41,7 @@ PanelContext::PanelContext(Chat &chat, PanelState &state, PanelServices services
     connect(&m_chat, &Chat::draftChanged, this, &PanelContext::refreshQuickCommands);
     connect(&m_chat, &Chat::runningChanged, this, &PanelContext::runningChanged);
     connect(&m_chat, &Chat::frontChanged, this, &PanelContext::frontChanged);
+    connect(&m_chat, &Chat::suggestionsChanged, this, &PanelContext::suggestionsChanged);
     connect(this, &PanelContext::quickCommandsChanged, this, &PanelContext::middlePageChanged);
     connect(&m_chat, &Chat::turnsChanged, this, &PanelContext::middlePageChanged);
     connect(&m_state, &PanelState::showHistoryChanged, this, &PanelContext::followHistory);

@@ -137,6 +137,8 @@ Q_SIGNALS:
     void runningChanged();
     // The front app changed (the suggestions follow it).
     void frontChanged();
+    // The suggestions changed for another reason (the user's habits were read).
+    void suggestionsChanged();
 
 private:
     void refreshQuickCommands();
