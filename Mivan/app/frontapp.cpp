@@ -27,16 +27,31 @@ std::optional<QString> nonEmptyTrimmed(const QString &text)
 
 } // namespace
 
+namespace {
+
+// What a window or a page chose to be called stays inside its sentence: a line break in it
+// would start a line of the instructions of its own.
+QString oneLine(QString text)
+{
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph)
+            c = QLatin1Char(' ');
+    return text;
+}
+
+} // namespace
+
 QString FrontApp::describe() const
 {
-    QString text = QStringLiteral("The user is in %1 (%2)").arg(name, desktopId);
+    QString text = QStringLiteral("The user is in %1 (%2)").arg(oneLine(name), oneLine(desktopId));
     if (windowTitle)
-        text += QStringLiteral(", window \u201c%1\u201d").arg(*windowTitle);
+        text += QStringLiteral(", window \u201c%1\u201d").arg(oneLine(*windowTitle));
     text += QLatin1Char('.');
     if (document)
-        text += QStringLiteral(" The window shows the file %1.").arg(*document);
+        text += QStringLiteral(" The window shows the file %1.").arg(oneLine(*document));
     if (!fileManagerSelection.isEmpty())
-        text += QStringLiteral(" Selected in %1: %2.").arg(name, fileManagerSelection.join(QStringLiteral(", ")));
+        text += QStringLiteral(" Selected in %1: %2.").arg(oneLine(name), oneLine(fileManagerSelection.join(QStringLiteral(", "))));
     return text;
 }
 

@@ -34,6 +34,8 @@ QCoro::Task<bool> replace(QPointer<Selections> selections, DesktopNotifications 
     SelectedText selected{selection.text, selection.app, selection.desktopId, selection.pid, selection.spot};
     QCoro::Task<Selections::Replaced> replacing = selections->replace(std::move(selected), text);
     const Selections::Replaced replaced = co_await std::move(replacing);
+    if (replaced == Selections::Replaced::Busy)
+        co_return false;
     const QString problem = Selections::problem(replaced, selection.app);
     if (problem.isEmpty())
         co_return true;

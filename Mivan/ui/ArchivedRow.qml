@@ -47,6 +47,7 @@ Rectangle {
             textFormat: Text.PlainText
             maximumLineCount: 1
             elide: Text.ElideRight
+            CutTip {}
             Layout.fillWidth: true
             font.pixelSize: 12
             font.weight: Font.Medium

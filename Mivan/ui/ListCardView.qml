@@ -39,6 +39,7 @@ Column {
             textFormat: Text.PlainText
             maximumLineCount: 1
             elide: Text.ElideRight
+            CutTip {}
             font.pixelSize: 14
             font.weight: Font.DemiBold
             color: Theme.primary

@@ -83,6 +83,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
+                CutTip {}
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
                 color: Theme.primary

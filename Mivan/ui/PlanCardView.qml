@@ -41,6 +41,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 maximumLineCount: 1
                 elide: Text.ElideRight
+                CutTip {}
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
                 color: Theme.primary

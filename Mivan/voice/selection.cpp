@@ -1,5 +1,7 @@
 #include "voice/selection.h"
 
+#include <QScopeGuard>
+
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -55,6 +57,13 @@ QCoro::Task<std::optional<SelectedText>> Selections::capture()
 QCoro::Task<Selections::Replaced> Selections::replace(SelectedText selection, QString text)
 {
     QPointer self(this);
+    if (m_replacing)
+        co_return Replaced::Busy;
+    m_replacing = true;
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->m_replacing = false;
+    });
     if (selection.spot && selection.spot->editable) {
         const TextSpot spot = *selection.spot;
         QCoro::Task<std::optional<QString>> reading = m_access.textBetween(spot.element, spot.start, spot.end);
@@ -103,6 +112,7 @@ QString Selections::problem(Replaced replaced, const QString &appName)
     switch (replaced) {
     case Replaced::InPlace:
     case Replaced::Pasted:
+    case Replaced::Busy: // the replacement under way tells its own outcome
         return {};
     case Replaced::AppGone:
         return QStringLiteral("Couldn't put the text back: %1 has no window open any more.").arg(app);

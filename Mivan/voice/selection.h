@@ -43,8 +43,10 @@ public:
         AppGone,    // the app has no window to paste into
         NotInFront, // another window stayed in front: nothing was pasted
         NoKeys,     // no key press could be sent
+        Busy,       // another replacement was under way: this one did nothing
     };
-    // Puts `text` in place of the selection.
+    // Puts `text` in place of the selection. One at a time: a second click while the first
+    // pastes would paste the text twice and keep the first's text on the clipboard for good.
     [[nodiscard]] QCoro::Task<Replaced> replace(SelectedText selection, QString text);
 
     // A sentence for the user about a replacement that didn't happen; empty when it did.
@@ -56,6 +58,7 @@ public:
 private:
     SelectionAccess &m_access;
     FrontReader m_front;
+    bool m_replacing = false;
 };
 
 } // namespace mivel

@@ -221,8 +221,9 @@ TEST_F(MemoryDatabaseWrites, AForgottenRowidIsNeverDeletedForAnotherRecord)
     const qint64 id = addSession(QStringLiteral("Browser"), at("2020-01-01T09:00:00"), at("2025-03-14T09:01:00"),
                                  QStringLiteral("Long session"));
     const qint64 remembered = db.rememberedSessionRows().value(id);
-    // Retention drops the session's index row (dated by its start); the next row reuses its rowid.
-    ASSERT_TRUE(db.pruneIndexChunk(memorySeconds(at("2021-01-01T00:00:00"))).has_value());
+    // Another program on the file (an older version pruning by the row's start date) drops the
+    // session's index row; the next row reuses its rowid.
+    cli(QStringLiteral("DELETE FROM fts WHERE kind = 'session'"));
     const auto clip = db.insertClip(at("2025-03-14T09:02:00"), QStringLiteral("Mail"), QStringLiteral("mail"),
                                     QStringLiteral("unrelated clip"));
     ASSERT_TRUE(clip.has_value());

@@ -168,10 +168,12 @@ TEST_F(ForgetTest, PruneRemovesOldRowsButKeepsSessionsThatEndedLater)
     ASSERT_TRUE(tables.has_value());
     EXPECT_EQ(tables->sessions, 1);
     EXPECT_EQ(tables->clips, 1);
-    EXPECT_EQ(db.pruneIndexChunk(cutoff).value_or(-1), 3); // both sessions' rows (dated by start) and the old clip
+    // The old session's row and the old clip's; the session that ended later stays findable.
+    EXPECT_EQ(db.pruneIndexChunk(cutoff).value_or(-1), 2);
     db.finishPrune();
     EXPECT_EQ(cli(QStringLiteral("SELECT group_concat(id) FROM sessions")), QString::number(across));
-    EXPECT_EQ(counts(), QStringLiteral("1 0 1 0 1"));
+    EXPECT_EQ(counts(), QStringLiteral("1 0 1 0 2"));
+    EXPECT_EQ(cli(QStringLiteral("SELECT ref FROM fts WHERE kind = 'session'")), QString::number(across));
     // A second pass finds nothing and still runs its one chunk statement.
     EXPECT_EQ(db.pruneIndexChunk(cutoff).value_or(-1), 0);
 }

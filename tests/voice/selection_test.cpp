@@ -210,6 +210,20 @@ TEST_F(SelectionTest, AnAppWithNoWindowLeftIsSaid)
     EXPECT_TRUE(Selections::problem(Selections::Replaced::Pasted, {}).isEmpty());
 }
 
+TEST_F(SelectionTest, ASecondReplaceWhileOneRunsDoesNothing)
+{
+    Selections selections = selectionsWith(editor());
+    const SelectedText selection{QStringLiteral("teh text"), QStringLiteral("Text Editor"), {}, kEditorPid, std::nullopt};
+    QCoro::Task<Selections::Replaced> first = selections.replace(selection, QStringLiteral("the text"));
+    QCoro::Task<Selections::Replaced> second = selections.replace(selection, QStringLiteral("the text"));
+    EXPECT_EQ(test::await(std::move(second)), Selections::Replaced::Busy);
+    EXPECT_EQ(test::await(std::move(first)), Selections::Replaced::Pasted);
+    EXPECT_EQ(desktop.events.filter(QStringLiteral("paste")).size(), 1) << "the answer is pasted once";
+    EXPECT_EQ(desktop.contents, usersClipboard()) << "the user's clipboard is back, not the answer";
+    EXPECT_EQ(test::await(selections.replace(selection, QStringLiteral("again"))), Selections::Replaced::Pasted)
+        << "once the first is done, the next one runs";
+}
+
 TEST_F(SelectionTest, AnEmptyClipboardIsEmptyAgainAfterThePaste)
 {
     desktop.contents = {};

@@ -18,7 +18,7 @@ namespace {
 ToolTraits tripsTraits()
 {
     return {QStringLiteral("trips"),
-            QStringLiteral("The user's upcoming flights and trains — from their calendar and, when Mail is open, "
+            QStringLiteral("The user's upcoming flights and trains — from their calendar and, when Mivel reads their mail, "
                            "booking emails: flight or train number, from and to, departure and arrival, terminal, "
                            "gate, seat and booking code — shown as cards. Use for \"when is my flight?\", \"what's my "
                            "booking code?\", \"what time do I leave for Milan?\", \"do I have any trips coming up?\"."),
@@ -143,7 +143,7 @@ QString UpcomingTrips::note(bool anySure, bool anyUnsure, bool readsBookingMail)
         return QStringLiteral("They're shown to the user as cards; answer in a line or two.");
     return QStringLiteral("No flights or trains found in the calendar")
            + (readsBookingMail ? QStringLiteral(" or recent booking emails")
-                               : QStringLiteral(" (Mail isn't open, so booking emails weren't checked)"))
+                               : QStringLiteral(" (Mivel isn't reading mail, so booking emails weren't checked)"))
            + QLatin1Char('.');
 }
 

@@ -298,7 +298,7 @@ TEST_F(TripsTest, ASureTripListsEveryDetail)
 TEST_F(TripsTest, NothingFoundSaysWhetherBookingMailWasRead)
 {
     EXPECT_EQ(trips().value(QStringLiteral("note")).toString(),
-              QStringLiteral("No flights or trains found in the calendar (Mail isn't open, so booking emails weren't checked)."));
+              QStringLiteral("No flights or trains found in the calendar (Mivel isn't reading mail, so booking emails weren't checked)."));
     source->mail = true;
     EXPECT_EQ(trips().value(QStringLiteral("note")).toString(),
               QStringLiteral("No flights or trains found in the calendar or recent booking emails."));

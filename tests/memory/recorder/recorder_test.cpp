@@ -413,6 +413,14 @@ TEST_F(Recorder, ACopySkippedIsNeverLookedAtAgain)
         [this] { settings->setPaused(true); },
         [this] { settings->setRecordClipboard(false); },
         [this] { show(QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("KeePassXC"), QStringLiteral("Vault")); },
+        // A private window, by its title or by the browser's answer about it.
+        [this] { show(kChromium, QStringLiteral("Chromium"), QStringLiteral("Bank - Chromium (Incognito)")); },
+        [this] {
+            browser.pages.insert(QStringLiteral("Secret - Chromium"), BrowserPage{QStringLiteral("https://x.example"), true});
+            show(kChromium, QStringLiteral("Chromium"), QStringLiteral("Secret - Chromium"));
+            tick();
+            tickAfter(2);
+        },
     };
     for (const auto &block : blocks) {
         block();

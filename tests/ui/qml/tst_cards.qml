@@ -155,6 +155,33 @@ Item {
             compare(findChild(p, "steps").count, 2)
         }
 
+        // Every text a card cuts short shows whole under the pointer.
+        function test_cutTextsShowWholeUnderThePointer() {
+            const longText = "A title far too long to fit in the card it belongs to, however wide the panel is made, with more words "
+                + "and then some more words after those, so that it is cut even on two lines"
+            const cases = [
+                { card: createTemporaryObject(listCard, scene, { card: { title: longText, subtitle: "3 found", symbol: "folder", rows: [] } }),
+                  name: "title" },
+                { card: createTemporaryObject(listCard, scene, { card: { title: "Files", subtitle: "", symbol: "folder",
+                      rows: [{ id: "a", title: longText, subtitle: "", trailing: "", icon: { kind: "symbol", name: "doc", tint: "#0EA5E9" } }] } }),
+                  name: "rows", inner: "title" },
+                { card: createTemporaryObject(planCard, scene, { plan: { title: longText, steps: [] } }), name: "title" },
+                { card: createTemporaryObject(archived, scene, { detail: longText }), name: "detail" },
+            ]
+            for (const c of cases) {
+                let text = findChild(c.card, c.name)
+                if (c.inner)
+                    text = findChild(text, c.inner)
+                verify(text.truncated, c.name)
+                mouseMove(text, 4, 4)
+                tryVerify(() => {
+                    const tip = findChild(text, "cutTextTip")
+                    return tip !== null && tip.visible && tip.text === text.text
+                }, 3000, c.name)
+                c.card.destroy()
+            }
+        }
+
         function test_archivedRowDetail() {
             const r = createTemporaryObject(archived, scene, { detail: "" })
             verify(!findChild(r, "detail").visible)

@@ -27,6 +27,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 5
         FileIcon { url: root.url; size: 14 }
+        // Cut in the middle, it shows the whole name under the pointer.
         SizedText {
             objectName: "attachmentName"
             text: root.name
@@ -44,9 +45,11 @@ Rectangle {
             hoverEnabled: true
             contentItem: ChipCloseGlyph { glyphSize: 8 }
             onClicked: root.remove()
-            ToolTip.text: "Remove"
-            ToolTip.visible: hovered
-            ToolTip.delay: 700
+            PlainToolTip {
+                text: "Remove"
+                visible: parent.hovered
+                delay: 700
+            }
             Accessible.role: Accessible.Button
             Accessible.name: "Remove"
         }

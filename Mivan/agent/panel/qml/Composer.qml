@@ -92,6 +92,7 @@ FocusScope {
 
         // What goes with the request: the app it's about, then the attachments. One line.
         Item {
+            id: chipsRoom
             objectName: "chips"
             visible: root.composer.chipsShown
             clip: true
@@ -106,8 +107,20 @@ FocusScope {
                     objectName: "contextChip"
                     visible: root.context.contextChip.shown
                     model: root.context.contextChip
+                    // What the attachment chips leave of the row.
+                    room: chipsRoom.width - attachmentsWidth
+                    readonly property real attachmentsWidth: {
+                        let sum = 0
+                        for (let i = 0; i < attachmentChips.count; ++i) {
+                            const chip = attachmentChips.itemAt(i)
+                            if (chip)
+                                sum += chip.implicitWidth + chips.spacing
+                        }
+                        return sum
+                    }
                 }
                 Repeater {
+                    id: attachmentChips
                     model: root.composer.attachments
                     AttachmentChip {
                         required property var modelData

@@ -11,6 +11,16 @@ RowLayout {
     id: root
 
     required property ContextChipModel model
+    // The width the whole chip may take; the detail gives up room first (down to nothing), so
+    // the attachment chips after it stay in the row.
+    property real room: Infinity
+    readonly property real detailRoom: {
+        // Everything else in the row: the paddings, the icon, the name, the button, "not shared".
+        // (The layout gives every item whole pixels.)
+        const others = 9 + (icon.visible ? 14 + content.spacing : 0) + Math.ceil(name.implicitWidth) + 2 * content.spacing
+            + 14 + (notShared.visible ? root.spacing + Math.ceil(notShared.implicitWidth) : 0)
+        return Math.max(0, Math.min(230, Math.floor(room - others)))
+    }
 
     spacing: 6
 
@@ -26,7 +36,8 @@ RowLayout {
         HoverHandler { id: chipHover }
         PlainToolTip {
             text: root.model.help
-            visible: chipHover.hovered && !shareButton.hovered
+            // A cut detail shows its whole text instead while the pointer is on it.
+            visible: chipHover.hovered && !shareButton.hovered && !(detail.truncated && detailHover.hovered)
             delay: 700
         }
 
@@ -37,6 +48,7 @@ RowLayout {
             spacing: 5
 
             Image {
+                id: icon
                 objectName: "icon"
                 visible: root.model.iconSource.length > 0
                 source: root.model.iconSource
@@ -46,13 +58,16 @@ RowLayout {
                 smooth: true
             }
             SizedText {
+                id: name
                 objectName: "name"
                 text: root.model.name
                 size: 11.5
                 font.weight: Font.DemiBold
                 color: Theme.primary
+                Layout.minimumWidth: implicitWidth
             }
             SizedText {
+                id: detail
                 objectName: "detail"
                 visible: root.model.detail.length > 0
                 text: "\u00B7 " + root.model.detail
@@ -61,7 +76,8 @@ RowLayout {
                 color: Theme.ink
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
-                Layout.maximumWidth: 230
+                Layout.maximumWidth: root.detailRoom
+                HoverHandler { id: detailHover }
             }
             T.AbstractButton {
                 id: shareButton
@@ -88,6 +104,7 @@ RowLayout {
     }
 
     SizedText {
+        id: notShared
         objectName: "notShared"
         visible: !root.model.on
         text: "not shared"

@@ -76,6 +76,7 @@ RowLayout {
                 font.weight: Font.Medium
                 color: Theme.ink
                 elide: Text.ElideRight
+                CutTip {}
                 Layout.fillWidth: true
             }
             Symbol {

@@ -71,6 +71,7 @@ Item {
                     wrapMode: Text.Wrap
                     maximumLineCount: 4
                     elide: Text.ElideRight
+                    CutTip {}
                     font.pixelSize: 12
                     color: Theme.secondary
                     Layout.fillWidth: true

@@ -49,6 +49,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
                 elide: Text.ElideRight
+                CutTip {}
                 Layout.fillWidth: true
             }
         }

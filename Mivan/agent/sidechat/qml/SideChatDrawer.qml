@@ -95,6 +95,7 @@ Item {
                     font.pixelSize: 12
                     color: drawer.running ? Graphite.textSecondary : Graphite.textMuted
                     elide: Text.ElideRight
+                    CutTip {}
                     Layout.fillWidth: true
                 }
             }

@@ -114,6 +114,34 @@ TestCase {
         verify(!chips.visible)
     }
 
+    // A long window title or file name is cut at its width and shows whole under the pointer.
+    function test_cutChipTextsShowWholeUnderThePointer() {
+        const title = "Quarterly planning for the northern region, second draft with comments — Text Editor"
+        const name = "a very long report name that does not fit in the chip.pdf"
+        fixtures.setFront("Text Editor", "", title)
+        panel.chat.attachments = ["/home/tester/" + name]
+        waitForRendering(composer)
+        const cases = [
+            { item: findChild(composer, "detail"), most: 230, whole: "\u00B7 " + title },
+            { item: findChild(composer, "attachmentName"), most: 120, whole: name },
+        ]
+        // Both chips stay inside the row.
+        const row = findChild(composer, "chips")
+        const chip = findChild(composer, "attachmentName").parent.parent
+        verify(chip.mapToItem(row, chip.width, 0).x <= row.width + 0.5, "the attachment chip is in the row")
+        for (const c of cases) {
+            verify(c.item.width <= c.most, c.whole)
+            verify(c.item.truncated, c.whole)
+            mouseMove(c.item, c.item.width / 2, c.item.height / 2)
+            tryVerify(() => {
+                const tip = findChild(c.item, "cutTextTip")
+                return tip !== null && tip.visible && tip.text === c.whole
+            }, 3000, c.whole)
+        }
+        panel.chat.attachments = []
+        fixtures.clearFront()
+    }
+
     function test_contextChipSwitch() {
         fixtures.setFront("Terminal", "", "")
         waitForRendering(composer)
