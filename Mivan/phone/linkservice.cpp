@@ -194,6 +194,7 @@ void LinkService::startDialer()
                              [this](const QString &line) { log(line); },
                              m_parts.now};
     parts.dialLimit = m_parts.dialLimit;
+    parts.macID = [this] { return macID(); };
     m_dialer = std::make_unique<PhoneDialer>(std::move(parts));
     m_dialer->start();
 }

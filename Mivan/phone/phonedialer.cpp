@@ -194,8 +194,11 @@ QString PhoneDialer::describe(const QString &name, const Nearby &nearby) const
         verdict = QStringLiteral("dial");
     else
         verdict = QStringLiteral("wait");
-    return QStringLiteral("%1 device %2 pair %3 listener %4 — %5")
-        .arg(shortText(name), a.device ? shortText(keyAccount(*a.device)) : QStringLiteral("-"),
+    QString mac = QStringLiteral("-");
+    if (a.mac)
+        mac = m_parts.macID && *a.mac == m_parts.macID() ? QStringLiteral("this") : shortText(keyAccount(*a.mac));
+    return QStringLiteral("%1 device %2 mac %3 pair %4 listener %5 — %6")
+        .arg(shortText(name), a.device ? shortText(keyAccount(*a.device)) : QStringLiteral("-"), mac,
              a.pairing ? QStringLiteral("1") : QStringLiteral("0"), a.listener.value_or(QStringLiteral("-")), verdict);
 }
 

@@ -58,6 +58,8 @@ public:
         std::chrono::milliseconds dialLimit = std::chrono::seconds(8);
         std::chrono::milliseconds resolveLimit = std::chrono::seconds(5);
         std::chrono::milliseconds redialEvery = std::chrono::seconds(5);
+        // This computer's link identity, which a phone's "mac" names when it asks for this one.
+        std::function<QUuid()> macID;
     };
 
     explicit PhoneDialer(Parts parts, QObject *parent = nullptr);

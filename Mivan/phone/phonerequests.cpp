@@ -520,8 +520,17 @@ QCoro::Task<bool> photo(StatePtr state, std::shared_ptr<LinkChannel> channel, QU
                 co_await done(std::nullopt);
                 co_return true;
             }
-            if (!s.routeReading || (isBookableReceipt(reading)))
-                continue; // a receipt whose currency names none isn't filed as a paper
+            if (isBookableReceipt(reading)) {
+                // A receipt in a currency nothing here names: not booked in a guessed one, and not
+                // taken for a meal or a paper either.
+                state->log(QStringLiteral("a receipt from a photo names a currency this computer doesn't know"));
+                co_await done(QStringLiteral("That receipt's currency (%1) isn't one this computer knows, so it wasn't "
+                                             "added to Money.")
+                                  .arg(reading.currency.value_or(QString()).trimmed().left(16)));
+                co_return true;
+            }
+            if (!s.routeReading)
+                continue;
             QCoro::Task<std::optional<FileRouteOutcome>> routing =
                 s.routeReading(FileReading{reading, kept->path, text, mail, false, now});
             const std::optional<FileRouteOutcome> outcome = co_await std::move(routing);

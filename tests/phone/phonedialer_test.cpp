@@ -134,6 +134,7 @@ TEST_F(PhoneDialerTest, APairedPhoneOnTheNetworkIsCalledAndServed)
     const QString log = logText();
     EXPECT_TRUE(log.contains(QStringLiteral("dial 127.0.0.1:%1: connected in").arg(port))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("session with"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(" mac this pair 0 listener a1 — dial"))) << log.toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return !service->dialer()->calling(kService); }));
     EXPECT_FALSE(service->dialer()->backoff(kService)) << "a session that ran clears the back-off";
 }
@@ -171,12 +172,14 @@ TEST_F(PhoneDialerTest, PhonesTheComputerDoesntWantAreNeverCalled)
         EXPECT_EQ(calls, 0) << c.what;
         QFile::remove(dir.filePath(QStringLiteral("link.log")));
     }
-    // Paired, but asking for another computer.
+    // Paired, but asking for another computer: the log names the computer it asks for.
     pair();
-    announce(phone.serverPort(), {"device=" + keyAccount(kPhoneID).toLatin1(), "mac=" + keyAccount(QUuid::createUuid()).toLatin1()});
+    const QString other = keyAccount(QUuid::createUuid());
+    announce(phone.serverPort(), {"device=" + keyAccount(kPhoneID).toLatin1(), "mac=" + other.toLatin1()});
     ASSERT_TRUE(test::waitUntil([&] { return logText().contains(QStringLiteral("— skip")); }));
     QTest::qWait(300);
     EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(logText().contains(QStringLiteral(" mac %1 pair 0").arg(other.left(8)))) << logText().toStdString();
 }
 
 TEST_F(PhoneDialerTest, APhoneThatDoesntAnswerIsHeldBackLongerEachTime)

@@ -181,6 +181,46 @@ TEST(PhonePhotos, AReceiptSentAgainIsBookedOnce)
     EXPECT_EQ(reader.read.first().body, reader.text);
 }
 
+namespace {
+
+QCoro::Task<std::expected<std::variant<food::Meal, food::NotFood>, QString>> nothingEaten()
+{
+    co_return std::variant<food::Meal, food::NotFood>{food::NotFood{QStringLiteral("a receipt")}};
+}
+
+} // namespace
+
+TEST(PhonePhotos, AReceiptInACurrencyNothingNamesIsNeitherBookedNorTakenForAMeal)
+{
+    fixture::Stores f;
+    f.settings.setValue(QStringLiteral("life.region"), QStringLiteral("IT"));
+    Reader reader;
+    MailSense::Reading odd = receipt(12.5);
+    odd.currency = QStringLiteral("zorkmids");
+    reader.readings = {odd};
+    PhoneRequests::Stores stores = f.stores();
+    reader.into(stores);
+    int mealReads = 0;
+    stores.readMealPhoto = [&mealReads](QString) {
+        ++mealReads;
+        return nothingEaten();
+    };
+    PhoneRequests requests(stores);
+    fixture::Session session;
+
+    ASSERT_TRUE(mivel::test::await(requests.handler()(request::Photo{QUuid::createUuid(), encoded(noise(64, 48), "jpeg", 90)},
+                                                      session.computer, QUuid::createUuid())));
+    const QList<LinkEvent> events = session.events();
+    ASSERT_EQ(events.size(), 1);
+    ASSERT_TRUE(events[0].as<event::Finished>());
+    EXPECT_EQ(events[0].as<event::Finished>()->error,
+              std::optional<QString>(QStringLiteral("That receipt's currency (zorkmids) isn't one this computer knows, so it "
+                                                    "wasn't added to Money.")));
+    EXPECT_TRUE(f.ledger.stored().isEmpty());
+    EXPECT_EQ(mealReads, 0) << "a receipt is not read as something eaten";
+    EXPECT_TRUE(reader.routed.isEmpty());
+}
+
 TEST(PhonePhotos, APaperIsFiledAndWhatNothingFilesIsNotCalledDone)
 {
     fixture::Stores f;
