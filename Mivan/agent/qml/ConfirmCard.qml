@@ -114,23 +114,21 @@ Item {
                 ColumnLayout {
                     spacing: 1
                     Layout.fillWidth: true
-                    Label {
-                        textFormat: Text.PlainText
+                    SizedText {
                         objectName: "title"
                         text: confirmModel.title
-                        font.pixelSize: 14
-                        font.weight: Font.DemiBold
+                        size: 13.5
+                        weight: Font.DemiBold
                         color: CardStyle.primary
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
-                    Label {
-                        textFormat: Text.PlainText
+                    SizedText {
                         objectName: "detail"
                         visible: confirmModel.detail !== ""
                         text: confirmModel.detail
-                        font.pixelSize: 12
-                        font.weight: Font.Medium
+                        size: 11.5
+                        weight: Font.Medium
                         color: CardStyle.secondaryText
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
@@ -153,13 +151,12 @@ Item {
                     Repeater {
                         model: confirmModel.shownItems
                         // Whole and wrapped: what is approved is what is read, never cut.
-                        delegate: Label {
+                        delegate: SizedText {
                             objectName: "item"
-                            textFormat: Text.PlainText
                             required property string modelData
                             text: modelData
                             font.family: "monospace"
-                            font.pixelSize: 11
+                            size: 10.5
                             color: CardStyle.primary
                             wrapMode: Text.WrapAnywhere
                             Layout.fillWidth: true
@@ -265,7 +262,7 @@ Item {
             visible: confirmModel.look === "autopilot"
             text: qsTr("Autopilot")
             size: 10.5
-            font.weight: Font.DemiBold
+            weight: Font.DemiBold
             color: CardStyle.accent
             Layout.rightMargin: 4
         }

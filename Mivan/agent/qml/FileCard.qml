@@ -51,7 +51,7 @@ Item {
                     objectName: "nothingMatched"
                     text: qsTr("Nothing matched.")
                     size: 11.5
-                    font.weight: Font.Medium
+                    weight: Font.Medium
                     color: CardStyle.secondaryText
                 }
             }
@@ -76,11 +76,12 @@ Item {
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }
+                // Cut with "…" where the card is narrow, and then whole in its tooltip.
                 SizedText {
                     objectName: "detailLine"
                     text: fileModel.detailLine
                     size: 11.5
-                    font.weight: Font.Medium
+                    weight: Font.Medium
                     color: CardStyle.secondaryText
                     elide: Text.ElideRight
                     Layout.fillWidth: true
@@ -91,8 +92,9 @@ Item {
                 objectName: "removeAll"
                 visible: fileModel.showRemoveAll
                 text: qsTr("Remove All")
+                symbol: "trash"
                 tint: CardStyle.red
-                font.pixelSize: 12
+                size: 11.5
                 font.weight: Font.DemiBold
                 readonly property string tooltip: fileModel.removeAllTooltip
                 PlainToolTip {
@@ -136,14 +138,18 @@ Item {
         }
 
         Button {
-            contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
+            id: expandButton
             objectName: "expand"
             visible: fileModel.look === "list" && fileModel.expandLabel !== ""
             flat: true
             text: fileModel.expandLabel
-            font.pixelSize: 12
-            font.weight: Font.Medium
-            palette.buttonText: CardStyle.accent
+            contentItem: SizedText {
+                text: expandButton.text
+                size: 11.5
+                weight: Font.Medium
+                color: CardStyle.accent
+                horizontalAlignment: Text.AlignHCenter
+            }
             Layout.leftMargin: 4
             Accessible.name: text
             onClicked: fileModel.toggleShowAll()
