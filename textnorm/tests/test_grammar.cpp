@@ -651,6 +651,28 @@ TEST_GROUP(loading) {
   CHECK(!unpacked->is_packed());
   CHECK_EQ(apply_grammar(*unpacked, "q"), Opt("bc"));
   CHECK_EQ(apply_grammar(*unpacked, "r"), Opt("d"));
+  // The limits of the packed rows: a next state past two bytes (its third byte kept), and up
+  // to 256 distinct weights packed, one more kept wide; each reads its cheapest path ("a" c,
+  // the last weight the cheapest), a state's arcs ending where the next state's begin.
+  struct Limit { int far, weights; bool packs; };
+  for (const Limit &l : {Limit{70001, 2, true}, Limit{1, 256, true}, Limit{1, 257, false}}) {
+    fst::StdVectorFst f;
+    for (int i = 0; i <= l.far + l.weights; ++i) f.AddState();
+    f.SetStart(0);
+    for (int k = 0; k < l.weights; ++k) {
+      const int to = l.far + k;
+      f.AddArc(0, fst::StdArc('a', k + 1 == l.weights ? 'c' : 'b', static_cast<float>(l.weights - k) / 64, to));
+      f.SetFinal(to, 0.0f);
+    }
+    f.AddArc(l.far + l.weights, fst::StdArc('d', 'e', 1.0f / 64, 0));  // a weight already counted
+    auto g = load(f);
+    CHECK_EQ(g->is_packed(), l.packs);
+    CHECK_EQ(g->arc_count(0), static_cast<uint32_t>(l.weights));
+    CHECK_EQ(g->arc_count(static_cast<size_t>(l.far + l.weights)), uint32_t{1});
+    CHECK_EQ(apply_grammar(*g, "a"), Opt("c"));
+    for (uint32_t k = 0; k < g->arc_count(0); ++k)
+      if (g->arc(k).olabel == 'c') CHECK_EQ(g->arc(k).nextstate, l.far + l.weights - 1);
+  }
   // Every built-in grammar is packed.
   for (const char *lang : {"en", "de", "es", "fr", "hi", "ja", "zh"})
     for (Role role : {Role::classify, Role::verbalize}) CHECK(builtin(lang, role)->is_packed());

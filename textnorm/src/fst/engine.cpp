@@ -95,6 +95,7 @@ struct WideArcs {
   const Arc *arcs;
   static int32_t ilabel(const Arc &a) { return a.ilabel; }
   static int32_t olabel(const Arc &a) { return a.olabel; }
+  static int32_t next(const Arc &a) { return a.nextstate; }
   float weight(const Arc &a) const { return a.weight; }
 };
 struct PackedArcs {
@@ -102,6 +103,7 @@ struct PackedArcs {
   const float *weights;
   static int32_t ilabel(const PackedArc &a) { return a.ilabel; }
   static int32_t olabel(const PackedArc &a) { return a.olabel; }
+  static int32_t next(const PackedArc &a) { return a.nextstate(); }
   float weight(const PackedArc &a) const { return weights[a.weight]; }
 };
 
@@ -119,12 +121,13 @@ bool dead_end(const Grammar &g, const Rows &rows, std::string_view text, uint32_
     const State &st = g.states[static_cast<size_t>(q)];
     if (at_end && st.final_weight < INF) return false;
     const Row *a = rows.arcs + st.first_arc;
-    const Row *const end = a + st.arc_count;
+    const uint32_t count = g.arc_count(static_cast<size_t>(q));
+    const Row *const end = a + count;
     if (a == end) return true;
     if (Rows::ilabel(*a) == 0) {
       // One arc reading nothing: go on along the chain (a bounded walk: a grammar may loop).
-      if (st.arc_count != 1 || steps == 64) return false;
-      q = a->nextstate;
+      if (count != 1 || steps == 64) return false;
+      q = Rows::next(*a);
       continue;
     }
     if (at_end) return true;
@@ -164,19 +167,20 @@ void compose(const Grammar &g, const Rows &rows, std::string_view text, Composed
     const State &st = g.states[q];
     c.final_weight.push_back(pos == n ? st.final_weight : INF);
     const Row *a = rows.arcs + st.first_arc;
-    const Row *const end = a + st.arc_count;
+    const uint32_t count = g.arc_count(q);
+    const Row *const end = a + count;
     // A state that only writes a byte on its way leads where the state it was reached from
     // leads: it is no dead end when that one was none.
-    const bool chain = st.arc_count == 1 && !(st.final_weight < INF);
+    const bool chain = count == 1 && !(st.final_weight < INF);
     for (; a < end && Rows::ilabel(*a) == 0; ++a)
-      if (chain || !dead_end(g, rows, text, pos, a->nextstate))
-        c.arcs.push_back({Rows::olabel(*a), rows.weight(*a), target(pos, a->nextstate)});
+      if (chain || !dead_end(g, rows, text, pos, Rows::next(*a)))
+        c.arcs.push_back({Rows::olabel(*a), rows.weight(*a), target(pos, Rows::next(*a))});
     if (pos == n) continue;
     const int32_t label = static_cast<unsigned char>(text[pos]);
     a = std::lower_bound(a, end, label, [](const Row &x, int32_t l) { return Rows::ilabel(x) < l; });
     for (; a < end && Rows::ilabel(*a) == label; ++a)
-      if (!dead_end(g, rows, text, pos + 1, a->nextstate))
-        c.arcs.push_back({Rows::olabel(*a), rows.weight(*a), target(pos + 1, a->nextstate)});
+      if (!dead_end(g, rows, text, pos + 1, Rows::next(*a)))
+        c.arcs.push_back({Rows::olabel(*a), rows.weight(*a), target(pos + 1, Rows::next(*a))});
   }
   c.begin.push_back(static_cast<uint32_t>(c.arcs.size()));
 }

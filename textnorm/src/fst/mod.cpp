@@ -140,10 +140,10 @@ void sort_state_arcs(Arc *begin, Arc *end) {
 }
 
 // Packs a sorted state's arcs onto `g.packed`; false (nothing added) when a label is above a
-// byte or the weight table is full.
+// byte, a next state above three bytes or the weight table is full.
 bool pack_state_arcs(Grammar &g, const Arc *begin, const Arc *end, std::unordered_map<uint32_t, uint16_t> &index) {
   for (const Arc *a = begin; a < end; ++a)
-    if (a->ilabel > 255 || a->olabel > 255) return false;
+    if (a->ilabel > 255 || a->olabel > 255 || a->nextstate >= (1 << 24)) return false;
   for (const Arc *a = begin; a < end; ++a) {
     uint32_t bits;
     std::memcpy(&bits, &a->weight, sizeof bits);
@@ -165,7 +165,7 @@ bool pack_state_arcs(Grammar &g, const Arc *begin, const Arc *end, std::unordere
     if (!index.empty()) {
       auto it = index.find(bits);
       if (it == index.end()) {
-        if (g.weights.size() == 65536) {
+        if (g.weights.size() == 256) {
           g.packed.resize(g.packed.size() - static_cast<size_t>(a - begin));
           return false;
         }
@@ -174,8 +174,8 @@ bool pack_state_arcs(Grammar &g, const Arc *begin, const Arc *end, std::unordere
       }
       w = it->second;
     }
-    g.packed.push_back({static_cast<uint8_t>(a->ilabel), static_cast<uint8_t>(a->olabel), static_cast<uint16_t>(w),
-                        a->nextstate});
+    g.packed.push_back({static_cast<uint8_t>(a->ilabel), static_cast<uint8_t>(a->olabel), static_cast<uint8_t>(w),
+                        static_cast<uint8_t>(a->nextstate >> 16), static_cast<uint16_t>(a->nextstate & 0xFFFF)});
   }
   return true;
 }
@@ -209,6 +209,11 @@ std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error, bool p
   if (start < -1 || start >= nstates) return fail(ReadError::bad_state);
   g.start = start;
   g.states.reserve(static_cast<size_t>(nstates));
+  // OpenFST leaves the arc count of a vector transducer's header at 0; then the bytes after
+  // the state records bound it, exactly for a file that ends with its last arc: reserving it
+  // keeps the rows from being copied as they grow (a copy of millions of arcs at the peak).
+  if (narcs <= 0)  // (the state records fit: checked above)
+    narcs = static_cast<int64_t>((c.left() - static_cast<size_t>(nstates) * 12) / 16);
   const bool narcs_fit = narcs > 0 && static_cast<uint64_t>(narcs) <= c.left() / 16;
   // Packing: each state's arcs are read into `one`, sorted and packed, until a state cannot
   // be; then the rows packed so far are widened again and the rest is read wide, each state
@@ -227,7 +232,7 @@ std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error, bool p
     if (std::isnan(final_weight)) return fail(ReadError::bad_state);
     if (count < 0 || static_cast<uint64_t>(count) > c.left() / 16) return fail(ReadError::truncated);
     if (total() + static_cast<uint64_t>(count) > UINT32_MAX) return fail(ReadError::bad_arc);
-    g.states.push_back({final_weight, static_cast<uint32_t>(total()), static_cast<uint32_t>(count)});
+    g.states.push_back({final_weight, static_cast<uint32_t>(total())});
     // Arc records are laid out as our Arc (input, output, weight, next state): copied whole,
     // then checked.
     static_assert(sizeof(Arc) == 16);
@@ -276,7 +281,8 @@ void quiet_libfst() {
 void prepare_for_composition(Grammar &g) {
   // Arcs the packing reader sorted are left as they are (see read_fst).
   if (!g.arc_sorted && !g.is_packed())
-    for (const State &st : g.states) sort_state_arcs(g.arcs.data() + st.first_arc, g.arcs.data() + st.first_arc + st.arc_count);
+    for (size_t s = 0; s < g.states.size(); ++s)
+      sort_state_arcs(g.arcs.data() + g.states[s].first_arc, g.arcs.data() + g.states[s].first_arc + g.arc_count(s));
   g.arc_sorted = true;
   // A composition meets a cycle only where the grammar has a cycle of arcs reading no
   // input; the OpenFST form for such a composition is built when one first does.
@@ -296,8 +302,9 @@ const void *epsilon_loop_fst(const Grammar &g) {
       const State &st = g.states[s];
       const int sid = static_cast<int>(s);
       v->SetFinal(sid, fst::TropicalWeight(st.final_weight));
-      v->ReserveArcs(sid, st.arc_count);
-      for (uint32_t k = 0; k < st.arc_count; ++k) {
+      const uint32_t count = g.arc_count(s);
+      v->ReserveArcs(sid, count);
+      for (uint32_t k = 0; k < count; ++k) {
         const Arc a = g.arc(st.first_arc + k);
         v->AddArc(sid, fst::StdArc(a.ilabel, a.olabel, fst::TropicalWeight(a.weight), a.nextstate));
       }
