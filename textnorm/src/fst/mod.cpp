@@ -67,24 +67,93 @@ bool gunzip(const uint8_t *data, size_t size, std::string &out) {
 }
 
 namespace {
+// A gzip member inflated a window at a time, so that a large grammar is never held whole
+// beside its rows: `total` is the length its trailer gives, checked when the stream ends.
+struct Inflating {
+  z_stream z{};
+  bool open = false, ended = false;
+  std::string window;
+  size_t dropped = 0;  // bytes before the window's first
+  uint64_t total = 0;
+  Inflating(const uint8_t *data, size_t size) {
+    if (size < 18 || size > UINT32_MAX || inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return;
+    open = true;
+    uint32_t isize;
+    std::memcpy(&isize, data + size - 4, 4);
+    total = isize;
+    z.next_in = const_cast<Bytef *>(data);
+    z.avail_in = static_cast<uInt>(size);
+  }
+  ~Inflating() {
+    if (open) inflateEnd(&z);
+  }
+  Inflating(const Inflating &) = delete;
+  Inflating &operator=(const Inflating &) = delete;
+  // Keeps the bytes from `from` (an offset into the window) and inflates until `need` of them
+  // are held or the member ends; false on a reader error.
+  bool refill(size_t from, size_t need) {
+    window.erase(0, from);
+    dropped += from;
+    constexpr size_t CHUNK = 65536;
+    while (window.size() < need && !ended) {
+      const size_t at = window.size();
+      window.resize(at + CHUNK);
+      z.next_out = reinterpret_cast<Bytef *>(window.data() + at);
+      z.avail_out = CHUNK;
+      const int rc = inflate(&z, Z_NO_FLUSH);
+      window.resize(at + CHUNK - z.avail_out);
+      if (rc == Z_STREAM_END) {
+        ended = true;
+        // Exactly one member, nothing after it, as long as its trailer says.
+        if (z.avail_in != 0 || z.total_out != total) return false;
+      } else if (rc != Z_OK || (z.avail_in == 0 && z.avail_out != 0)) {
+        return false;
+      }
+    }
+    return true;
+  }
+  // Inflates the rest; false unless the member is whole.
+  bool finish() {
+    while (!ended)
+      if (!refill(window.size(), window.size() + 1)) return false;
+    return true;
+  }
+};
+
 struct Cursor {
   std::string_view b;
   size_t at = 0;
+  Inflating *source = nullptr;  // null: `b` holds every byte
+  bool failed = false;          // the source's stream is damaged
+  // Whether `n` more bytes can be read, inflating them first from a source.
+  bool need(size_t n) {
+    if (b.size() - at >= n) return true;
+    if (!source || failed) return false;
+    if (!source->refill(at, n)) { failed = true; return false; }
+    b = source->window;
+    at = 0;
+    return b.size() >= n;
+  }
   template <typename T>
   bool get(T &v) {
-    if (b.size() - at < sizeof(T)) return false;
+    if (!need(sizeof(T))) return false;
     std::memcpy(&v, b.data() + at, sizeof(T));
     at += sizeof(T);
     return true;
   }
   bool str(std::string &s) {
     int32_t n;
-    if (!get(n) || n < 0 || b.size() - at < static_cast<size_t>(n)) return false;
+    if (!get(n) || n < 0 || !need(static_cast<size_t>(n))) return false;
     s.assign(b.data() + at, static_cast<size_t>(n));
     at += static_cast<size_t>(n);
     return true;
   }
-  size_t left() const { return b.size() - at; }
+  // The bytes after this one: as a source's trailer claims them (a wrong claim fails later).
+  size_t left() const {
+    if (!source) return b.size() - at;
+    const uint64_t read = source->dropped + at;
+    return read < source->total ? static_cast<size_t>(source->total - read) : 0;
+  }
 };
 
 // The bytes a symbol table in OpenFST's binary form takes (magic, name, available key, count,
@@ -107,8 +176,12 @@ bool symbol_table_extent(Cursor c, size_t &extent) {
 
 // A symbol table kept as its raw bytes; fst::SymbolTable::Read checks what it holds.
 bool symbols(Cursor &c, std::string &raw) {
+  // The walk below reads a copy of the cursor, over every byte held first (a copy never
+  // inflates: it would move the window under this cursor).
+  if (c.source && !c.need(c.left())) return false;
+  Cursor walk{c.b, c.at};
   size_t extent = 0;
-  if (!symbol_table_extent(c, extent)) return false;
+  if (!symbol_table_extent(walk, extent)) return false;
   std::istringstream in(std::string(c.b.substr(c.at, extent)));
   std::unique_ptr<fst::SymbolTable> t(fst::SymbolTable::Read(in, "grammar"));
   if (!t) return false;
@@ -181,9 +254,9 @@ bool pack_state_arcs(Grammar &g, const Arc *begin, const Arc *end, std::unordere
 }
 }  // namespace
 
-std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error, bool pack) {
+namespace {
+std::optional<Grammar> read_from(Cursor &c, ReadError &error, bool pack) {
   static_assert(sizeof(float) == 4);
-  Cursor c{bytes};
   Grammar g;
   int32_t magic, version, flags;
   std::string fst_type, arc_type;
@@ -239,6 +312,7 @@ std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error, bool p
     std::vector<Arc> &into = pack ? one : g.arcs;
     const size_t first = pack ? 0 : g.arcs.size();
     into.resize(first + static_cast<size_t>(count));
+    if (!c.need(static_cast<size_t>(count) * sizeof(Arc))) return fail(ReadError::truncated);
     if (count > 0) // a state without arcs: nothing to copy (an empty list has no storage yet)
       std::memcpy(into.data() + first, c.b.data() + c.at, static_cast<size_t>(count) * sizeof(Arc));
     c.at += static_cast<size_t>(count) * sizeof(Arc);
@@ -263,6 +337,12 @@ std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error, bool p
   if (sorting) g.arc_sorted = true;
   error = ReadError::none;
   return g;
+}
+}  // namespace
+
+std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error, bool pack) {
+  Cursor c{bytes};
+  return read_from(c, error, pack);
 }
 
 namespace {
@@ -329,12 +409,16 @@ void pack_arcs(Grammar &g) {
 
 std::shared_ptr<const Grammar> load_builtin_grammar(const uint8_t *data, size_t size) {
   quiet_libfst();
-  std::string bytes;
-  if (!gunzip(data, size, bytes)) stop("bundled grammar is valid gzip");
+  // Read as it is inflated: the file is never held whole beside its rows.
+  Inflating in(data, size);
+  if (!in.open) stop("bundled grammar is valid gzip");
+  Cursor c;
+  c.source = &in;
   ReadError e;
-  auto g = read_fst(bytes, e, true);
+  auto g = read_from(c, e, true);
+  if (c.failed || !in.finish()) stop("bundled grammar is valid gzip");
   if (!g) stop("bundled grammar is valid OpenFST binary");
-  std::string().swap(bytes);
+  std::string().swap(in.window);
   prepare_for_composition(*g);
   pack_arcs(*g);
   g->arcs.shrink_to_fit();
