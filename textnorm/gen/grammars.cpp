@@ -773,7 +773,7 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
     cs.push_back(cat(uni(symbols), cf("integer_part", cat(uni(num, dec), del(" "), ins(" "), scale))));
   }
   if (cs.empty()) return;
-  F amounts = uni(cs);
+  F amounts = optimize(uni(cs));
   if (!L.money_end.empty()) {  // a mark after the amount, not said ("₹500/-")
     std::vector<F> ends;
     for (const std::string &e : L.money_end) ends.push_back(del(e));
@@ -1545,7 +1545,7 @@ void add_mail(const Lang &L, Built &b, const F &copy, const std::string &sp) {
                                           cat(known, port, opt(path)),
                                           cat(ip, port, opt(path), eps(0.15f))}));
   }
-  b.classify.push_back(cls("electronic", cf("value", value), 0.1f));
+  b.classify.push_back(cls("electronic", cf("value", optimize(value)), 0.1f));
   b.verbalize.push_back(vcls("electronic", vf("value", copy, sp)));
 }
 

@@ -36,9 +36,10 @@ int main(int argc, char **argv) {
   }
   bool sorted = true;
   size_t finals = 0;
-  for (const State &s : g->states) {
+  for (size_t i = 0; i < g->states.size(); ++i) {
+    const State &s = g->states[i];
     if (s.final_weight != std::numeric_limits<float>::infinity()) ++finals;
-    for (uint64_t k = 1; k < s.arc_count; ++k)
+    for (uint64_t k = 1; k < g->arc_count(i); ++k)
       if (g->arcs[s.first_arc + k].ilabel < g->arcs[s.first_arc + k - 1].ilabel) sorted = false;
   }
   std::cout << "states " << g->states.size() << "\narcs " << g->arcs.size() << "\nstart " << g->start
@@ -46,7 +47,7 @@ int main(int argc, char **argv) {
   if (mode == "--arcs") {
     // The same lines as fstprint without symbol tables: src dst ilabel olabel [weight]
     for (size_t s = 0; s < g->states.size(); ++s)
-      for (uint64_t k = 0; k < g->states[s].arc_count; ++k) {
+      for (uint64_t k = 0; k < g->arc_count(s); ++k) {
         const Arc &a = g->arcs[g->states[s].first_arc + k];
         std::cout << "arc " << s << "\t" << a.nextstate << "\t" << a.ilabel << "\t" << a.olabel;
         if (a.weight != 0) std::cout << "\t" << a.weight;

@@ -2,6 +2,7 @@
 // makes small transducers with libfst to check our reader and engine against.
 #include <fst/fstlib.h>
 #include <sys/resource.h>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -651,6 +652,68 @@ TEST_GROUP(loading) {
   CHECK(!unpacked->is_packed());
   CHECK_EQ(apply_grammar(*unpacked, "q"), Opt("bc"));
   CHECK_EQ(apply_grammar(*unpacked, "r"), Opt("d"));
+  // The limits of the packed rows: a next state past two bytes (its third byte kept), and up
+  // to 256 distinct weights packed, one more kept wide; each reads its cheapest path ("a" c,
+  // the last weight the cheapest), a state's arcs ending where the next state's begin.
+  struct Limit { int far, weights; bool packs; };
+  for (const Limit &l : {Limit{70001, 2, true}, Limit{1, 256, true}, Limit{1, 257, false}}) {
+    fst::StdVectorFst f;
+    for (int i = 0; i <= l.far + l.weights; ++i) f.AddState();
+    f.SetStart(0);
+    for (int k = 0; k < l.weights; ++k) {
+      const int to = l.far + k;
+      f.AddArc(0, fst::StdArc('a', k + 1 == l.weights ? 'c' : 'b', static_cast<float>(l.weights - k) / 64, to));
+      f.SetFinal(to, 0.0f);
+    }
+    f.AddArc(l.far + l.weights, fst::StdArc('d', 'e', 1.0f / 64, 0));  // a weight already counted
+    auto g = load(f);
+    CHECK_EQ(g->is_packed(), l.packs);
+    CHECK_EQ(g->arc_count(0), static_cast<uint32_t>(l.weights));
+    CHECK_EQ(g->arc_count(static_cast<size_t>(l.far + l.weights)), uint32_t{1});
+    CHECK_EQ(apply_grammar(*g, "a"), Opt("c"));
+    for (uint32_t k = 0; k < g->arc_count(0); ++k)
+      if (g->arc(k).olabel == 'c') CHECK_EQ(g->arc(k).nextstate, l.far + l.weights - 1);
+  }
+  // A grammar is read as it is inflated, many windows of it here, its symbol tables too; a
+  // member cut short, one whose trailer gives another length, or one with a byte after it
+  // stops the process.
+  {
+    fst::StdVectorFst big;
+    for (int i = 0; i < 20000; ++i) big.AddState();
+    big.SetStart(0);
+    for (int i = 0; i + 1 < 20000; ++i) big.AddArc(i, fst::StdArc(i + 1 == 19999 ? 'b' : 'a', 'x', 0.0f, i + 1));
+    big.SetFinal(19999, 0.0f);
+    big.AddArc(0, fst::StdArc('z', 'y', 0.0f, 19999));
+    fst::SymbolTable syms("bytes");
+    syms.AddSymbol("<eps>", 0);
+    syms.AddSymbol("a", 'a');
+    fst::StdVectorFst named = big;
+    named.SetInputSymbols(&syms);
+    for (const fst::StdVectorFst *f : {&big, &named}) {
+      auto g = load(*f);
+      CHECK_EQ(g->states.size(), size_t{20000});
+      CHECK_EQ(apply_grammar(*g, "z"), Opt("y"));
+      CHECK_EQ(g->arc(g->states[19998].first_arc).ilabel, int32_t{'b'});
+    }
+    const std::string whole = gzip(binary(big));
+    std::string longer = whole, shorter = whole;
+    longer[longer.size() - 4] = static_cast<char>(longer[longer.size() - 4] + 1);
+    shorter[shorter.size() - 4] = static_cast<char>(shorter[shorter.size() - 4] - 1);
+    struct Member { std::string bytes; bool stops; };
+    for (const Member &m : {Member{whole, false}, Member{whole.substr(0, whole.size() / 2) + whole.substr(whole.size() - 8), true},
+                            Member{longer, true}, Member{shorter, true}, Member{whole + std::string(1, '\0'), true}}) {
+      const pid_t child = fork();
+      if (child == 0) {
+        std::freopen("/dev/null", "w", stderr);
+        load_builtin_grammar(reinterpret_cast<const uint8_t *>(m.bytes.data()), m.bytes.size());
+        _exit(0);
+      }
+      int status = 0;
+      CHECK(child > 0 && waitpid(child, &status, 0) == child);
+      CHECK_EQ(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT, m.stops);
+      CHECK_EQ(WIFEXITED(status) && WEXITSTATUS(status) == 0, !m.stops);
+    }
+  }
   // Every built-in grammar is packed.
   for (const char *lang : {"en", "de", "es", "fr", "hi", "ja", "zh"})
     for (Role role : {Role::classify, Role::verbalize}) CHECK(builtin(lang, role)->is_packed());

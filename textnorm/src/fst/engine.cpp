@@ -43,11 +43,18 @@ struct Composed {
 // Open-addressing map from (position, grammar state) to composed state id.
 class PairIds {
  public:
-  explicit PairIds(size_t expected) {
+  // Empty, room for `expected` pairs (the rows kept from an earlier text are reused).
+  void reset(size_t expected) {
     size_t cap = 64;
     while (cap < expected * 2) cap <<= 1;
     keys_.assign(cap, 0);
     ids_.resize(cap);
+    count_ = 0;
+  }
+  void release() {
+    std::vector<uint64_t>().swap(keys_);
+    std::vector<int32_t>().swap(ids_);
+    count_ = 0;
   }
   // The id of the pair, or `fresh` after recording it; `added` tells which.
   int32_t find_or_add(uint32_t pos, uint32_t q, int32_t fresh, bool &added) {
@@ -90,11 +97,40 @@ class PairIds {
   size_t count_ = 0;
 };
 
+struct Back { bool present = false; int32_t prev = 0; int32_t label = 0; };
+
+// Each thread's rows for one composition and its best path, kept from one text to the next:
+// allocating and faulting them in again took about a third of a sentence's time. Rows grown
+// past a long text's worth are given back after it.
+struct Scratch {
+  Composed composed;
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;
+  PairIds ids;
+  std::vector<int32_t> order;
+  std::vector<char> colour;
+  std::vector<std::pair<int32_t, bool>> stack;
+  std::vector<float> dist;
+  std::vector<Back> back;
+  void trim() {
+    if (composed.arcs.capacity() <= (size_t{1} << 16) && pairs.capacity() <= (size_t{1} << 16)) return;
+    composed = Composed{};
+    std::vector<std::pair<uint32_t, uint32_t>>().swap(pairs);
+    ids.release();
+    std::vector<int32_t>().swap(order);
+    std::vector<char>().swap(colour);
+    std::vector<std::pair<int32_t, bool>>().swap(stack);
+    std::vector<float>().swap(dist);
+    std::vector<Back>().swap(back);
+  }
+};
+thread_local Scratch scratch;
+
 // The arcs of a grammar as composition reads them: its wide rows or its packed ones.
 struct WideArcs {
   const Arc *arcs;
   static int32_t ilabel(const Arc &a) { return a.ilabel; }
   static int32_t olabel(const Arc &a) { return a.olabel; }
+  static int32_t next(const Arc &a) { return a.nextstate; }
   float weight(const Arc &a) const { return a.weight; }
 };
 struct PackedArcs {
@@ -102,6 +138,7 @@ struct PackedArcs {
   const float *weights;
   static int32_t ilabel(const PackedArc &a) { return a.ilabel; }
   static int32_t olabel(const PackedArc &a) { return a.olabel; }
+  static int32_t next(const PackedArc &a) { return a.nextstate(); }
   float weight(const PackedArc &a) const { return weights[a.weight]; }
 };
 
@@ -119,12 +156,13 @@ bool dead_end(const Grammar &g, const Rows &rows, std::string_view text, uint32_
     const State &st = g.states[static_cast<size_t>(q)];
     if (at_end && st.final_weight < INF) return false;
     const Row *a = rows.arcs + st.first_arc;
-    const Row *const end = a + st.arc_count;
+    const uint32_t count = g.arc_count(static_cast<size_t>(q));
+    const Row *const end = a + count;
     if (a == end) return true;
     if (Rows::ilabel(*a) == 0) {
       // One arc reading nothing: go on along the chain (a bounded walk: a grammar may loop).
-      if (st.arc_count != 1 || steps == 64) return false;
-      q = a->nextstate;
+      if (count != 1 || steps == 64) return false;
+      q = Rows::next(*a);
       continue;
     }
     if (at_end) return true;
@@ -139,12 +177,14 @@ bool dead_end(const Grammar &g, const Rows &rows, std::string_view text, uint32_
 template <typename Rows>
 void compose(const Grammar &g, const Rows &rows, std::string_view text, Composed &c) {
   const uint32_t n = static_cast<uint32_t>(text.size());
-  std::vector<std::pair<uint32_t, uint32_t>> pairs;  // id -> (position, grammar state)
+  std::vector<std::pair<uint32_t, uint32_t>> &pairs = scratch.pairs;  // id -> (position, grammar state)
+  pairs.clear();
   // A sentence through a classify grammar makes about a hundred states a byte, one through a
   // small grammar (verbalize) about one; the guess is bounded for long texts.
   const size_t per_byte = g.states.size() > 65536 ? 128 : 8;
   const size_t guess = std::min<size_t>(text.size() * per_byte + 64, size_t{1} << 17);
-  PairIds ids(guess);
+  PairIds &ids = scratch.ids;
+  ids.reset(guess);
   pairs.reserve(guess);
   c.begin.reserve(guess);
   c.final_weight.reserve(guess);
@@ -164,19 +204,20 @@ void compose(const Grammar &g, const Rows &rows, std::string_view text, Composed
     const State &st = g.states[q];
     c.final_weight.push_back(pos == n ? st.final_weight : INF);
     const Row *a = rows.arcs + st.first_arc;
-    const Row *const end = a + st.arc_count;
+    const uint32_t count = g.arc_count(q);
+    const Row *const end = a + count;
     // A state that only writes a byte on its way leads where the state it was reached from
     // leads: it is no dead end when that one was none.
-    const bool chain = st.arc_count == 1 && !(st.final_weight < INF);
+    const bool chain = count == 1 && !(st.final_weight < INF);
     for (; a < end && Rows::ilabel(*a) == 0; ++a)
-      if (chain || !dead_end(g, rows, text, pos, a->nextstate))
-        c.arcs.push_back({Rows::olabel(*a), rows.weight(*a), target(pos, a->nextstate)});
+      if (chain || !dead_end(g, rows, text, pos, Rows::next(*a)))
+        c.arcs.push_back({Rows::olabel(*a), rows.weight(*a), target(pos, Rows::next(*a))});
     if (pos == n) continue;
     const int32_t label = static_cast<unsigned char>(text[pos]);
     a = std::lower_bound(a, end, label, [](const Row &x, int32_t l) { return Rows::ilabel(x) < l; });
     for (; a < end && Rows::ilabel(*a) == label; ++a)
-      if (!dead_end(g, rows, text, pos + 1, a->nextstate))
-        c.arcs.push_back({Rows::olabel(*a), rows.weight(*a), target(pos + 1, a->nextstate)});
+      if (!dead_end(g, rows, text, pos + 1, Rows::next(*a)))
+        c.arcs.push_back({Rows::olabel(*a), rows.weight(*a), target(pos + 1, Rows::next(*a))});
   }
   c.begin.push_back(static_cast<uint32_t>(c.arcs.size()));
 }
@@ -185,10 +226,12 @@ void compose(const Grammar &g, const Rows &rows, std::string_view text, Composed
 // is met; otherwise the arc closing a cycle is passed over.
 bool topological(const Composed &c, std::vector<int32_t> &order, bool strict) {
   const int n = c.size();
-  std::vector<char> colour(static_cast<size_t>(n), 0);  // 0 new, 1 on the path, 2 done
+  std::vector<char> &colour = scratch.colour;  // 0 new, 1 on the path, 2 done
+  colour.assign(static_cast<size_t>(n), 0);
   order.clear();
   order.reserve(static_cast<size_t>(n));
-  std::vector<std::pair<int32_t, bool>> stack{{c.start, false}};
+  std::vector<std::pair<int32_t, bool>> &stack = scratch.stack;
+  stack.assign(1, {c.start, false});
   while (!stack.empty()) {
     const auto [s, expanded] = stack.back();
     stack.pop_back();
@@ -209,9 +252,10 @@ bool topological(const Composed &c, std::vector<int32_t> &order, bool strict) {
 // One relaxation pass in `order`, the first best final state, and its output bytes.
 std::optional<std::string> best_output(const Composed &c, const std::vector<int32_t> &order) {
   const int n = c.size();
-  std::vector<float> dist(static_cast<size_t>(n), INF);
-  struct Back { bool present = false; int32_t prev = 0; int32_t label = 0; };
-  std::vector<Back> back(static_cast<size_t>(n));
+  std::vector<float> &dist = scratch.dist;
+  dist.assign(static_cast<size_t>(n), INF);
+  std::vector<Back> &back = scratch.back;
+  back.assign(static_cast<size_t>(n), Back{});
   dist[static_cast<size_t>(c.start)] = 0;
   for (int32_t s : order) {
     const float d = dist[static_cast<size_t>(s)];
@@ -295,11 +339,20 @@ std::optional<std::string> apply_grammar(const Grammar &g, std::string_view text
     // Texts come from C strings and grammar outputs, which never hold a byte 0 (the
     // epsilon label).
     if (text.find('\0') != std::string_view::npos) return std::nullopt;
-    Composed c;
+    Composed &c = scratch.composed;
+    c.begin.clear();
+    c.arcs.clear();
+    c.final_weight.clear();
+    c.start = 0;
     if (g.is_packed()) compose(g, PackedArcs{g.packed.data(), g.weights.data()}, text, c);
     else compose(g, WideArcs{g.arcs.data()}, text, c);
-    std::vector<int32_t> order;
-    if (topological(c, order, true)) return best_output(c, order);
+    std::vector<int32_t> &order = scratch.order;
+    if (topological(c, order, true)) {
+      auto out = best_output(c, order);
+      scratch.trim();
+      return out;
+    }
+    scratch.trim();
     const void *loop_fst = epsilon_loop_fst(g);
     if (!loop_fst) return std::nullopt;
     return apply_looping(*static_cast<const fst::StdVectorFst *>(loop_fst), text);

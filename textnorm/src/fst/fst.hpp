@@ -16,17 +16,23 @@ struct Arc {
   float weight;
   int32_t nextstate;
 };
+// A state's arcs run from its `first_arc` to the next state's (`Grammar::arc_count`).
 struct State {
   float final_weight;  // +infinity when not final
-  uint32_t first_arc, arc_count;
+  uint32_t first_arc;
 };
-// The loaded form of an arc when every label is a byte: its weight is an index into the
-// grammar's table of distinct arc weights (half the bytes of an Arc).
+// The loaded form of an arc when every label is a byte, a grammar holds at most 256 distinct
+// arc weights and 2^24 states (every built-in grammar): its weight is an index into the
+// grammar's table of distinct arc weights and its next state takes three bytes (6 bytes, where
+// an Arc takes 16: the largest grammars hold millions of arcs).
 struct PackedArc {
   uint8_t ilabel, olabel;
-  uint16_t weight;
-  int32_t nextstate;
+  uint8_t weight;
+  uint8_t next_high;
+  uint16_t next_low;
+  int32_t nextstate() const { return static_cast<int32_t>(next_high) << 16 | next_low; }
 };
+static_assert(sizeof(PackedArc) == 6);
 // The OpenFST vector form of a grammar with epsilon loops, built once on first need.
 struct EpsilonLoopForm {
   std::once_flag once;
@@ -43,10 +49,14 @@ struct Grammar {
   std::vector<float> weights;
   bool is_packed() const { return !packed.empty(); }
   size_t arc_total() const { return is_packed() ? packed.size() : arcs.size(); }
+  uint32_t arc_count(size_t s) const {
+    const size_t end = s + 1 < states.size() ? states[s + 1].first_arc : arc_total();
+    return static_cast<uint32_t>(end - states[s].first_arc);
+  }
   Arc arc(size_t k) const {
     if (!is_packed()) return arcs[k];
     const PackedArc &p = packed[k];
-    return {p.ilabel, p.olabel, weights[p.weight], p.nextstate};
+    return {p.ilabel, p.olabel, weights[p.weight], p.nextstate()};
   }
   std::string isymbols, osymbols;  // raw symbol-table bytes when the flags announce them
   // Set by loading: each state's arcs are in the order of OpenFST's input-label arc sort
@@ -68,8 +78,8 @@ bool gunzip(const uint8_t *data, size_t size, std::string &out);
 std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error, bool pack = false);
 // Sorts each state's arcs as composition reads them (the packing reader's already are).
 void prepare_for_composition(Grammar &g);
-// Replaces the arcs by their packed rows when every label is a byte and there are at most
-// 65536 distinct weights (every built-in grammar); otherwise leaves them as they are.
+// Replaces the arcs by their packed rows when every label is a byte, there are at most 256
+// distinct weights and 2^24 states (every built-in grammar); otherwise leaves them as they are.
 void pack_arcs(Grammar &g);
 // The OpenFST form (a `fst::StdVectorFst`) of a prepared grammar, built on first need.
 const void *epsilon_loop_fst(const Grammar &g);

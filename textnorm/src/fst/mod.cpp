@@ -67,24 +67,93 @@ bool gunzip(const uint8_t *data, size_t size, std::string &out) {
 }
 
 namespace {
+// A gzip member inflated a window at a time, so that a large grammar is never held whole
+// beside its rows: `total` is the length its trailer gives, checked when the stream ends.
+struct Inflating {
+  z_stream z{};
+  bool open = false, ended = false;
+  std::string window;
+  size_t dropped = 0;  // bytes before the window's first
+  uint64_t total = 0;
+  Inflating(const uint8_t *data, size_t size) {
+    if (size < 18 || size > UINT32_MAX || inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return;
+    open = true;
+    uint32_t isize;
+    std::memcpy(&isize, data + size - 4, 4);
+    total = isize;
+    z.next_in = const_cast<Bytef *>(data);
+    z.avail_in = static_cast<uInt>(size);
+  }
+  ~Inflating() {
+    if (open) inflateEnd(&z);
+  }
+  Inflating(const Inflating &) = delete;
+  Inflating &operator=(const Inflating &) = delete;
+  // Keeps the bytes from `from` (an offset into the window) and inflates until `need` of them
+  // are held or the member ends; false on a reader error.
+  bool refill(size_t from, size_t need) {
+    window.erase(0, from);
+    dropped += from;
+    constexpr size_t CHUNK = 65536;
+    while (window.size() < need && !ended) {
+      const size_t at = window.size();
+      window.resize(at + CHUNK);
+      z.next_out = reinterpret_cast<Bytef *>(window.data() + at);
+      z.avail_out = CHUNK;
+      const int rc = inflate(&z, Z_NO_FLUSH);
+      window.resize(at + CHUNK - z.avail_out);
+      if (rc == Z_STREAM_END) {
+        ended = true;
+        // Exactly one member, nothing after it, as long as its trailer says.
+        if (z.avail_in != 0 || z.total_out != total) return false;
+      } else if (rc != Z_OK || (z.avail_in == 0 && z.avail_out != 0)) {
+        return false;
+      }
+    }
+    return true;
+  }
+  // Inflates the rest; false unless the member is whole.
+  bool finish() {
+    while (!ended)
+      if (!refill(window.size(), window.size() + 1)) return false;
+    return true;
+  }
+};
+
 struct Cursor {
   std::string_view b;
   size_t at = 0;
+  Inflating *source = nullptr;  // null: `b` holds every byte
+  bool failed = false;          // the source's stream is damaged
+  // Whether `n` more bytes can be read, inflating them first from a source.
+  bool need(size_t n) {
+    if (b.size() - at >= n) return true;
+    if (!source || failed) return false;
+    if (!source->refill(at, n)) { failed = true; return false; }
+    b = source->window;
+    at = 0;
+    return b.size() >= n;
+  }
   template <typename T>
   bool get(T &v) {
-    if (b.size() - at < sizeof(T)) return false;
+    if (!need(sizeof(T))) return false;
     std::memcpy(&v, b.data() + at, sizeof(T));
     at += sizeof(T);
     return true;
   }
   bool str(std::string &s) {
     int32_t n;
-    if (!get(n) || n < 0 || b.size() - at < static_cast<size_t>(n)) return false;
+    if (!get(n) || n < 0 || !need(static_cast<size_t>(n))) return false;
     s.assign(b.data() + at, static_cast<size_t>(n));
     at += static_cast<size_t>(n);
     return true;
   }
-  size_t left() const { return b.size() - at; }
+  // The bytes after this one: as a source's trailer claims them (a wrong claim fails later).
+  size_t left() const {
+    if (!source) return b.size() - at;
+    const uint64_t read = source->dropped + at;
+    return read < source->total ? static_cast<size_t>(source->total - read) : 0;
+  }
 };
 
 // The bytes a symbol table in OpenFST's binary form takes (magic, name, available key, count,
@@ -107,8 +176,12 @@ bool symbol_table_extent(Cursor c, size_t &extent) {
 
 // A symbol table kept as its raw bytes; fst::SymbolTable::Read checks what it holds.
 bool symbols(Cursor &c, std::string &raw) {
+  // The walk below reads a copy of the cursor, over every byte held first (a copy never
+  // inflates: it would move the window under this cursor).
+  if (c.source && !c.need(c.left())) return false;
+  Cursor walk{c.b, c.at};
   size_t extent = 0;
-  if (!symbol_table_extent(c, extent)) return false;
+  if (!symbol_table_extent(walk, extent)) return false;
   std::istringstream in(std::string(c.b.substr(c.at, extent)));
   std::unique_ptr<fst::SymbolTable> t(fst::SymbolTable::Read(in, "grammar"));
   if (!t) return false;
@@ -140,10 +213,10 @@ void sort_state_arcs(Arc *begin, Arc *end) {
 }
 
 // Packs a sorted state's arcs onto `g.packed`; false (nothing added) when a label is above a
-// byte or the weight table is full.
+// byte, a next state above three bytes or the weight table is full.
 bool pack_state_arcs(Grammar &g, const Arc *begin, const Arc *end, std::unordered_map<uint32_t, uint16_t> &index) {
   for (const Arc *a = begin; a < end; ++a)
-    if (a->ilabel > 255 || a->olabel > 255) return false;
+    if (a->ilabel > 255 || a->olabel > 255 || a->nextstate >= (1 << 24)) return false;
   for (const Arc *a = begin; a < end; ++a) {
     uint32_t bits;
     std::memcpy(&bits, &a->weight, sizeof bits);
@@ -165,7 +238,7 @@ bool pack_state_arcs(Grammar &g, const Arc *begin, const Arc *end, std::unordere
     if (!index.empty()) {
       auto it = index.find(bits);
       if (it == index.end()) {
-        if (g.weights.size() == 65536) {
+        if (g.weights.size() == 256) {
           g.packed.resize(g.packed.size() - static_cast<size_t>(a - begin));
           return false;
         }
@@ -174,16 +247,16 @@ bool pack_state_arcs(Grammar &g, const Arc *begin, const Arc *end, std::unordere
       }
       w = it->second;
     }
-    g.packed.push_back({static_cast<uint8_t>(a->ilabel), static_cast<uint8_t>(a->olabel), static_cast<uint16_t>(w),
-                        a->nextstate});
+    g.packed.push_back({static_cast<uint8_t>(a->ilabel), static_cast<uint8_t>(a->olabel), static_cast<uint8_t>(w),
+                        static_cast<uint8_t>(a->nextstate >> 16), static_cast<uint16_t>(a->nextstate & 0xFFFF)});
   }
   return true;
 }
 }  // namespace
 
-std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error, bool pack) {
+namespace {
+std::optional<Grammar> read_from(Cursor &c, ReadError &error, bool pack) {
   static_assert(sizeof(float) == 4);
-  Cursor c{bytes};
   Grammar g;
   int32_t magic, version, flags;
   std::string fst_type, arc_type;
@@ -209,6 +282,11 @@ std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error, bool p
   if (start < -1 || start >= nstates) return fail(ReadError::bad_state);
   g.start = start;
   g.states.reserve(static_cast<size_t>(nstates));
+  // OpenFST leaves the arc count of a vector transducer's header at 0; then the bytes after
+  // the state records bound it, exactly for a file that ends with its last arc: reserving it
+  // keeps the rows from being copied as they grow (a copy of millions of arcs at the peak).
+  if (narcs <= 0)  // (the state records fit: checked above)
+    narcs = static_cast<int64_t>((c.left() - static_cast<size_t>(nstates) * 12) / 16);
   const bool narcs_fit = narcs > 0 && static_cast<uint64_t>(narcs) <= c.left() / 16;
   // Packing: each state's arcs are read into `one`, sorted and packed, until a state cannot
   // be; then the rows packed so far are widened again and the rest is read wide, each state
@@ -227,13 +305,14 @@ std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error, bool p
     if (std::isnan(final_weight)) return fail(ReadError::bad_state);
     if (count < 0 || static_cast<uint64_t>(count) > c.left() / 16) return fail(ReadError::truncated);
     if (total() + static_cast<uint64_t>(count) > UINT32_MAX) return fail(ReadError::bad_arc);
-    g.states.push_back({final_weight, static_cast<uint32_t>(total()), static_cast<uint32_t>(count)});
+    g.states.push_back({final_weight, static_cast<uint32_t>(total())});
     // Arc records are laid out as our Arc (input, output, weight, next state): copied whole,
     // then checked.
     static_assert(sizeof(Arc) == 16);
     std::vector<Arc> &into = pack ? one : g.arcs;
     const size_t first = pack ? 0 : g.arcs.size();
     into.resize(first + static_cast<size_t>(count));
+    if (!c.need(static_cast<size_t>(count) * sizeof(Arc))) return fail(ReadError::truncated);
     if (count > 0) // a state without arcs: nothing to copy (an empty list has no storage yet)
       std::memcpy(into.data() + first, c.b.data() + c.at, static_cast<size_t>(count) * sizeof(Arc));
     c.at += static_cast<size_t>(count) * sizeof(Arc);
@@ -259,6 +338,12 @@ std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error, bool p
   error = ReadError::none;
   return g;
 }
+}  // namespace
+
+std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error, bool pack) {
+  Cursor c{bytes};
+  return read_from(c, error, pack);
+}
 
 namespace {
 [[noreturn]] void stop(const char *message) {
@@ -276,7 +361,8 @@ void quiet_libfst() {
 void prepare_for_composition(Grammar &g) {
   // Arcs the packing reader sorted are left as they are (see read_fst).
   if (!g.arc_sorted && !g.is_packed())
-    for (const State &st : g.states) sort_state_arcs(g.arcs.data() + st.first_arc, g.arcs.data() + st.first_arc + st.arc_count);
+    for (size_t s = 0; s < g.states.size(); ++s)
+      sort_state_arcs(g.arcs.data() + g.states[s].first_arc, g.arcs.data() + g.states[s].first_arc + g.arc_count(s));
   g.arc_sorted = true;
   // A composition meets a cycle only where the grammar has a cycle of arcs reading no
   // input; the OpenFST form for such a composition is built when one first does.
@@ -296,8 +382,9 @@ const void *epsilon_loop_fst(const Grammar &g) {
       const State &st = g.states[s];
       const int sid = static_cast<int>(s);
       v->SetFinal(sid, fst::TropicalWeight(st.final_weight));
-      v->ReserveArcs(sid, st.arc_count);
-      for (uint32_t k = 0; k < st.arc_count; ++k) {
+      const uint32_t count = g.arc_count(s);
+      v->ReserveArcs(sid, count);
+      for (uint32_t k = 0; k < count; ++k) {
         const Arc a = g.arc(st.first_arc + k);
         v->AddArc(sid, fst::StdArc(a.ilabel, a.olabel, fst::TropicalWeight(a.weight), a.nextstate));
       }
@@ -322,12 +409,16 @@ void pack_arcs(Grammar &g) {
 
 std::shared_ptr<const Grammar> load_builtin_grammar(const uint8_t *data, size_t size) {
   quiet_libfst();
-  std::string bytes;
-  if (!gunzip(data, size, bytes)) stop("bundled grammar is valid gzip");
+  // Read as it is inflated: the file is never held whole beside its rows.
+  Inflating in(data, size);
+  if (!in.open) stop("bundled grammar is valid gzip");
+  Cursor c;
+  c.source = &in;
   ReadError e;
-  auto g = read_fst(bytes, e, true);
+  auto g = read_from(c, e, true);
+  if (c.failed || !in.finish()) stop("bundled grammar is valid gzip");
   if (!g) stop("bundled grammar is valid OpenFST binary");
-  std::string().swap(bytes);
+  std::string().swap(in.window);
   prepare_for_composition(*g);
   pack_arcs(*g);
   g->arcs.shrink_to_fit();
