@@ -674,6 +674,54 @@ TEST(HealthPage, TheStrainBarsColours)
     EXPECT_NEAR(b.alphaF(), 0.25, 0.01);
 }
 
+// The headline's lines in the graphite palette's inks: the eyebrow tertiary, the day's words
+// the near white, the week dimmer still, the summary secondary; all opaque.
+TEST(HealthPage, TheHeadlinesInks)
+{
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Mivel.HealthArea\nHealthHeadline { width: 1100 }", QUrl());
+    std::unique_ptr<QObject> headline(component.create());
+    ASSERT_TRUE(headline) << component.errorString().toStdString();
+    headline->setProperty("headline", QVariantMap{{QStringLiteral("eyebrow"), QStringLiteral("Health \u00b7 WHOOP")},
+                                                  {QStringLiteral("words"), QStringLiteral("A steady day")},
+                                                  {QStringLiteral("week"), QStringLiteral(" \u00b7 week 14")},
+                                                  {QStringLiteral("subtitle"), QStringLiteral("7 h 05 asleep")}});
+    const struct {
+        const char *line;
+        const char *ink;
+    } kInks[] = {{"headlineEyebrow", "#ffa1a1aa"}, {"headlineWords", "#fff4f4f5"}, {"headlineWeek", "#ff6b6b73"},
+                 {"headlineSubtitle", "#ffd4d4d8"}};
+    for (const auto &[line, ink] : kInks) {
+        QObject *text = test::findIn(headline.get(), QString::fromLatin1(line));
+        ASSERT_NE(text, nullptr) << line;
+        EXPECT_EQ(text->property("color").value<QColor>().name(QColor::HexArgb), QString::fromLatin1(ink)) << line;
+    }
+}
+
+// The contributors card sits its content as the bento's other cards do: 26 in from the sides,
+// 24 from the top, and its waiting line is cut inside the card, never past it.
+TEST(HealthPage, TheContributorsInsets)
+{
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Mivel.HealthArea\nRecoveryContributors { width: 220; height: 356 }", QUrl());
+    std::unique_ptr<QObject> made(component.create());
+    auto *card = qobject_cast<QQuickItem *>(made.get());
+    ASSERT_TRUE(card) << component.errorString().toStdString();
+    auto *title = qobject_cast<QQuickItem *>(test::findIn(card, QStringLiteral("contributorsTitle")));
+    auto *empty = qobject_cast<QQuickItem *>(test::findIn(card, QStringLiteral("contributorsEmpty")));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(empty, nullptr);
+    const QPointF at = title->mapToItem(card, QPointF(0, 0));
+    EXPECT_DOUBLE_EQ(at.x(), 26);
+    EXPECT_DOUBLE_EQ(at.y(), 24);
+    const QRectF line = empty->mapRectToItem(card, QRectF(0, 0, empty->width(), empty->height()));
+    EXPECT_LE(line.right(), card->width() - 26) << "the waiting line runs past the card's inset";
+}
+
 // A marker's key as focus opens the blood work with that row open; a chip asks for its marker.
 TEST(HealthPage, AMarkersKeyOpensItsRowOnTheBloodWork)
 {

@@ -761,6 +761,7 @@ const DrawnSize kDrawnSizes[]{
     // The health page over a month of days: the sleep columns' key and hours, the recovery
     // chart's span and strain scale, the contributors, the ring's word, the sleep card, and the
     // training tab's load card and table.
+    {S::Health, QStringLiteral("today"), "headlineEyebrow", "", 12.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("today"), "usualKey", "", 12.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("today"), "hours", "", 11.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("today"), "spanLabel", "", 12.5, keepAMonthOfDays},
