@@ -700,6 +700,35 @@ TEST(HealthPage, TheHeadlinesInks)
     }
 }
 
+// In the dashboard the health page's column starts 22 below the section bar and ends 36 above
+// the page's foot (the other pages' 4 and 40 are theirs).
+TEST(HealthPage, ThePagesColumnInsets)
+{
+    Fixture f;
+    HealthModel model(f.services());
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> page(
+        component.createWithInitialProperties({{QStringLiteral("health"), QVariant::fromValue<QObject *>(&model)}}));
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    page->setProperty("width", 1000);
+    page->setProperty("height", 800);
+    auto *flick = qobject_cast<QQuickItem *>(test::findIn(page.get(), QStringLiteral("pageFlick")));
+    auto *headline = qobject_cast<QQuickItem *>(test::findIn(page.get(), QStringLiteral("healthHeadline")));
+    ASSERT_NE(flick, nullptr);
+    ASSERT_NE(headline, nullptr);
+    auto *content = flick->property("contentItem").value<QQuickItem *>();
+    ASSERT_NE(content, nullptr);
+    EXPECT_DOUBLE_EQ(headline->mapToItem(content, QPointF(0, 0)).y(), 22);
+    auto *column = qobject_cast<QQuickItem *>(test::findIn(page.get(), QStringLiteral("pageColumn")));
+    ASSERT_NE(column, nullptr);
+    EXPECT_DOUBLE_EQ(flick->property("contentHeight").toDouble() - (column->y() + column->implicitHeight()), 36);
+}
+
 // The contributors card sits its content as the bento's other cards do: 26 in from the sides,
 // 24 from the top, and its waiting line is cut inside the card, never past it.
 TEST(HealthPage, TheContributorsInsets)
