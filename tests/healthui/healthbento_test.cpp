@@ -504,6 +504,12 @@ TEST_F(WindDownReminder, TheTodayCardsDrawTheModelsFigures)
     EXPECT_EQ(test::findIn(card.get(), "sentence")->property("text").toString(),
               QStringLiteral("Your resting heart rate was 3 bpm lower than usual this week \u2014 a good sign."));
     EXPECT_TRUE(test::findIn(card.get(), "endDot")->property("visible").toBool());
+    // The soft line's value labels and days in the palette's tertiary ink.
+    for (const char *label : {"hiLabel", "loLabel", "firstDay", "lastDay"}) {
+        QObject *text = test::findIn(card.get(), label);
+        ASSERT_NE(text, nullptr) << label;
+        EXPECT_EQ(text->property("color").value<QColor>().name(), QStringLiteral("#a1a1aa")) << label;
+    }
 
     const QVariantMap forecast{{"value", 72}, {"tips", QStringList{QStringLiteral("Screens off by 22:00")}},
                                {"drivers", QStringList{}}, {"basis", QString()}};

@@ -675,6 +675,83 @@ TEST(HealthPage, TheStrainBarsColours)
     EXPECT_NEAR(b.alphaF(), 0.25, 0.01);
 }
 
+// The headline's lines in the graphite palette's inks: the eyebrow tertiary, the day's words
+// the near white, the week dimmer still, the summary secondary; all opaque.
+TEST(HealthPage, TheHeadlinesInks)
+{
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Mivel.HealthArea\nHealthHeadline { width: 1100 }", QUrl());
+    std::unique_ptr<QObject> headline(component.create());
+    ASSERT_TRUE(headline) << component.errorString().toStdString();
+    headline->setProperty("headline", QVariantMap{{QStringLiteral("eyebrow"), QStringLiteral("Health \u00b7 WHOOP")},
+                                                  {QStringLiteral("words"), QStringLiteral("A steady day")},
+                                                  {QStringLiteral("week"), QStringLiteral(" \u00b7 week 14")},
+                                                  {QStringLiteral("subtitle"), QStringLiteral("7 h 05 asleep")}});
+    const struct {
+        const char *line;
+        const char *ink;
+    } kInks[] = {{"headlineEyebrow", "#ffa1a1aa"}, {"headlineWords", "#fff4f4f5"}, {"headlineWeek", "#ff6b6b73"},
+                 {"headlineSubtitle", "#ffd4d4d8"}};
+    for (const auto &[line, ink] : kInks) {
+        QObject *text = test::findIn(headline.get(), QString::fromLatin1(line));
+        ASSERT_NE(text, nullptr) << line;
+        EXPECT_EQ(text->property("color").value<QColor>().name(QColor::HexArgb), QString::fromLatin1(ink)) << line;
+    }
+}
+
+// In the dashboard the health page's column starts 22 below the section bar and ends 36 above
+// the page's foot (the other pages' 4 and 40 are theirs).
+TEST(HealthPage, ThePagesColumnInsets)
+{
+    Fixture f;
+    HealthModel model(f.services());
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> page(
+        component.createWithInitialProperties({{QStringLiteral("health"), QVariant::fromValue<QObject *>(&model)}}));
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    page->setProperty("width", 1000);
+    page->setProperty("height", 800);
+    auto *flick = qobject_cast<QQuickItem *>(test::findIn(page.get(), QStringLiteral("pageFlick")));
+    auto *headline = qobject_cast<QQuickItem *>(test::findIn(page.get(), QStringLiteral("healthHeadline")));
+    ASSERT_NE(flick, nullptr);
+    ASSERT_NE(headline, nullptr);
+    auto *content = flick->property("contentItem").value<QQuickItem *>();
+    ASSERT_NE(content, nullptr);
+    EXPECT_DOUBLE_EQ(headline->mapToItem(content, QPointF(0, 0)).y(), 22);
+    auto *column = qobject_cast<QQuickItem *>(test::findIn(page.get(), QStringLiteral("pageColumn")));
+    ASSERT_NE(column, nullptr);
+    EXPECT_DOUBLE_EQ(flick->property("contentHeight").toDouble() - (column->y() + column->implicitHeight()), 36);
+}
+
+// The contributors card sits its content as the bento's other cards do: 26 in from the sides,
+// 24 from the top, and its waiting line is cut inside the card, never past it.
+TEST(HealthPage, TheContributorsInsets)
+{
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Mivel.HealthArea\nRecoveryContributors { width: 220; height: 356 }", QUrl());
+    std::unique_ptr<QObject> made(component.create());
+    auto *card = qobject_cast<QQuickItem *>(made.get());
+    ASSERT_TRUE(card) << component.errorString().toStdString();
+    auto *title = qobject_cast<QQuickItem *>(test::findIn(card, QStringLiteral("contributorsTitle")));
+    auto *empty = qobject_cast<QQuickItem *>(test::findIn(card, QStringLiteral("contributorsEmpty")));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(empty, nullptr);
+    const QPointF at = title->mapToItem(card, QPointF(0, 0));
+    EXPECT_DOUBLE_EQ(at.x(), 26);
+    EXPECT_DOUBLE_EQ(at.y(), 24);
+    const QRectF line = empty->mapRectToItem(card, QRectF(0, 0, empty->width(), empty->height()));
+    EXPECT_LE(line.right(), card->width() - 26) << "the waiting line runs past the card's inset";
+}
+
 // A marker's key as focus opens the blood work with that row open; a chip asks for its marker.
 TEST(HealthPage, AMarkersKeyOpensItsRowOnTheBloodWork)
 {

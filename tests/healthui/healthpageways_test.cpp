@@ -589,6 +589,7 @@ TEST(HealthVitals, EachMeasureTileNamesWhoseValueItIs)
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->property("visible").toBool(), *c.source != 0);
         EXPECT_EQ(line->property("text").toString(), QString::fromUtf8(c.source));
+        EXPECT_DOUBLE_EQ(line->property("size").toDouble(), 10.5) << "drawn at the story card's source size";
     }
 }
 
@@ -663,6 +664,9 @@ TEST(HealthVitals, AMarkedDayNamesItsHabitUnderTheValue)
     EXPECT_TRUE(note->property("visible").toBool());
     EXPECT_EQ(lead->property("text").toString(), QStringLiteral("After late dinners"));
     EXPECT_FALSE(test::findIn(card, QStringLiteral("leadBand"))->property("visible").toBool());
+    // Either note, the habit's words or the usual band, is drawn at 11.5.
+    for (const char *text : {"markLead", "leadBand"})
+        EXPECT_DOUBLE_EQ(test::findIn(card, QString::fromLatin1(text))->property("size").toDouble(), 11.5) << text;
     // Pointing at an unmarked day takes the note away.
     card->setProperty("selected", QDateTime(today.addDays(-1), QTime(12, 0)));
     EXPECT_FALSE(note->property("visible").toBool());

@@ -243,3 +243,23 @@ TEST(InsightsSection, TheCardsArriveBlurredAndStaggeredByEightHundredths)
     s.item->setProperty("shown", true);
     EXPECT_TRUE(test::waitUntil([&] { return arriving.last()->opacity() == 1 && arriving.last()->property("blur").toDouble() == 0; }));
 }
+
+// The cards' texts between whole pixel sizes are drawn at them, not rounded up to the next.
+TEST(InsightsSection, TheHalfSizesAreDrawnAtThem)
+{
+    Section s;
+    InsightResults r = results({finding("late", Confidence::High, DayFeature::Sleep, false)}, 50);
+    r.warning = EarlyWarningResult{{QStringLiteral("HRV low")}, QStringLiteral("Your body may be fighting something"), {}, 2};
+    s.insights.apply(r, kNow);
+    s.show(false);
+    ASSERT_TRUE(s.item);
+    const struct {
+        const char *text;
+        double size;
+    } kSizes[] = {{"warningAdvice", 12.5}, {"count", 10.5}, {"talkItThrough", 11.5}};
+    for (const auto &[text, size] : kSizes) {
+        QObject *found = s.find(text);
+        ASSERT_NE(found, nullptr) << text;
+        EXPECT_DOUBLE_EQ(found->property("size").toDouble(), size) << text;
+    }
+}

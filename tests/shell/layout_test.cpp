@@ -941,6 +941,7 @@ const DrawnSize kDrawnSizes[]{
     // no workouts yet.
     {S::Health, QStringLiteral("today"), "bentoPeriod", "", 13.5},
     {S::Health, QStringLiteral("today"), "bentoEmpty", "No workouts this week yet", 13.5},
+    {S::Health, QStringLiteral("today"), "headlineEyebrow", "", 12.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("today"), "usualKey", "", 12.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("today"), "hours", "", 11.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("today"), "spanLabel", "", 12.5, keepAMonthOfDays},

@@ -4,7 +4,8 @@ import Mivel.Ui
 import Mivel.Dashboard
 
 // A dashboard page's scroller: the page's blocks in one column (16 points apart, 32 points in
-// from the sides, 4 at the top, 40 at the bottom), at most 1260 points wide and centred.
+// from the sides, `topInset` at the top (4), `bottomInset` at the bottom (40)), at most 1260
+// points wide and centred.
 // `shown` turns true once, the first time the page is seen: when Design.pageOnScreen is true or
 // when 40% of the scroller shows inside the scroll view around it (the dashboard's pager);
 // blocks bind their entrance to it. It never turns back. Under Design.flat the column is laid
@@ -20,6 +21,8 @@ Item {
     readonly property bool scrolling: flick.visible
 
     property bool revealed: false
+    property real topInset: 4
+    property real bottomInset: 40
     // The part of the scroller inside the scroll view that holds it (1 when none does).
     readonly property real visibleFraction: {
         const outer = root.container
@@ -36,7 +39,7 @@ Item {
     }
     property Item container: null
 
-    implicitHeight: flat ? column.y + column.implicitHeight + 40 : 0
+    implicitHeight: flat ? column.y + column.implicitHeight + bottomInset : 0
 
     // Scrolls, gently, just far enough that `item` (a block of the page or a part of one) shows
     // whole, 16 clear of the edges; its bottom edge wins when it is taller than the view.
@@ -83,7 +86,7 @@ Item {
         interactive: !root.flat
         clip: true
         contentWidth: width
-        contentHeight: column.y + column.implicitHeight + 40
+        contentHeight: column.y + column.implicitHeight + root.bottomInset
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { objectName: "pageScrollBar"; policy: root.flat ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded }
         NumberAnimation on contentY {
@@ -96,10 +99,11 @@ Item {
 
     Column {
         id: column
+        objectName: "pageColumn"
         parent: root.flat ? root : flick.contentItem
         readonly property real span: Math.min(root.width, 1260)
         x: (root.width - span) / 2 + 32
-        y: 4
+        y: root.topInset
         width: Math.max(0, span - 64)
         spacing: 16
     }

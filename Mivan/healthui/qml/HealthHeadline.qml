@@ -35,16 +35,14 @@ RowLayout {
         TextMetrics { id: wordsMetrics; text: root.words; font.pixelSize: 56; font.letterSpacing: -1.8 }
         TextMetrics { id: weekMetrics; text: root.week; font.pixelSize: 56; font.letterSpacing: -1.8 }
 
-        Text {
+        SizedText {
             objectName: "headlineEyebrow"
             width: texts.width
-            textFormat: Text.PlainText
             elide: Text.ElideRight
-            CutTip {}
             maximumLineCount: 1
             text: root.headline.eyebrow || "Health"
-            font.pixelSize: 13
-            color: PageKit.white(0.62)
+            size: 12.5
+            color: Graphite.textTertiary
         }
         // What still doesn't fit at 0.6 is cut short, the week first, and shows whole under the
         // pointer.
@@ -63,7 +61,7 @@ RowLayout {
                 text: root.words
                 font.pixelSize: Math.round(56 * root.titleScale)
                 font.letterSpacing: -1.8 * root.titleScale
-                color: PageKit.white(0.95)
+                color: Graphite.text
             }
             Text {
                 id: weekText
@@ -77,7 +75,7 @@ RowLayout {
                 text: root.week
                 font.pixelSize: Math.round(56 * root.titleScale)
                 font.letterSpacing: -1.8 * root.titleScale
-                color: PageKit.white(0.4)
+                color: Graphite.textFaint
             }
             HoverHandler { id: titleHover; enabled: title.cut }
             PlainToolTip {
@@ -95,7 +93,7 @@ RowLayout {
             text: root.holding ? "Getting your latest\u2026"
                   : (root.headline.subtitle || "").length > 0 ? root.headline.subtitle : root.fallback
             font.pixelSize: 14
-            color: PageKit.white(0.82)
+            color: Graphite.textSecondary
         }
     }
 

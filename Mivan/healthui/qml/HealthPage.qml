@@ -26,6 +26,9 @@ import Mivel.Insights
 SectionScroll {
     id: root
 
+    topInset: 22
+    bottomInset: 36
+
     property var health: null   // HealthModel
     property var insights: null // HealthInsights, or null before the area has made it
     property var followUps: null // FollowUpsCardModel, or null

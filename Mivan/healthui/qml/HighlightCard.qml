@@ -98,9 +98,10 @@ HealthCard {
                 width: 42
                 horizontalAlignment: Text.AlignRight
                 textFormat: Text.PlainText
+                objectName: "hiLabel"
                 text: root.highlight.hiText || ""
                 font.pixelSize: 11
-                color: HealthKit.secondaryText
+                color: Graphite.textTertiary
             }
             Text {
                 visible: line.geometry.labelled === true
@@ -109,17 +110,18 @@ HealthCard {
                 width: 42
                 horizontalAlignment: Text.AlignRight
                 textFormat: Text.PlainText
+                objectName: "loLabel"
                 text: root.highlight.loText || ""
                 font.pixelSize: 11
-                color: HealthKit.secondaryText
+                color: Graphite.textTertiary
             }
             RowLayout {
                 visible: line.geometry.labelled === true
                 y: (line.geometry.plotHeight || 0) + 3
                 width: line.geometry.plotWidth || 0
-                Text { textFormat: Text.PlainText; text: root.highlight.first || ""; font.pixelSize: 11; color: HealthKit.secondaryText }
+                Text { objectName: "firstDay"; textFormat: Text.PlainText; text: root.highlight.first || ""; font.pixelSize: 11; color: Graphite.textTertiary }
                 Item { Layout.fillWidth: true }
-                Text { textFormat: Text.PlainText; text: root.highlight.last || ""; font.pixelSize: 11; color: HealthKit.secondaryText }
+                Text { objectName: "lastDay"; textFormat: Text.PlainText; text: root.highlight.last || ""; font.pixelSize: 11; color: Graphite.textTertiary }
             }
             Item {
                 visible: line.hovering

@@ -90,16 +90,14 @@ HealthCard {
             }
         }
         // Whose value it is (empty: no line).
-        Text {
+        SizedText {
             objectName: "sourceLine"
             Layout.fillWidth: true
             visible: text.length > 0
-            textFormat: Text.PlainText
             elide: Text.ElideRight
-            CutTip {}
             maximumLineCount: 1
             text: root.at >= 0 ? (root.points[root.at].source || "") : ""
-            font.pixelSize: 10
+            size: 10.5
             font.weight: Font.Medium
             color: PageKit.white(0.45)
         }

@@ -18,12 +18,15 @@ HealthCard {
     objectName: "recoveryContributors"
     dark: true
     radius: 24
-    padding: 24
-    implicitHeight: column.implicitHeight + 2 * padding
+    // 26 at the sides, 24 above and below, as the bento's other cards.
+    padding: 0
+    implicitHeight: column.implicitHeight + 48
 
     ColumnLayout {
         id: column
-        width: parent.width
+        x: 26
+        y: 24
+        width: Math.max(0, parent.width - 52)
         spacing: 0
         // The title and the note on one line where both fit whole, the note under the title
         // where they don't: neither is cut.
@@ -133,6 +136,9 @@ HealthCard {
             objectName: "contributorsEmpty"
             visible: root.rows.length === 0
             Layout.topMargin: 8
+            Layout.fillWidth: true
+            elide: Text.ElideRight
+            maximumLineCount: 1
             text: "Contributors show once a wearable has a few days of data"
             size: 13.5
             color: PageKit.white(0.4)

@@ -117,21 +117,23 @@ HealthCard {
                 size: 11
                 color: HealthKit.secondaryText
             }
-            Text {
+            SizedText {
                 objectName: "markLead"
-                textFormat: Text.PlainText
+                anchors.verticalCenter: parent.verticalCenter
                 text: root.shownMark ? root.shownMark.lead : ""
-                font.pixelSize: 11
+                size: 11.5
                 font.weight: Font.Medium
                 color: HealthKit.secondaryText
             }
         }
-        Text {
+        SizedText {
             objectName: "leadBand"
+            Layout.fillWidth: true
             visible: root.shownMark === null && text.length > 0
-            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
             text: root.lead.band || ""
-            font.pixelSize: 11
+            size: 11.5
             font.weight: Font.Medium
             color: HealthKit.secondaryText
         }

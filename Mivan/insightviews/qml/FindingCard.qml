@@ -87,6 +87,7 @@ HealthCard {
                 font.pixelSize: 11
                 color: Theme.alpha(HealthKit.text, 0.45)
                 Accessible.name: text
+                CutTip {}
             }
             Item { Layout.minimumWidth: 4 }
             SizedText {

@@ -59,14 +59,13 @@ ColumnLayout {
                 color: HealthKit.text
                 Accessible.name: line.modelData.label + " " + text
             }
-            Text {
+            SizedText {
                 objectName: "count"
                 Layout.preferredWidth: 30
                 horizontalAlignment: Text.AlignRight
-                textFormat: Text.PlainText
                 text: line.modelData.count + "d"
-                font.pixelSize: 11
-                font.weight: Font.Medium
+                size: 10.5
+                weight: Font.Medium
                 color: Theme.alpha(HealthKit.text, 0.45)
             }
         }

@@ -45,12 +45,12 @@ HealthCard {
                 Accessible.name: text
             }
             FlowChips { objectName: "warningSigns"; items: root.warning.signs || []; tint: InsightKit.caution }
-            Text {
+            SizedText {
+                objectName: "warningAdvice"
                 Layout.fillWidth: true
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 text: "Rest, fluids and an easy day help. If you feel unwell, look after yourself \u2014 and ask a doctor if it goes on."
-                font.pixelSize: 13
+                size: 12.5
                 color: HealthKit.secondaryText
             }
         }
