@@ -79,6 +79,10 @@ MIVEL_GRAPHITE_COLOUR(copilotTile, Color::fromHex(QStringLiteral("#24292F")))
 MIVEL_GRAPHITE_COLOUR(copilotTileDeep, Color::fromHex(QStringLiteral("#15181C")))
 MIVEL_GRAPHITE_COLOUR(otherTile, Color::fromHex(QStringLiteral("#2A2733")))
 MIVEL_GRAPHITE_COLOUR(otherTileDeep, Color::fromHex(QStringLiteral("#18161E")))
+MIVEL_GRAPHITE_COLOUR(track, Color::fromHex(QStringLiteral("#2B2B30")))
+MIVEL_GRAPHITE_COLOUR(teal, Color::fromHex(QStringLiteral("#14B8A6")))
+MIVEL_GRAPHITE_COLOUR(tealDeep, Color::fromHex(QStringLiteral("#0D9488")))
+MIVEL_GRAPHITE_COLOUR(goodPale, Color::fromHex(QStringLiteral("#86EFAC")))
 
 #undef MIVEL_GRAPHITE_COLOUR
 

@@ -64,6 +64,10 @@ struct Graphite {
     [[nodiscard]] static QColor copilotTileDeep(); // #15181C
     [[nodiscard]] static QColor otherTile();       // #2A2733
     [[nodiscard]] static QColor otherTileDeep();   // #18161E
+    [[nodiscard]] static QColor track();          // #2B2B30, a ring's or bar's empty track
+    [[nodiscard]] static QColor teal();           // #14B8A6, strain, yesterday's fill
+    [[nodiscard]] static QColor tealDeep();       // #0D9488, strain, the suggested band
+    [[nodiscard]] static QColor goodPale();       // #86EFAC, pale green text, a good effect
 
     // The colour `fraction` of the way from `from` to `to` in sRGB, red, green and blue each
     // interpolated, fraction clamped to 0...1, opacity 1.

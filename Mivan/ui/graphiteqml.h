@@ -71,6 +71,10 @@ class GraphiteQml : public QObject
     Q_PROPERTY(QColor copilotTileDeep READ copilotTileDeep CONSTANT)
     Q_PROPERTY(QColor otherTile READ otherTile CONSTANT)
     Q_PROPERTY(QColor otherTileDeep READ otherTileDeep CONSTANT)
+    Q_PROPERTY(QColor track READ track CONSTANT)
+    Q_PROPERTY(QColor teal READ teal CONSTANT)
+    Q_PROPERTY(QColor tealDeep READ tealDeep CONSTANT)
+    Q_PROPERTY(QColor goodPale READ goodPale CONSTANT)
 public:
     enum ControlSize { Mini, Small, Regular, Large, ExtraLarge };
     Q_ENUM(ControlSize)
@@ -132,6 +136,10 @@ public:
     [[nodiscard]] static QColor copilotTileDeep() { return Graphite::copilotTileDeep(); }
     [[nodiscard]] static QColor otherTile() { return Graphite::otherTile(); }
     [[nodiscard]] static QColor otherTileDeep() { return Graphite::otherTileDeep(); }
+    [[nodiscard]] static QColor track() { return Graphite::track(); }
+    [[nodiscard]] static QColor teal() { return Graphite::teal(); }
+    [[nodiscard]] static QColor tealDeep() { return Graphite::tealDeep(); }
+    [[nodiscard]] static QColor goodPale() { return Graphite::goodPale(); }
 
     // {cornerRadius, fontSize, height, horizontalPadding, semibold, foreground, fill, border,
     // opacity} of a button.

@@ -49,7 +49,7 @@ Item {
             anchors.fill: parent
             ShapePath {
                 strokeWidth: 16
-                strokeColor: "#2B2B30"
+                strokeColor: Graphite.track
                 fillColor: "transparent"
                 capStyle: ShapePath.FlatCap
                 PathAngleArc {

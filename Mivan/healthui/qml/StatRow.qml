@@ -246,7 +246,7 @@ Item {
                     width: parent.width * ((root.strain.highFraction || 0) - (root.strain.lowFraction || 0))
                     height: 14
                     radius: 4
-                    color: Qt.rgba(0x0D / 255, 0x94 / 255, 0x88 / 255, 0.25)
+                    color: Theme.alpha(Graphite.tealDeep, 0.25)
                 }
                 Rectangle {
                     objectName: "strainFill"
@@ -255,7 +255,7 @@ Item {
                     width: Math.max(8, parent.width * (root.strain.valueFraction || 0))
                     height: 9
                     radius: 4
-                    color: "#14B8A6"
+                    color: Graphite.teal
                 }
             }
             Item {

@@ -96,7 +96,7 @@ HealthCard {
                             width: row.modelData.barWidth
                             height: 8
                             radius: 4
-                            color: row.modelData.good ? Graphite.good : "#F87171"
+                            color: row.modelData.good ? Graphite.good : Graphite.red
                         }
                     }
                     Text {
@@ -107,7 +107,7 @@ HealthCard {
                         text: row.modelData.effect
                         font.pixelSize: 14
                         font.weight: Font.Medium
-                        color: row.modelData.good ? "#86EFAC" : Graphite.bad
+                        color: row.modelData.good ? Graphite.goodPale : Graphite.bad
                     }
                 }
             }

@@ -60,7 +60,7 @@ GlassCard {
                     id: track
                     Layout.fillWidth: true
                     implicitHeight: 8
-                    Rectangle { anchors.fill: parent; radius: 4; color: Qt.rgba(1, 1, 1, 0.06) }
+                    Rectangle { anchors.fill: parent; radius: 4; color: Graphite.hairline }
                     Rectangle {
                         objectName: "learningBar"
                         height: parent.height
