@@ -182,11 +182,18 @@ std::optional<LifeModel::Tab> LifeModel::tabFromRaw(const QString &text)
 
 void LifeModel::reload()
 {
+    m_asked = true;
     if (m_running) {
         m_again = true;
         return;
     }
     startPass();
+}
+
+void LifeModel::refresh()
+{
+    if (m_asked)
+        reload();
 }
 
 bool LifeModel::reloading() const

@@ -149,6 +149,10 @@ public:
 
     // Reads the stores again (coalesced; see above). Main thread.
     Q_INVOKABLE void reload();
+    // Reloads when a reload was asked for before: a change reaches the lists that are loaded.
+    // Until the first reload (the page loads them when it is made) nothing shows them, and a
+    // change reads nothing.
+    void refresh();
     // Whether a pass is running.
     [[nodiscard]] bool reloading() const;
     // The Life tab's badge: the unpaid bills due within three days of `now` (while the bills
@@ -277,6 +281,7 @@ private:
     bool m_loading = true;
     bool m_running = false;
     bool m_again = false;
+    bool m_asked = false; // a reload was asked for
     std::function<void(const QString &focus)> m_showPage;
     QFuture<LifeData> m_pass; // the pass running on a worker
 };

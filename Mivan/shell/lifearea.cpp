@@ -134,11 +134,13 @@ LifeArea::LifeArea(SettingsStore &settings, UndoJournal &journal, MoneyParts mon
         if (!sleeping && m_parts)
             m_parts->bento().clockMoved();
     });
-    // A bill or subscription a chat added shows on the open page at once.
+    // A bill or subscription a chat added shows on the open page at once. Before the page first
+    // loads the lists nothing is read (the launch's look at the subscriptions' use tells this
+    // too): no pass over the money stores, and no fetch of the exchange rates it converts with.
     if (money.listenToTools)
         money.listenToTools([model = QPointer<LifeModel>(m_model.get())] {
             if (model)
-                QMetaObject::invokeMethod(model.data(), [model] { if (model) model->reload(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(model.data(), [model] { if (model) model->refresh(); }, Qt::QueuedConnection);
         });
 }
 

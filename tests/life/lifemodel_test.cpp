@@ -262,6 +262,25 @@ TEST_F(LifeModelTest, ReloadsCoalesceIntoOneMorePass)
     EXPECT_EQ(passes.count(), 3);
 }
 
+// A change told before anything loaded the lists reads nothing (the launch tells one, with no
+// page to show it on); once they were loaded, a change brings them up to date.
+TEST_F(LifeModelTest, AChangeReloadsOnlyListsThatWereLoaded)
+{
+    QSignalSpy passes(model.get(), &LifeModel::reloaded);
+    ASSERT_TRUE(stores.subscriptions.upsert(subscription("Stream", 10, "EUR")).has_value());
+    model->refresh();
+    EXPECT_FALSE(model->reloading());
+    QTest::qWait(50);
+    EXPECT_EQ(passes.count(), 0);
+    EXPECT_TRUE(model->loading());
+
+    reloadAndWait();
+    ASSERT_EQ(model->data().subscriptions.size(), 1u);
+    ASSERT_TRUE(stores.subscriptions.upsert(subscription("Music", 10, "EUR")).has_value());
+    model->refresh();
+    ASSERT_TRUE(eventually([&] { return model->data().subscriptions.size() == 2u && !model->reloading(); }));
+}
+
 TEST_F(LifeModelTest, APassEndingAfterTheModelIsGoneWritesNothing)
 {
     QList<Expense> many;
