@@ -44,9 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t states = grammar->states.size();
     if (grammar->start < -1 || (grammar->start >= 0 && size_t(grammar->start) >= states))
         std::abort();
-    for (const State &state : grammar->states)
-        if (size_t(state.first_arc) + state.arc_count > grammar->arcs.size())
+    // Each state's arcs start where the one before it ends, inside the grammar's arcs.
+    for (size_t s = 0; s < states; ++s) {
+        const size_t first = grammar->states[s].first_arc;
+        if (first > grammar->arcs.size() || (s > 0 && first < grammar->states[s - 1].first_arc))
             std::abort();
+    }
     for (const Arc &arc : grammar->arcs)
         if (arc.nextstate < 0 || size_t(arc.nextstate) >= states)
             std::abort();
@@ -57,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     for (size_t s = 0; s < states; ++s)
         if (packed->states[s].first_arc != grammar->states[s].first_arc ||
-            packed->states[s].arc_count != grammar->states[s].arc_count)
+            packed->arc_count(s) != grammar->arc_count(s))
             std::abort();
     for (size_t k = 0; k < grammar->arcs.size(); ++k) {
         const Arc a = packed->arc(k), &b = grammar->arcs[k];
