@@ -680,7 +680,8 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ReadFile::run(ToolArguments arg
         if (!m_recognizer)
             co_return std::unexpected(
                 ToolError{QStringLiteral("Mivel can't read the text in pictures here: Tesseract isn't set up.")});
-        QFuture<QImage> loading = QtConcurrent::run(loadPicture, path);
+        // A phone's HEIC photo goes through the HEIF reader, which Qt's own readers lack.
+        QFuture<QImage> loading = QtConcurrent::run(loadDocumentPicture, path, extension);
         const QImage image = co_await loading;
         if (image.isNull())
             co_return std::unexpected(ToolError{QStringLiteral("Couldn't open the image.")});

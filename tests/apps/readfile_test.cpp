@@ -1,8 +1,9 @@
 // read_file: plain text cut by user-perceived characters, binary and special files refused, the
 // folders holding keys refused (links too), PDF text against pdftotext, documents made by pandoc,
-// and text in a picture rendered by ImageMagick read back through Tesseract.
+// and text in a picture rendered by ImageMagick (and as HEIC) read back through Tesseract.
 #include "apps/readfile.h"
 
+#include "platform/heifpictures.h"
 #include "platform/tesseracttextrecognizer.h"
 
 #include "../agent/tooltestsupport.h"
@@ -218,6 +219,15 @@ TEST_F(ReadFileTest, TextInAPictureThroughTesseract)
     const QString content = reply->value("content").toString();
     EXPECT_TRUE(content.startsWith(QStringLiteral("Text in the image (OCR):\n")));
     EXPECT_TRUE(content.contains(QStringLiteral("Meeting at noon"))) << qPrintable(content);
+
+    // The same sign as a phone's HEIC photo, which Qt's own picture readers can't open.
+    const auto heic = encodeHeifPicture(QImage(path));
+    ASSERT_TRUE(heic) << qPrintable(heic.error());
+    write(QStringLiteral("sign.heic"), *heic);
+    const auto photo = read({{"path", "~/sign.heic"}}, recognizer);
+    ASSERT_TRUE(photo) << qPrintable(photo.error());
+    EXPECT_TRUE(photo->value("content").toString().contains(QStringLiteral("Meeting at noon")))
+        << qPrintable(photo->value("content").toString());
 
     run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("300x300"), QStringLiteral("xc:white"),
                                     home() + QStringLiteral("/blank.png")});
