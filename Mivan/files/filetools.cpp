@@ -490,15 +490,7 @@ public:
         const std::optional<UndoJournal::Entry> entry = m_journal->lastUndoable();
         if (!entry)
             return std::unexpected(ToolError{QStringLiteral("There's nothing to undo.")});
-        ConfirmRequest request;
-        request.title = QStringLiteral("Undo “%1”?").arg(entry->title);
-        for (const UndoJournal::Move &move : entry->moves) {
-            if (move.isCreated() && isFolder(move.to))
-                continue; // a folder the change made: removed when emptied, not listed
-            request.items << (move.isCreated() ? move.to : move.from);
-        }
-        request.confirmLabel = QStringLiteral("Undo");
-        return request;
+        return requestFor(*entry);
     }
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments, ToolContext &context) const override
@@ -506,6 +498,16 @@ public:
         const std::optional<UndoJournal::Entry> entry = context.journal().lastUndoable();
         if (!entry)
             co_return std::unexpected(ToolError{QStringLiteral("There's nothing to undo.")});
+        // The user agreed to undo one named change: when a newer one was recorded meanwhile,
+        // it is not undone in that one's place.
+        if (const auto approved = context.approvedRequest(); approved) {
+            const ConfirmRequest now = requestFor(*entry);
+            if (approved->title != now.title || approved->items != now.items)
+                co_return std::unexpected(ToolError{
+                    QStringLiteral("The newest change is now “%1”, not the one you agreed to undo. Nothing was undone; "
+                                   "ask again to undo it.")
+                        .arg(entry->title)});
+        }
         const QUuid id = entry->id;
         const auto undone = co_await m_undoer->undo(id);
         if (!undone)
@@ -522,6 +524,19 @@ public:
     }
 
 private:
+    static ConfirmRequest requestFor(const UndoJournal::Entry &entry)
+    {
+        ConfirmRequest request;
+        request.title = QStringLiteral("Undo “%1”?").arg(entry.title);
+        for (const UndoJournal::Move &move : entry.moves) {
+            if (move.isCreated() && isFolder(move.to))
+                continue; // a folder the change made: removed when emptied, not listed
+            request.items << (move.isCreated() ? move.to : move.from);
+        }
+        request.confirmLabel = QStringLiteral("Undo");
+        return request;
+    }
+
     Undoer *m_undoer;
     UndoJournal *m_journal;
 };

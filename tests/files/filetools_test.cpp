@@ -105,6 +105,48 @@ TEST(TrashFiles, TrashThenUndoPutsBackExactlyAndLeavesNoTrashRecord)
     EXPECT_EQ(runTool(*tools["undo_last_change"], {}, again).error(), "There's nothing to undo.");
 }
 
+// A context in which the user approved the request shown before the run.
+class ApprovedContext : public FakeToolContext
+{
+public:
+    using FakeToolContext::FakeToolContext;
+    std::optional<ConfirmRequest> approvedRequest() const override { return approved; }
+    std::optional<ConfirmRequest> approved;
+};
+
+// The user agreed to undo one change; a change recorded while they read the question is not
+// undone in its place.
+TEST(UndoLastChange, UndoesOnlyTheChangeTheUserAgreedTo)
+{
+    Tools tools;
+    HomeFolder home;
+    const QString first = home.write("first.txt", "1");
+    const QString second = home.write("second.txt", "2");
+    FakeToolContext trashing(&tools.journal);
+    ASSERT_TRUE(runTool(*tools["trash_files"], {{"paths", QJsonArray{first}}}, trashing).result.has_value());
+
+    const auto asked = tools["undo_last_change"]->confirmation({});
+    ASSERT_TRUE(asked && *asked);
+    ASSERT_TRUE(runTool(*tools["trash_files"], {{"paths", QJsonArray{second}}}, trashing).result.has_value());
+
+    ApprovedContext stale(&tools.journal);
+    stale.approved = **asked;
+    const auto refused = await(tools["undo_last_change"]->run({}, stale));
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().message, QString::fromUtf8("The newest change is now \u201cMoved 1 item to the Trash\u201d, "
+                                                         "not the one you agreed to undo. Nothing was undone; ask again "
+                                                         "to undo it."));
+    EXPECT_TRUE(stale.shown.isEmpty());
+    EXPECT_FALSE(QFile::exists(first));
+    EXPECT_FALSE(QFile::exists(second));
+
+    ApprovedContext current(&tools.journal);
+    current.approved = **tools["undo_last_change"]->confirmation({});
+    ASSERT_TRUE(await(tools["undo_last_change"]->run({}, current)).has_value());
+    EXPECT_TRUE(QFile::exists(second));
+    EXPECT_FALSE(QFile::exists(first));
+}
+
 TEST(TrashFiles, RefusesProtectedPlacesAndEmptyCalls)
 {
     Tools tools;
