@@ -178,6 +178,23 @@ TEST(AppContexts, LinuxAppsOfEachKindGetTheirHint)
     EXPECT_FALSE(appContext(std::nullopt).has_value());
 }
 
+TEST(AppContexts, NoHintOrRequestNamesAMacApp)
+{
+    // What the model is told and asked must hold on this desktop: no macOS app or part by name.
+    const char *macWords[] = {"in Mail", "Finder", "Safari", "Preview", "Xcode", "Numbers", "Spotlight",
+                              "the Mac", "iCal", "macOS"};
+    for (const AppContextGroup &group : appContextGroups()) {
+        const auto context = appContext(group.appIds.first());
+        ASSERT_TRUE(context.has_value()) << group.name.toStdString();
+        QStringList texts{context->hint};
+        for (const Suggestion &s : context->suggestions)
+            texts << s.title << s.subtitle << s.prompt;
+        for (const QString &text : texts)
+            for (const char *word : macWords)
+                EXPECT_FALSE(text.contains(QLatin1String(word))) << group.name.toStdString() << ": " << text.toStdString();
+    }
+}
+
 TEST(SystemPrompts, NamesOnlyTheRegisteredTools)
 {
     SystemPromptInputs in = plain();

@@ -47,7 +47,7 @@ const QList<Group> &groups()
          {make("Summarize my unread mail", "Mail · inbox", "envelope.badge.fill", "#3B82F6",
                "Summarize my unread emails: who wants what, and what needs a reply."),
           make("Draft a reply to this email", "The message in front", "arrowshape.turn.up.left.fill", "#22C55E",
-               "Draft a reply to the email I have open, in my usual tone. Show it in Mail for me to check."),
+               "Draft a reply to the email I have open, in my usual tone. Show it in my mail app for me to check."),
           make("What's waiting on me?", "Mail + memory", "hourglass", "#F59E0B",
                "Which emails from the last week are still waiting for my reply?")}},
         {"browsing",

@@ -54,6 +54,7 @@ class Chat : public QObject
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
     Q_PROPERTY(QString selectionApp READ selectionApp NOTIFY selectionChanged)
     Q_PROPERTY(QString selectionText READ selectionText NOTIFY selectionChanged)
+    Q_PROPERTY(QString selectionDesktopId READ selectionDesktopId NOTIFY selectionChanged)
     Q_PROPERTY(bool allowWeb READ allowWeb WRITE setAllowWeb NOTIFY allowWebChanged)
     Q_PROPERTY(bool allowComputer READ allowComputer WRITE setAllowComputer NOTIFY allowComputerChanged)
     Q_PROPERTY(bool allowFiles READ allowFiles WRITE setAllowFiles NOTIFY allowFilesChanged)
@@ -123,6 +124,7 @@ public:
     [[nodiscard]] bool hasSelection() const { return m_selection.has_value(); }
     [[nodiscard]] QString selectionApp() const { return m_selection ? m_selection->app : QString(); }
     [[nodiscard]] QString selectionText() const { return m_selection ? m_selection->text : QString(); }
+    [[nodiscard]] QString selectionDesktopId() const { return m_selection ? m_selection->desktopId : QString(); }
     // The chip's close button: the selection is no longer offered.
     Q_INVOKABLE void forgetSelection() { setSelection(std::nullopt); }
     // Notifies on every assignment.

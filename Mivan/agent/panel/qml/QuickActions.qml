@@ -5,9 +5,10 @@ import QtQuick.Templates as T
 import Mivel.Ui
 import Mivel.Panel
 
-// What the user can do with text selected in another app: a chip naming the app (its close
-// button forgets the selection), the selected text, and the actions; each button sends its
-// instruction, and the chat puts the selection in front of it.
+// What the user can do with text selected in another app: a chip naming the app with its icon
+// (its close button forgets the selection), the selected text, and the actions in three equal
+// columns; each button sends its instruction, and the chat puts the selection in front of it.
+// A name or text cut short shows whole in its tooltip.
 ColumnLayout {
     id: root
 
@@ -27,7 +28,14 @@ ColumnLayout {
     RowLayout {
         spacing: 6
         Layout.fillWidth: true
+        AppIcon {
+            objectName: "selectionAppIcon"
+            size: 16
+            desktopId: root.chat ? root.chat.selectionDesktopId : ""
+            Layout.alignment: Qt.AlignVCenter
+        }
         SizedText {
+            id: chip
             objectName: "selectionChip"
             text: "Selected in " + (root.chat ? root.chat.selectionApp : "")
             size: 11.5
@@ -35,6 +43,12 @@ ColumnLayout {
             color: Theme.inkSoft
             elide: Text.ElideRight
             Layout.fillWidth: true
+            HoverHandler { id: chipHover }
+            PlainToolTip {
+                text: chip.text
+                visible: chip.truncated && chipHover.hovered
+                delay: 700
+            }
         }
         T.AbstractButton {
             objectName: "forgetSelection"
@@ -68,18 +82,33 @@ ColumnLayout {
             wrapMode: Text.Wrap
             maximumLineCount: 3
             elide: Text.ElideRight
+            HoverHandler { id: selectedHover }
+            PlainToolTip {
+                text: selected.text
+                visible: selected.truncated && selectedHover.hovered
+                delay: 700
+            }
         }
     }
 
-    Flow {
-        spacing: 6
+    GridLayout {
+        objectName: "selectionActions"
+        columns: 3
+        columnSpacing: 6
+        rowSpacing: 6
         Layout.fillWidth: true
+        Layout.bottomMargin: 6
         Repeater {
             model: root.actions
             GlassButton {
                 required property var modelData
+                objectName: "selectionAction"
                 text: modelData.title
                 symbol: modelData.symbol
+                // Equal columns: the same small preferred width, each grown to fill its share.
+                Layout.fillWidth: true
+                Layout.minimumWidth: 10
+                Layout.preferredWidth: 10
                 onClicked: root.chat.send(modelData.instruction)
             }
         }

@@ -60,6 +60,26 @@ TestCase {
         tryVerify(() => !visibleChild("quickActions"))
     }
 
+    function test_theSelectionsActionsStandInThreeEqualColumnsUnderTheAppsIcon() {
+        fixtures.setSelection("teh text", "Text Editor")
+        tryVerify(() => findChild(root, "quickActions").item !== null)
+        const actions = findChild(root, "quickActions").item
+        compare(findChild(actions, "selectionAppIcon").desktopId, "org.example.App")
+        const grid = findChild(actions, "selectionActions")
+        waitForRendering(grid)
+        const buttons = []
+        for (let i = 0; i < grid.children.length; ++i)
+            if (grid.children[i].objectName === "selectionAction")
+                buttons.push(grid.children[i])
+        compare(buttons.map(b => b.text), ["Rewrite", "Fix", "Translate", "Shorter", "Explain", "Reply"])
+        for (let i = 0; i < buttons.length; ++i) {
+            fuzzyCompare(buttons[i].width, (grid.width - 2 * grid.columnSpacing) / 3, 1, buttons[i].text)
+            fuzzyCompare(buttons[i].x, buttons[i % 3].x, 1, buttons[i].text)
+            verify(buttons[i].x + buttons[i].width <= grid.width + 0.5, buttons[i].text)
+        }
+        verify(buttons[3].y > buttons[0].y, "two rows of three")
+    }
+
     function test_turnsShowTheThreadAndTheBigWindowButton() {
         fixtures.addTurn("hello", "Hi there", true)
         compare(panel.middlePage, "conversation")
