@@ -9,7 +9,7 @@
 //     a refresh 8 s later when there never was one, else once the last one is 10 minutes old (at
 //     least 8 s); each further change before then replaces the waiting one; a change of many
 //     days at once (an import) refreshes at once, whatever the age of the last refresh;
-//   - `refreshIfStale(now, minimumAge)`: views and tools ask with 3 hours, the area 20 s after
+//   - `refreshIfStale(now, minimumAge)`: views ask with 3 hours, the area 20 s after
 //     launch and then every 3 hours with 3 hours, the scheduled refresh with 0.
 //
 // One computation runs at a time, on a worker thread of low priority; a request while it runs

@@ -175,9 +175,9 @@ QJsonArray findingsOf(const QList<LifeFinding> &findings, Confidence tier)
     for (const LifeFinding &f : findings) {
         if (f.tier != tier)
             continue;
-        QJsonObject item{{QStringLiteral("title"), f.title},
-                         {QStringLiteral("advice"), f.advice},
-                         {QStringLiteral("basis"), f.basis}};
+        QJsonObject item{{QStringLiteral("link"), f.title}, {QStringLiteral("evidence"), f.basis}};
+        if (tier == Confidence::High)
+            item.insert(QStringLiteral("try"), f.advice);
         if (f.good)
             item.insert(QStringLiteral("good_for_you"), *f.good);
         list << item;
@@ -195,13 +195,12 @@ public:
     explicit HealthInsightsTool(HealthToolServices s)
         : MivanTool(listedTraits(
               "health_insights",
-              u"What Mivel has found in the user's own health data, worked out on this computer. Use it for \"what "
-              u"affects my sleep\", \"what did you notice\", \"how will I feel tomorrow\". \"found\" holds the links it "
-              u"is sure of between habits and sleep or recovery, \"not_sure\" the ones it isn't sure of yet; they are "
-              u"links in the user's own days, not causes \u2014 call them links. \"tomorrow\" is tomorrow's recovery "
-              u"forecast with what drives it, \"early_warning\" a sign of strain against the user's last month, "
-              u"\"sleep\" the sleep need and this week's sleep debt. When \"note\" says the analysis hasn't run or "
-              u"has too few days, pass that on, and don't guess."))
+              u"What Mivel found in the user's own data, worked out on this computer: links between habits and how "
+              u"they sleep and recover (late dinners, coffee after 3 pm, late nights at the computer, meetings, steps), "
+              u"each with the days it rests on; tomorrow's recovery forecast and what tonight can change; early signs "
+              u"of strain; sleep need and debt. Use it for \"what affects my sleep\", \"what did you notice\", \"how "
+              u"will I feel tomorrow\". They're links in the user's data, not proof of cause \u2014 say so. When "
+              u"\"note\" says the analysis hasn't run or has too few days, pass that on, and don't guess."))
         , m_s(std::move(s))
     {
     }
@@ -246,21 +245,22 @@ public:
         reply.insert(QStringLiteral("not_sure"), findingsOf(r.findings, Confidence::Medium));
         reply.insert(QStringLiteral("updated"), reading->updated.toTimeZone(m_s.clock.zone).toString(Qt::ISODate));
         if (r.forecast)
-            reply.insert(QStringLiteral("tomorrow"), QJsonObject{{QStringLiteral("recovery"), r.forecast->value},
-                                                                 {QStringLiteral("plus_minus"), r.forecast->range},
-                                                                 {QStringLiteral("drivers"), stringsOf(r.forecast->drivers)},
-                                                                 {QStringLiteral("tips"), stringsOf(r.forecast->tips)},
-                                                                 {QStringLiteral("basis"), r.forecast->basis}});
+            reply.insert(QStringLiteral("tomorrow_recovery"),
+                         QJsonObject{{QStringLiteral("about"), r.forecast->value},
+                                     {QStringLiteral("give_or_take"), r.forecast->range},
+                                     {QStringLiteral("pushing"), stringsOf(r.forecast->drivers)},
+                                     {QStringLiteral("tonight"), stringsOf(r.forecast->tips)},
+                                     {QStringLiteral("basis"), r.forecast->basis}});
         else if (!reading->noForecast.isEmpty())
             reply.insert(QStringLiteral("no_forecast"), reading->noForecast);
         if (r.warning)
             reply.insert(QStringLiteral("early_warning"), QJsonObject{{QStringLiteral("title"), r.warning->title},
-                                                                      {QStringLiteral("detail"), r.warning->detail},
+                                                                      {QStringLiteral("advice"), r.warning->detail},
                                                                       {QStringLiteral("signs"), stringsOf(r.warning->signs)}});
         if (r.sleep)
             reply.insert(QStringLiteral("sleep"), QJsonObject{{QStringLiteral("need_hours"), r.sleep->need},
-                                                              {QStringLiteral("need_is_personal"), r.sleep->personal},
-                                                              {QStringLiteral("debt_hours"), r.sleep->debt},
+                                                              {QStringLiteral("from_own_nights"), r.sleep->personal},
+                                                              {QStringLiteral("owed_this_week_hours"), r.sleep->debt},
                                                               {QStringLiteral("nights"), r.sleep->nights}});
         const bool noLinks = reply[u"found"].toArray().isEmpty() && reply[u"not_sure"].toArray().isEmpty();
         if (noLinks && days < kFewestDays)
@@ -699,9 +699,27 @@ QString sessionItem(const training::PlanDay &day, const LocalClock &clock)
            + training::sessionTitle(day) + QStringLiteral(" (%1 min)").arg(day.minutes);
 }
 
-constexpr auto kNoForecastNote =
-    "The plan doesn't weigh tomorrow's recovery forecast or signs of strain (health_insights has them): it rests on "
-    "the user's workouts and calendar alone.";
+// Tomorrow's recovery forecast and whether there is a sign of strain, as the health analysis
+// holds them now (none and false without it); the plan weighs both.
+struct PlanSignals {
+    std::optional<int> recovery;
+    bool strained = false;
+};
+
+QCoro::Task<PlanSignals> planSignals(const HealthToolServices &s)
+{
+    PlanSignals out;
+    if (!s.insights)
+        co_return out;
+    QFuture<std::optional<InsightsReading>> read = s.insights();
+    const std::optional<InsightsReading> reading = co_await read;
+    if (!reading)
+        co_return out;
+    if (reading->results.forecast)
+        out.recovery = reading->results.forecast->value;
+    out.strained = reading->results.warning.has_value();
+    co_return out;
+}
 
 // The calendar's events over the plan's span when the user let Mivel use the calendars; none
 // otherwise (every slot then counts as free).
@@ -713,10 +731,12 @@ std::optional<QList<CalendarEvent>> calendarEvents(SettingsStore *settings, cons
 }
 
 QList<training::PlanDay> plan(HealthStore &store, const QList<CalendarEvent> &events, const QDateTime &now,
-                              const QTimeZone &zone)
+                              const QTimeZone &zone, const PlanSignals &outlook)
 {
     training::PlanInputs inputs;
     inputs.workouts = store.chosen(now)->workouts;
+    inputs.recovery = outlook.recovery;
+    inputs.strained = outlook.strained;
     inputs.now = now;
     inputs.zone = zone;
     inputs.busy = training::busyIn(events);
@@ -727,8 +747,8 @@ class TrainingPlanTool final : public MivanTool
 {
 public:
     explicit TrainingPlanTool(HealthToolServices s)
-        : MivanTool(listedTraits("training_plan", u"The next 7 days of training, fitted to how the user usually trains and "
-                                              u"the free times in their calendar."))
+        : MivanTool(listedTraits("training_plan", u"The next 7 days of training, fitted to how the user usually trains, "
+                                              u"tomorrow's recovery forecast, early signs of strain and their calendar."))
         , m_s(std::move(s))
     {
     }
@@ -739,13 +759,15 @@ public:
         const auto storeOf = m_s.store;
         SettingsStore *settings = m_s.settings;
         const QTimeZone zone = m_s.clock.zone;
+        const PlanSignals outlook = co_await planSignals(m_s);
         struct Planned {
             QList<training::PlanDay> days;
             bool calendarRead = false;
         };
-        auto work10 = [storeOf, settings, now, zone] {
+        auto work10 = [storeOf, settings, now, zone, outlook] {
             const auto events = calendarEvents(settings, now);
-            return Planned{plan(storeOf(), events.value_or(QList<CalendarEvent>()), now, zone), events.has_value()};
+            return Planned{plan(storeOf(), events.value_or(QList<CalendarEvent>()), now, zone, outlook),
+                           events.has_value()};
         };
         const Planned planned = co_await offMain(std::move(work10));
         QJsonArray rows;
@@ -756,11 +778,12 @@ public:
                                 {QStringLiteral("at"), day.start ? timeText(*day.start, m_s.clock) : QString()},
                                 {QStringLiteral("minutes"), day.minutes},
                                 {QStringLiteral("why"), day.why}};
-        QString note = QString::fromLatin1(kNoForecastNote);
+        QJsonObject reply{{QStringLiteral("days"), rows}};
         if (!planned.calendarRead)
-            note += QStringLiteral(" The calendar wasn't read (Mivel isn't allowed to use it, or there is none), so "
-                                   "the times may clash with events.");
-        co_return jsonReply(QJsonObject{{QStringLiteral("days"), rows}, {QStringLiteral("note"), note}});
+            reply.insert(QStringLiteral("note"),
+                         QStringLiteral("The calendar wasn't read (Mivel isn't allowed to use it, or there is none), so "
+                                        "the times may clash with events."));
+        co_return jsonReply(reply);
     }
 
 private:
@@ -784,8 +807,9 @@ public:
         const auto storeOf = m_s.store;
         SettingsStore *settings = m_s.settings;
         const QTimeZone zone = m_s.clock.zone;
-        auto work11 = [storeOf, settings, now, zone] {
-            return plan(storeOf(), calendarEvents(settings, now).value_or(QList<CalendarEvent>()), now, zone);
+        const PlanSignals outlook = co_await planSignals(m_s);
+        auto work11 = [storeOf, settings, now, zone, outlook] {
+            return plan(storeOf(), calendarEvents(settings, now).value_or(QList<CalendarEvent>()), now, zone, outlook);
         };
         const QList<training::PlanDay> days = co_await offMain(std::move(work11));
         ConfirmRequest request;
@@ -815,9 +839,10 @@ public:
             QList<CalendarEvent> events;
             QList<training::PlanDay> days;
         };
-        auto work12 = [storeOf, reader, now, zone] {
+        const PlanSignals outlook = co_await planSignals(m_s);
+        auto work12 = [storeOf, reader, now, zone, outlook] {
             QList<CalendarEvent> events = reader.events(now, now.addSecs(9 * kDay));
-            QList<training::PlanDay> days = plan(storeOf(), events, now, zone);
+            QList<training::PlanDay> days = plan(storeOf(), events, now, zone, outlook);
             return Read{std::move(events), std::move(days)};
         };
         Read read = co_await offMain(std::move(work12));

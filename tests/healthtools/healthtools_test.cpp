@@ -379,7 +379,7 @@ TEST_F(HealthTools, HealthInsightsSaysTheAnalysisHasntRunRatherThanNothingFound)
         const QJsonObject reply = parsed(call(QStringLiteral("health_insights"), {}));
         EXPECT_EQ(reply[u"days_of_data"], 2) << c.says;
         EXPECT_EQ(reply[u"found"], QJsonArray()) << c.says;
-        EXPECT_FALSE(reply.contains(u"tomorrow")) << c.says;
+        EXPECT_FALSE(reply.contains(u"tomorrow_recovery")) << c.says;
         const QString note = reply[u"note"].toString();
         EXPECT_TRUE(note.contains(QLatin1String(c.says))) << note.toStdString();
         EXPECT_TRUE(note.contains(QStringLiteral("Don't say nothing was found"))) << note.toStdString();
@@ -401,25 +401,24 @@ TEST_F(HealthTools, HealthInsightsAnswersTheAnalysisResults)
     insights->apply(results, now.addSecs(-3600));
 
     const QJsonObject reply = parsed(call(QStringLiteral("health_insights"), {}));
-    EXPECT_EQ(reply[u"found"], (QJsonArray{QJsonObject{{QStringLiteral("title"), QStringLiteral("Late coffee, shorter sleep")},
-                                                       {QStringLiteral("advice"), QStringLiteral("advice of Late coffee, shorter sleep")},
-                                                       {QStringLiteral("basis"), QStringLiteral("basis of Late coffee, shorter sleep")},
+    EXPECT_EQ(reply[u"found"], (QJsonArray{QJsonObject{{QStringLiteral("link"), QStringLiteral("Late coffee, shorter sleep")},
+                                                       {QStringLiteral("try"), QStringLiteral("advice of Late coffee, shorter sleep")},
+                                                       {QStringLiteral("evidence"), QStringLiteral("basis of Late coffee, shorter sleep")},
                                                        {QStringLiteral("good_for_you"), false}}}));
-    EXPECT_EQ(reply[u"not_sure"], (QJsonArray{QJsonObject{{QStringLiteral("title"), QStringLiteral("Walks, better recovery")},
-                                                          {QStringLiteral("advice"), QStringLiteral("advice of Walks, better recovery")},
-                                                          {QStringLiteral("basis"), QStringLiteral("basis of Walks, better recovery")},
+    EXPECT_EQ(reply[u"not_sure"], (QJsonArray{QJsonObject{{QStringLiteral("link"), QStringLiteral("Walks, better recovery")},
+                                                          {QStringLiteral("evidence"), QStringLiteral("basis of Walks, better recovery")},
                                                           {QStringLiteral("good_for_you"), true}}}));
-    EXPECT_EQ(reply[u"tomorrow"], (QJsonObject{{QStringLiteral("recovery"), 66},
-                                               {QStringLiteral("plus_minus"), 7},
-                                               {QStringLiteral("drivers"), QJsonArray{QStringLiteral("HRV above your usual (+4)")}},
-                                               {QStringLiteral("tips"), QJsonArray{QStringLiteral("Go to bed by 23:00")}},
-                                               {QStringLiteral("basis"), QStringLiteral("Learned from 96 of your days")}}));
+    EXPECT_EQ(reply[u"tomorrow_recovery"], (QJsonObject{{QStringLiteral("about"), 66},
+                                                        {QStringLiteral("give_or_take"), 7},
+                                                        {QStringLiteral("pushing"), QJsonArray{QStringLiteral("HRV above your usual (+4)")}},
+                                                        {QStringLiteral("tonight"), QJsonArray{QStringLiteral("Go to bed by 23:00")}},
+                                                        {QStringLiteral("basis"), QStringLiteral("Learned from 96 of your days")}}));
     EXPECT_EQ(reply[u"early_warning"], (QJsonObject{{QStringLiteral("title"), QStringLiteral("Your body is asking for an easy day")},
-                                                    {QStringLiteral("detail"), QStringLiteral("Two signs at once")},
+                                                    {QStringLiteral("advice"), QStringLiteral("Two signs at once")},
                                                     {QStringLiteral("signs"), QJsonArray{QStringLiteral("HRV down"), QStringLiteral("Resting HR up")}}}));
     EXPECT_EQ(reply[u"sleep"], (QJsonObject{{QStringLiteral("need_hours"), 8.25},
-                                            {QStringLiteral("need_is_personal"), true},
-                                            {QStringLiteral("debt_hours"), 3.5},
+                                            {QStringLiteral("from_own_nights"), true},
+                                            {QStringLiteral("owed_this_week_hours"), 3.5},
                                             {QStringLiteral("nights"), 21}}));
     EXPECT_EQ(reply[u"days_of_data"], 0);
     EXPECT_EQ(reply[u"updated"], QStringLiteral("2026-03-05T17:00:00+01:00")) << reply[u"updated"].toString().toStdString();
@@ -429,7 +428,7 @@ TEST_F(HealthTools, HealthInsightsAnswersTheAnalysisResults)
     insights->apply(InsightResults{}, now);
     const QJsonObject early = parsed(call(QStringLiteral("health_insights"), {}));
     EXPECT_EQ(early[u"found"], QJsonArray());
-    EXPECT_FALSE(early.contains(u"tomorrow"));
+    EXPECT_FALSE(early.contains(u"tomorrow_recovery"));
     EXPECT_FALSE(early.contains(u"early_warning"));
     EXPECT_TRUE(early[u"note"].toString().contains(QStringLiteral("too early to tell"))) << early[u"note"].toString().toStdString();
 }
@@ -528,6 +527,44 @@ TEST_F(HealthTools, ScheduleTrainingAsksWithTheSessionsAddsThemOnceAndOneUndoTak
     ASSERT_TRUE(undone);
     EXPECT_EQ(undone->restored, 3);
     EXPECT_TRUE(QDir(calendars + QStringLiteral("/personal")).entryList({QStringLiteral("*.ics")}).isEmpty());
+}
+
+TEST_F(HealthTools, TheTrainingToolsWeighTomorrowsForecastAndASignOfStrain)
+{
+    struct Case {
+        std::optional<int> recovery;
+        bool strained;
+        const char *kind;
+        QString why;
+    };
+    const Case cases[] = {
+        {std::nullopt, false, "hard", QStringLiteral("A day after rest \u2014 room to push")},
+        {70, false, "hard", QStringLiteral("A day after rest \u2014 room to push")},
+        {40, false, "easy", QStringLiteral("Recovery looks low tomorrow (~40)")},
+        {70, true, "rest", QStringLiteral("Your body is showing strain \u2014 rest first")},
+    };
+    for (const Case &c : cases) {
+        InsightResults results;
+        if (c.recovery)
+            results.forecast = RecoveryForecast::Result{*c.recovery, 7, {}, {}, QStringLiteral("Learned from 96 of your days")};
+        if (c.strained)
+            results.warning = EarlyWarningResult{{QStringLiteral("HRV down"), QStringLiteral("Resting HR up")},
+                                                 QStringLiteral("Your body is asking for an easy day"),
+                                                 QStringLiteral("Two signs at once"), 2};
+        insights->apply(results, now.addSecs(-3600));
+        const QJsonArray days = parsed(call(QStringLiteral("training_plan"), {}))[u"days"].toArray();
+        ASSERT_EQ(days.size(), 7);
+        EXPECT_EQ(days[0].toObject()[u"kind"], QLatin1String(c.kind)) << c.why.toStdString();
+        EXPECT_EQ(days[0].toObject()[u"why"], c.why);
+
+        context->approve = false;
+        context->asked.clear();
+        call(QStringLiteral("schedule_training"), {});
+        ASSERT_EQ(context->asked.size(), 1);
+        const bool listed = !context->asked.first().items.isEmpty()
+                            && context->asked.first().items.first().startsWith(days[0].toObject()[u"day"].toString());
+        EXPECT_EQ(listed, QLatin1String(c.kind) != QLatin1String("rest")) << c.why.toStdString();
+    }
 }
 
 TEST_F(HealthTools, ScheduleTrainingWithoutCalendarAccessAddsNothing)
