@@ -103,6 +103,19 @@ TestCase {
         verify(!findChild(row, "spinner").visible)
     }
 
+    // The failure's words at their half size, wrapping inside the row at the width it is given.
+    function test_errorTextAtItsSize() {
+        var row = createTemporaryObject(errorComponent, testCase,
+                                        { message: "The engine stopped answering. ".repeat(12) })
+        waitForRendering(row)
+        var text = findChild(row, "message")
+        fuzzyCompare(text.font.pixelSize * text.scale, 12.5, 0.01)
+        var box = text.mapToItem(row, 0, 0, text.width, text.height)
+        verify(text.lineCount > 1)
+        verify(box.x + box.width <= row.width - 10 + 0.5, "inside the row")
+        verify(box.y + box.height <= row.height - 10 + 0.5, "inside the row")
+    }
+
     function test_errorTextCanBeSelected() {
         var message = "The engine stopped answering. ".repeat(12)
         var row = createTemporaryObject(errorComponent, testCase, { message: message })
