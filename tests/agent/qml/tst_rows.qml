@@ -114,6 +114,10 @@ TestCase {
         verify(text.lineCount > 1)
         verify(box.x + box.width <= row.width - 10 + 0.5, "inside the row")
         verify(box.y + box.height <= row.height - 10 + 0.5, "inside the row")
+        // Drawn scaled, it still selects under the pointer: a drag over half the first line.
+        mouseDrag(text, 1, 6, text.width / 2, 0)
+        verify(text.selectedText.length > 4, text.selectedText)
+        verify(text.text.startsWith(text.selectedText), text.selectedText)
     }
 
     function test_errorTextCanBeSelected() {
