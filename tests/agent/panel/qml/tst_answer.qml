@@ -54,6 +54,12 @@ TestCase {
         compare(findChild(rich, "copyButton").text, "Copy all")
         const commands = items(rich, "command")
         compare(commands.length, 2)
+        // Each command at its half size, within its card.
+        for (const command of commands) {
+            fuzzyCompare(command.font.pixelSize * command.scale, 12.5, 0.01)
+            const drawn = command.mapToItem(rich, 0, 0, command.contentWidth, command.contentHeight)
+            verify(drawn.x + drawn.width <= rich.width + 0.5, "inside the answer")
+        }
         mouseClick(findChild(rich, "copyButton"))
         compare(fixtures.copied, ["ls -la\ncd <dir>"])
         compare(findChild(rich, "copyButton").text, "Copied")
