@@ -793,7 +793,8 @@ std::pair<double, QString> drawnSize(QQuickItem *item)
             return {laid * (label ? label->scale() : 1.0), QStringLiteral("laid out at %1 px, drawn at scale %2").arg(laid).arg(label ? label->scale() : 0)};
         return {size, QString()};
     }
-    return {double(item->property("font").value<QFont>().pixelSize()), QString()};
+    // A selectable text scales its own TextEdit.
+    return {item->property("font").value<QFont>().pixelSize() * item->scale(), QString()};
 }
 
 // Each text of that name (and, when given, that says `text`) that `window` shows is drawn at
@@ -1285,6 +1286,7 @@ TEST_P(WindowTexts, EachAtItsSize)
     const WindowText &row = GetParam();
     Root root(true);
     QQuickWindow *window = nullptr;
+    std::shared_ptr<void> kept; // what the opener returns lives while the window is checked
     if (row.openFrom) {
         window = row.openFrom(root);
         ASSERT_NE(window, nullptr) << "no " << row.window << " window";
@@ -1293,7 +1295,7 @@ TEST_P(WindowTexts, EachAtItsSize)
                                          [&](const Window &w) { return std::string_view(w.row) == row.window; });
         ASSERT_NE(opener, kWindows.end()) << row.window;
         const QList<QQuickWindow *> before = shownWindows();
-        opener->open(root);
+        kept = opener->open(root);
         ASSERT_TRUE(QTest::qWaitFor([&] {
             for (QQuickWindow *w : shownWindows())
                 if (!before.contains(w))
@@ -1310,6 +1312,8 @@ const WindowText kWindowTexts[]{
     // The chats window with no conversation yet.
     {"Chats", "chatsEmptyText", "", 12.5},
     {"Chats", "starterTitle", "", 13.5},
+    // The panel's requests, selectable.
+    {"PanelLongChat", "prompt", "", 13.5},
     // The month review: the best morning's line ("A good night.", "After …").
     {"MonthReview", "bestDetail", "", 12.5, openMonthReview},
 };

@@ -402,3 +402,47 @@ TEST(TrainingPlanCard, TheCardBesideTheStrengthLogAddsAndUndoes)
     ASSERT_TRUE(test::waitUntil([&] { return button->property("text").toString() == QLatin1String("Add to calendar"); }));
     EXPECT_TRUE(f.sessionFiles().isEmpty());
 }
+
+// A week already in the calendar: the card says so in place of its button, at the label's
+// half size (laid out a pixel larger and drawn scaled down, not rounded to a whole pixel).
+TEST(TrainingPlanCard, AWeekInTheCalendarSaysSoAtItsSize)
+{
+    CardFixture f;
+    ASSERT_TRUE(f.store.importWorkouts({workout(QStringLiteral("Run"), f.now.addDays(-2), 50, 15)}).has_value());
+    {
+        TrainingPlanCard first(f.services());
+        first.reload();
+        first.waitForWork();
+        first.add();
+        first.waitForWork();
+    }
+    TrainingPlanCard card(f.services());
+    card.reload();
+    card.waitForWork();
+    ASSERT_EQ(card.state(), QStringLiteral("booked"));
+
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/TrainingSection.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1200, 900);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties(
+        {{QStringLiteral("plan"), QVariant::fromValue<QObject *>(&card)}, {QStringLiteral("shownAtOnce"), true}}));
+    auto *section = qobject_cast<QQuickItem *>(made.get());
+    ASSERT_NE(section, nullptr) << component.errorString().toStdString();
+    section->setParentItem(window.contentItem());
+    section->setWidth(1200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    auto *label = qobject_cast<QQuickItem *>(test::findIn(section, QStringLiteral("plannedLabel")));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return label->isVisible() && label->width() > 0; }));
+    EXPECT_EQ(label->property("text").toString(), QStringLiteral("In your calendar"));
+    EXPECT_FALSE(qobject_cast<QQuickItem *>(test::findIn(section, QStringLiteral("planButton")))->isVisible());
+    // The size it is drawn at: the laid-out pixel size times the scale it is drawn at.
+    auto *laid = label->property("label").value<QQuickItem *>();
+    QQuickItem *drawn = laid ? laid : label;
+    EXPECT_DOUBLE_EQ(drawn->property("font").value<QFont>().pixelSize() * drawn->scale(), 12.5);
+}

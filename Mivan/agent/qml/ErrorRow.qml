@@ -25,19 +25,30 @@ Rectangle {
             size: 12.5
             color: CardStyle.orange
         }
-        TextEdit {
-            objectName: "message"
-            text: root.message
-            readOnly: true
-            selectByMouse: true
-            wrapMode: TextEdit.Wrap
-            font.pixelSize: 13
-            font.weight: Font.Medium
-            color: CardStyle.primary
+        // Selectable, so not the kit's SizedText: laid out at 13 px and drawn scaled to 12.5.
+        Item {
+            id: words
+            readonly property real drawnScale: 12.5 / 13
+            implicitWidth: message.implicitWidth * drawnScale
+            implicitHeight: message.implicitHeight * drawnScale
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            TextEdit {
+                id: message
+                objectName: "message"
+                width: words.width / words.drawnScale
+                scale: words.drawnScale
+                transformOrigin: Item.TopLeft
+                text: root.message
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.Wrap
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                color: CardStyle.primary
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
         }
     }
 }

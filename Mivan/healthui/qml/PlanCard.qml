@@ -46,14 +46,24 @@ HealthCard {
                 enabled: root.plan !== null && !root.plan.working
                 onClicked: root.state_ === "undo" ? root.plan.undo() : root.plan.add()
             }
-            Text {
-                objectName: "plannedLabel"
+            Row {
                 visible: root.state_ === "booked"
-                textFormat: Text.PlainText
-                text: "In your calendar"
-                font.pixelSize: 12
-                font.weight: Font.DemiBold
-                color: PageKit.statusGreen
+                spacing: 4
+                Symbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "checkmark.circle.fill"
+                    size: 12.5
+                    font.weight: Font.DemiBold
+                    color: PageKit.statusGreen
+                }
+                SizedText {
+                    objectName: "plannedLabel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "In your calendar"
+                    size: 12.5
+                    font.weight: Font.DemiBold
+                    color: PageKit.statusGreen
+                }
             }
         }
 

@@ -103,6 +103,23 @@ TestCase {
         verify(!findChild(row, "spinner").visible)
     }
 
+    // The failure's words at their half size, wrapping inside the row at the width it is given.
+    function test_errorTextAtItsSize() {
+        var row = createTemporaryObject(errorComponent, testCase,
+                                        { message: "The engine stopped answering. ".repeat(12) })
+        waitForRendering(row)
+        var text = findChild(row, "message")
+        fuzzyCompare(text.font.pixelSize * text.scale, 12.5, 0.01)
+        var box = text.mapToItem(row, 0, 0, text.width, text.height)
+        verify(text.lineCount > 1)
+        verify(box.x + box.width <= row.width - 10 + 0.5, "inside the row")
+        verify(box.y + box.height <= row.height - 10 + 0.5, "inside the row")
+        // Drawn scaled, it still selects under the pointer: a drag over half the first line.
+        mouseDrag(text, 1, 6, text.width / 2, 0)
+        verify(text.selectedText.length > 4, text.selectedText)
+        verify(text.text.startsWith(text.selectedText), text.selectedText)
+    }
+
     function test_errorTextCanBeSelected() {
         var message = "The engine stopped answering. ".repeat(12)
         var row = createTemporaryObject(errorComponent, testCase, { message: message })

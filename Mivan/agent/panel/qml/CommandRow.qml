@@ -52,18 +52,29 @@ Rectangle {
         ColumnLayout {
             spacing: 3
             Layout.fillWidth: true
-            TextEdit {
-                objectName: "command"
-                text: root.html
-                textFormat: TextEdit.RichText
-                readOnly: true
-                selectByMouse: true
-                wrapMode: TextEdit.WrapAnywhere
-                font.family: "monospace"
-                font.pixelSize: 13
-                font.weight: Font.Medium
-                color: Theme.primary
+            // 12.5 px: laid out at 13 and drawn scaled down, still selectable under the pointer.
+            Item {
+                id: words
+                readonly property real drawnScale: 12.5 / 13
+                implicitWidth: commandText.implicitWidth * drawnScale
+                implicitHeight: commandText.implicitHeight * drawnScale
                 Layout.fillWidth: true
+                TextEdit {
+                    id: commandText
+                    objectName: "command"
+                    width: words.width / words.drawnScale
+                    scale: words.drawnScale
+                    transformOrigin: Item.TopLeft
+                    text: root.html
+                    textFormat: TextEdit.RichText
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.WrapAnywhere
+                    font.family: "monospace"
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                    color: Theme.primary
+                }
             }
             SizedText {
                 objectName: "comment"

@@ -40,8 +40,8 @@ Item {
         id: bubble
         objectName: "bubble"
         anchors.right: parent.right
-        width: Math.max(24, Math.min(label.implicitWidth + 24, root.width - root.leftRoom))
-        height: label.height + 16
+        width: Math.max(24, Math.min(Math.ceil(label.implicitWidth * label.scale) + 24, root.width - root.leftRoom))
+        height: label.height * label.scale + 16
 
         RoundedPanel {
             anchors.fill: parent
@@ -57,7 +57,10 @@ Item {
             objectName: "prompt"
             x: 12
             y: 8
-            width: bubble.width - 24
+            // 13.5 px: laid out at 14 and drawn scaled down, still selectable under the pointer.
+            width: (bubble.width - 24) / scale
+            scale: 13.5 / 14
+            transformOrigin: Item.TopLeft
             text: root.text
             textFormat: TextEdit.PlainText
             readOnly: true

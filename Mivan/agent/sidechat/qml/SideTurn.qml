@@ -34,8 +34,8 @@ Column {
             anchors.right: parent.right
             radius: 12
             color: Graphite.controlHigh
-            width: Math.min(Math.ceil(measure.implicitWidth) + 24, Math.max(0, root.width - 52))
-            height: question.implicitHeight + 16
+            width: Math.min(Math.ceil(measure.implicitWidth * question.scale) + 24, Math.max(0, root.width - 52))
+            height: question.implicitHeight * question.scale + 16
 
             // The question's widest line unwrapped: a short question hugs the trailing edge.
             Text {
@@ -50,13 +50,16 @@ Column {
                 objectName: "questionText"
                 x: 12
                 y: 8
-                width: bubble.width - 24
+                // 13.5 px: laid out at 14 and drawn scaled down, still selectable under the pointer.
+                width: (bubble.width - 24) / scale
+                scale: 13.5 / 14
+                transformOrigin: Item.TopLeft
                 text: root.turn ? root.turn.prompt : ""
                 textFormat: TextEdit.PlainText
                 readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
-                font.pixelSize: 14 // 13.5 points
+                font.pixelSize: 14
                 color: Graphite.text
                 selectionColor: Theme.glassLightAt(0.25)
                 selectedTextColor: Graphite.text

@@ -54,6 +54,12 @@ TestCase {
         compare(findChild(rich, "copyButton").text, "Copy all")
         const commands = items(rich, "command")
         compare(commands.length, 2)
+        // Each command at its half size, within its card.
+        for (const command of commands) {
+            fuzzyCompare(command.font.pixelSize * command.scale, 12.5, 0.01)
+            const drawn = command.mapToItem(rich, 0, 0, command.contentWidth, command.contentHeight)
+            verify(drawn.x + drawn.width <= rich.width + 0.5, "inside the answer")
+        }
         mouseClick(findChild(rich, "copyButton"))
         compare(fixtures.copied, ["ls -la\ncd <dir>"])
         compare(findChild(rich, "copyButton").text, "Copied")
@@ -133,6 +139,12 @@ TestCase {
         const thinking = findChild(view, "thinkingText")
         compare(thinking.text, "Thinking\u2026")
         compare(thinking.label.font.pixelSize * thinking.label.scale, 12.5)
+        // The request at its half size too, and its bubble holds all of what is drawn.
+        const prompt = findChild(view, "prompt")
+        fuzzyCompare(prompt.font.pixelSize * prompt.scale, 13.5, 0.01)
+        const bubble = findChild(view, "bubble")
+        const drawn = prompt.mapToItem(bubble, 0, 0, prompt.contentWidth, prompt.contentHeight)
+        verify(drawn.x + drawn.width <= bubble.width - 12 + 0.5 && drawn.y + drawn.height <= bubble.height - 8 + 0.5)
     }
 
     function test_finishedTurnOffersCopy() {

@@ -36,6 +36,17 @@ Item {
             compare(findChild(view, "questionText").text, "Why is my Mac slow?")
         }
 
+        // The question at its half size, on one line in a bubble that holds all of what is drawn.
+        function test_theQuestionAtItsSize() {
+            const view = make(fixtures.turn("Why is my Mac slow?", false))
+            const bubble = findChild(view, "question")
+            const text = findChild(view, "questionText")
+            fuzzyCompare(text.font.pixelSize * text.scale, 13.5, 0.01)
+            compare(text.lineCount, 1)
+            const drawn = text.mapToItem(bubble, 0, 0, text.contentWidth, text.contentHeight)
+            verify(drawn.x + drawn.width <= bubble.width - 12 + 0.5 && drawn.y + drawn.height <= bubble.height - 8 + 0.5)
+        }
+
         function test_aRunningToolHidesTheIndicatorUntilItFinishes() {
             const turn = fixtures.turn("Free up some space", true)
             const view = make(turn)
