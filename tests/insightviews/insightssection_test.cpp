@@ -161,6 +161,14 @@ TEST(InsightsSection, SureLinksAreCardsAndAnAnswerTakesOneOut)
     EXPECT_FALSE(s.shows("maybeRow"));
     QMetaObject::invokeMethod(s.find("maybeToggle"), [&] { s.item->setProperty("showMaybe", true); });
     ASSERT_TRUE(test::waitUntil([&] { return s.shows("maybeRow"); }));
+    // The unsure rows stand 8 points under their toggle.
+    {
+        auto *toggle = qobject_cast<QQuickItem *>(s.find("maybeToggle"));
+        auto *row = qobject_cast<QQuickItem *>(s.find("maybeRow"));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return std::abs(row->mapToScene(QPointF(0, 0)).y() - toggle->mapToScene(QPointF(0, toggle->height())).y() - 8) < 0.5;
+        })) << row->mapToScene(QPointF(0, 0)).y() - toggle->mapToScene(QPointF(0, toggle->height())).y();
+    }
 
     ASSERT_TRUE(QMetaObject::invokeMethod(cards[0], "ask"));
     ASSERT_EQ(s.asked.size(), 1);

@@ -213,7 +213,7 @@ Item {
             ColumnLayout {
                 visible: root.showMaybe
                 Layout.fillWidth: true
-                Layout.topMargin: 8
+                // 8 under the toggle: the column's own spacing.
                 spacing: 12
                 Repeater {
                     model: root.maybe
