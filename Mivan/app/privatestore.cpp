@@ -169,6 +169,14 @@ QString setAsideName(const QString &path, const QString &tag, const QDateTime &w
     return info.dir().filePath(name);
 }
 
+QString newestSetAsideName(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.dir()
+        .entryList({info.completeBaseName() + QStringLiteral(".*-*.") + info.suffix()}, QDir::Files, QDir::Time)
+        .value(0);
+}
+
 SetAside moveAside(const QString &path, const QString &tag)
 {
     SetAside result;

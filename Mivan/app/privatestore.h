@@ -65,6 +65,10 @@ struct SetAside {
 // before the extension. Never fails; `moved` tells whether the file left its place.
 SetAside moveAside(const QString &path, const QString &tag);
 
+// The file name of the newest copy of `path` set aside beside it ("meals.unreadable-….json");
+// empty when there is none.
+[[nodiscard]] QString newestSetAsideName(const QString &path);
+
 // Writes `bytes` to `path` atomically (a temporary file in the same folder, flushed to disk,
 // then renamed over the old file), creating missing folders. On failure the old file is as
 // it was and the error says why in the app's words.

@@ -260,11 +260,9 @@ bool wasSetAside(const std::optional<QString> &file, bool existed)
 void logSetAside(const QString &file)
 {
     // File names only: never what the documents say.
-    const QFileInfo info(file);
-    const QStringList kept = info.dir().entryList({info.completeBaseName() + QStringLiteral(".*-*.") + info.suffix()},
-                                                  QDir::Files, QDir::Time);
+    const QString kept = newestSetAsideName(file);
     logLine(QStringLiteral("couldn't read %1; kept it as %2 and started with an empty list")
-                .arg(info.fileName(), kept.value(0, QStringLiteral("a set-aside copy"))));
+                .arg(QFileInfo(file).fileName(), kept.isEmpty() ? QStringLiteral("a set-aside copy") : kept));
 }
 
 DocumentStore::DocumentStore(std::optional<QString> file)

@@ -118,9 +118,10 @@ TripsArea::TripsArea(SettingsStore &settings, const QString &folder, bool testRu
     m_source = std::make_shared<GatheredTrips>(*m_gathering, [this] { return m_readingAllowed && m_readingAllowed(); });
 
     m_network = std::make_unique<QNetworkAccessManager>();
-    m_packing = std::make_unique<TripAutopilot::PackingStore>(QDir(folder).filePath(QStringLiteral("packing.json")),
-                                                              TripAutopilot::PackingLists{});
+    QString packingNote;
+    m_packing = TripAutopilot::openPackingStore(folder, packingNote);
     m_prep = std::make_unique<TripPreparation>();
+    m_prep->packingNote = packingNote;
     m_prep->settings = &m_settings;
     m_prep->upcoming = [gathering = m_gathering.get()](QDateTime now) { return gathering->upcoming(now, 60, false); };
     m_prep->packing = m_packing.get();

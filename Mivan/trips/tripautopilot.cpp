@@ -1,5 +1,6 @@
 #include "trips/tripautopilot.h"
 
+#include "app/log.h"
 #include "app/skeletondate.h"
 
 #include "trips/airports.h"
@@ -8,6 +9,8 @@
 #include "money/moneytext.h"
 #include "trips/tripsmail.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -157,6 +160,27 @@ void togglePacked(PackingLists &lists, const QString &tripId, const QString &ite
             item.checked = !item.checked.value_or(false);
             return;
         }
+}
+
+std::unique_ptr<PackingStore> openPackingStore(const QString &folder, QString &note)
+{
+    const QString file = QDir(folder).filePath(QStringLiteral("packing.json"));
+    const bool existed = QFileInfo::exists(file);
+    auto store = std::make_unique<PackingStore>(file, PackingLists{});
+    note.clear();
+    if (store->blocked()) {
+        note = QStringLiteral("Mivel couldn't read your packing lists in packing.json, nor move that file aside, so "
+                              "ticks aren't saved until it is mended or removed.");
+        logLine(QStringLiteral("couldn't read packing.json, nor set it aside; no packing list is saved"));
+    } else if (existed && !QFileInfo::exists(file)) {
+        const QString kept = newestSetAsideName(file);
+        note = QStringLiteral("Mivel couldn't read your earlier packing lists, so their ticks aren't shown. The file "
+                              "is kept as %1 in Mivel's data folder.")
+                   .arg(kept.isEmpty() ? QStringLiteral("a copy beside packing.json") : kept);
+        logLine(QStringLiteral("couldn't read packing.json; kept it as %1 and started with no lists")
+                    .arg(kept.isEmpty() ? QStringLiteral("a set-aside copy") : kept));
+    }
+    return store;
 }
 
 std::optional<Packing> tickPacked(PackingStore &store, const QString &tripId, const QString &itemId)

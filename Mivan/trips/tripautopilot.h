@@ -109,6 +109,11 @@ struct Packing {
 using PackingLists = std::map<QString, Packing>;
 using PackingStore = PrivateStore<PackingLists>;
 
+// The packing lists kept in `folder`'s "packing.json". One list that doesn't decode makes the
+// whole file unreadable: the store then starts with no lists, the file is kept beside it, and
+// `note` tells the user so (empty while the file read well or wasn't there).
+[[nodiscard]] std::unique_ptr<PackingStore> openPackingStore(const QString &folder, QString &note);
+
 // The trip's list in `lists` (under its id, else under its former id); none without one.
 [[nodiscard]] std::optional<Packing> storedPacking(const PackingLists &lists, const Trip &trip);
 // Flips the first line with `itemId` of the trip's list (absent or false → true, true → false).

@@ -27,6 +27,8 @@ struct TripPreparation {
     // The upcoming trips of the next 60 days (the gathering's cache answers most calls).
     std::function<QCoro::Task<QList<Trip>>(QDateTime now)> upcoming;
     TripAutopilot::PackingStore *packing = nullptr;
+    // Said on every packing list while the lists' file couldn't be read (openPackingStore).
+    QString packingNote;
     std::shared_ptr<VisaCheck::Stores> visas;
     TravelDocuments documents;
     TripAutopilot::ForecastFetch fetch;

@@ -539,6 +539,8 @@ QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
          QStringLiteral("Pack for ") + (trip.to.city.isEmpty() ? trip.to.code : trip.to.city)},
         {QStringLiteral("weather"), packing && packing->weather ? *packing->weather : QString()},
         {QStringLiteral("packingItems"), packingItems},
+        // why earlier lists are gone, while the lists' file couldn't be read
+        {QStringLiteral("packingNote"), m_services.preparation ? m_services.preparation->packingNote : QString()},
         {QStringLiteral("jetLag"),
          JetLag::pill(trip, now,
                       m_services.preparation && m_services.preparation->usualSleep ? m_services.preparation->usualSleep()

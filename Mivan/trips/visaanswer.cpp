@@ -1,6 +1,7 @@
 #include "trips/visaanswer.h"
 
 #include "app/regions.h"
+#include "app/skeletondate.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -79,7 +80,7 @@ QString prompt(const Question &question)
         "rules for the date of travel.\n\nThe traveller holds a passport of ");
     text += plainCountryName(question.passport) + QStringLiteral(" (") + question.passport + u')';
     text += QStringLiteral(". They arrive in ") + plainCountryName(question.country) + QStringLiteral(" (") + question.country + u')';
-    text += QStringLiteral(" on ") + QLocale().toString(question.arrives.toLocalTime().date(), QStringLiteral("d MMMM yyyy"));
+    text += QStringLiteral(" on ") + formattedDay(question.arrives.toLocalTime().date(), DayForm::DayLongMonthYear);
     text += QStringLiteral(", ");
     if (question.transit)
         text += QStringLiteral("changing planes there only, staying airside, onward within 24 hours");

@@ -159,6 +159,46 @@ TEST(PackingStoreFile, OptionalKeysStayOutAndAMissingRequiredKeySetsTheFileAside
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("packing.unreadable-*")}).size(), 1);
 }
 
+TEST(PackingStoreFile, AnUnreadableFileIsKeptAndTheUserIsTold)
+{
+    const struct {
+        const char *name;
+        std::optional<QByteArray> file; // none: no file
+        bool told;
+        size_t lists;
+    } cases[] = {
+        {"no file", std::nullopt, false, 0},
+        {"good lists", R"({"t1": {"items": [{"id": "p0", "title": "Passport"}], "made": 1}})", false, 1},
+        {"a list without a date", R"({"t1": {"items": [{"id": "p0", "title": "Passport"}]}, "t2": {"items": [], "made": 1}})", true, 0},
+        {"a line without a title", R"({"t1": {"items": [{"id": "p0"}], "made": 1}})", true, 0},
+    };
+    for (const auto &c : cases) {
+        test::TempFolder folder;
+        const QString path = folder.path() + QStringLiteral("/packing.json");
+        if (c.file) {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(*c.file);
+        }
+        QString note = QStringLiteral("stale");
+        const auto store = openPackingStore(folder.path(), note);
+        EXPECT_EQ(store->value().size(), c.lists) << c.name;
+        const QStringList kept = QDir(folder.path()).entryList({QStringLiteral("packing.unreadable-*")});
+        if (!c.told) {
+            EXPECT_TRUE(note.isEmpty()) << c.name;
+            EXPECT_TRUE(kept.isEmpty()) << c.name;
+            continue;
+        }
+        // the earlier lists are kept as they were, and the note names the copy
+        ASSERT_EQ(kept.size(), 1) << c.name;
+        QFile copy(QDir(folder.path()).filePath(kept.first()));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), *c.file) << c.name;
+        EXPECT_TRUE(note.contains(kept.first())) << c.name << ": " << note.toStdString();
+        EXPECT_TRUE(note.contains(QStringLiteral("ticks aren't shown"))) << c.name;
+    }
+}
+
 TEST(PackingStoreFile, TicksFlipTheFirstLineOfThatId)
 {
     PackingLists lists;

@@ -318,6 +318,48 @@ TEST_F(TripRow, ANarrowRowKeepsEveryPartInsideIt)
 
 // A screen reader hears the packing list's title as a heading and each row as a check box
 // named by its item; its toggle ticks the item as a click does, and the row says it is ticked.
+TEST_F(TripRow, ThePackingListSaysWhyEarlierListsAreGone)
+{
+    const Trip t = flightTo("LH 400", "FRA", "JFK", clock.addDays(5));
+    upcoming = {t};
+    const QString why = QStringLiteral("Mivel couldn't read your earlier packing lists, so their ticks aren't shown. "
+                                       "The file is kept as packing.unreadable-2026-05-01T09-00-00Z.json in Mivel's "
+                                       "data folder.");
+    for (const QString &note : {QString(), why}) {
+        prep.packingNote = note;
+        QQmlEngine engine;
+        prepareTripViews(engine, {&prep, {}});
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport QtQuick.Window\nimport Mivel.Trips\nWindow { width: 900; height: 400; "
+                          "visible: true; property alias row: row\nTripAutopilotRow { id: row; width: parent.width } }",
+                          QUrl(QStringLiteral("qrc:/test/RowHost.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        std::unique_ptr<QObject> host(component.create());
+        ASSERT_TRUE(host) << component.errorString().toStdString();
+        QObject *row = host->property("row").value<QObject *>();
+        row->setProperty("trip", json::toValue(t)->toObject().toVariantMap());
+        auto *facts = row->property("model").value<TripAutopilotRowModel *>();
+        ASSERT_TRUE(facts);
+        ASSERT_TRUE(test::waitUntil([&] { return facts->packingShown() && !facts->loading(); }));
+        row->setProperty("showList", true);
+        QObject *popover = host->findChild<QObject *>(QStringLiteral("packingPopover"));
+        ASSERT_TRUE(popover);
+        ASSERT_TRUE(test::waitUntil([&] { return popover->property("opened").toBool(); }));
+        auto *list = popover->property("contentItem").value<QQuickItem *>();
+        ASSERT_TRUE(list);
+        auto *said = list->findChild<QQuickItem *>(QStringLiteral("packingNote"));
+        ASSERT_TRUE(said);
+        EXPECT_EQ(said->isVisible(), !note.isEmpty());
+        if (note.isEmpty())
+            continue;
+        EXPECT_EQ(said->property("text").toString(), why);
+        // the whole text shows, wrapped inside the list
+        EXPECT_LE(said->width(), list->width());
+        EXPECT_FALSE(said->property("truncated").toBool());
+        EXPECT_GT(said->property("lineCount").toInt(), 1);
+    }
+}
+
 TEST_F(TripRow, ThePackingListReadsAsCheckBoxesAScreenReaderTicks)
 {
     QAccessible::setActive(true);

@@ -771,6 +771,16 @@ TEST(TripsPagePass, ThePassShowsItsDetailsPassportPillEntryWarningAndPacking)
     EXPECT_TRUE(rig.pass().value("packingTitle").toString().isEmpty());
 }
 
+TEST(TripsPagePass, ThePassSaysWhyEarlierPackingListsAreGone)
+{
+    for (const QString &note : {QString(), QStringLiteral("Mivel couldn't read your earlier packing lists, so their ticks aren't shown.")}) {
+        PreparedRig rig;
+        rig.prep.packingNote = note;
+        rig.page->setTrips({rig.trip});
+        EXPECT_EQ(rig.pass().value("packingNote").toString(), note);
+    }
+}
+
 TEST(TripsPagePass, AnEntryPageThatIsntHttpsIsNeitherOfferedNorOpened)
 {
     for (const char *source : {"file:///etc/passwd", "http://esta.example/", "https://user@esta.example/"}) {

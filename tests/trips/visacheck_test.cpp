@@ -272,6 +272,25 @@ TEST(VisaPrompt, NamesThePassportTheCountryTheDayAndTheStay)
     QLocale::setDefault(QLocale::c());
 }
 
+TEST(VisaPrompt, WritesTheArrivalDayInTheLocalesOwnOrder)
+{
+    const struct {
+        const char *locale;
+        const char *day;
+    } cases[] = {
+        {"en_GB", " on 14 March 2026, "},
+        {"en_US", " on March 14, 2026, "},
+        {"de_DE", " on 14. März 2026, "},
+    };
+    const Question q{QStringLiteral("DE"), QStringLiteral("US"), utc("2026-03-14T12:00:00Z"), 1, false};
+    for (const auto &c : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        const QString text = prompt(q);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.day))) << c.locale << ": " << text.toStdString();
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
 // ---- the refresh ----
 
 class VisaRefresh : public VisaAnswers

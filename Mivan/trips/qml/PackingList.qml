@@ -8,6 +8,8 @@ ColumnLayout {
     id: root
     property string title: ""
     property string weather: ""
+    // Why the earlier lists are missing, when their file couldn't be read.
+    property string note: ""
     // [{"id", "title", "checked"}]
     property var items: []
     property color doneTint: Theme.green
@@ -35,6 +37,18 @@ ColumnLayout {
         textFormat: Text.PlainText
         font.pixelSize: 12
         color: Theme.secondary
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    Text {
+        objectName: "packingNote"
+        visible: root.note !== ""
+        text: root.note
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: 12
+        color: Theme.orange
+        Layout.fillWidth: true
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

@@ -132,6 +132,7 @@ RowLayout {
             contentItem: PackingList {
                 title: facts.packingTitle
                 weather: facts.weatherText
+                note: facts.packingNote
                 items: facts.packingItems
                 doneTint: facts.doneTint
                 onToggled: (itemId) => facts.toggle(itemId)

@@ -311,6 +311,7 @@ Item {
             contentItem: PackingList {
                 title: packingButton.pass.packingHeading || ""
                 weather: packingButton.pass.weather || ""
+                note: packingButton.pass.packingNote || ""
                 items: packingButton.pass.packingItems || []
                 doneTint: TripLook.green
                 onToggled: (itemId) => { if (packingButton.page) packingButton.page.togglePacked(packingButton.pass.id, itemId) }

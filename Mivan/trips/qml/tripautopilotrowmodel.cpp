@@ -297,6 +297,12 @@ QString TripAutopilotRowModel::packingTitle() const
     return QStringLiteral("Pack for ") + (m_trip->to.city.isEmpty() ? m_trip->to.code : m_trip->to.city);
 }
 
+QString TripAutopilotRowModel::packingNote() const
+{
+    const TripPreparation *services = g_services.load();
+    return services ? services->packingNote : QString();
+}
+
 QVariantList TripAutopilotRowModel::packingItems() const
 {
     QVariantList items;

@@ -47,6 +47,8 @@ class TripAutopilotRowModel : public QObject
     Q_PROPERTY(bool packingShown READ packingShown NOTIFY changed)
     Q_PROPERTY(QString packingLabel READ packingLabel NOTIFY changed)
     Q_PROPERTY(QString packingTitle READ packingTitle NOTIFY changed)
+    // Why earlier lists and their ticks are gone (the lists' file couldn't be read); empty mostly.
+    Q_PROPERTY(QString packingNote READ packingNote NOTIFY changed)
     // [{"id", "title", "checked"}], in order.
     Q_PROPERTY(QVariantList packingItems READ packingItems NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
@@ -91,6 +93,7 @@ public:
     [[nodiscard]] bool packingShown() const { return m_packing.has_value(); }
     [[nodiscard]] QString packingLabel() const;
     [[nodiscard]] QString packingTitle() const;
+    [[nodiscard]] QString packingNote() const;
     [[nodiscard]] QVariantList packingItems() const;
     [[nodiscard]] bool loading() const { return m_loading; }
     [[nodiscard]] QVariantMap jetLag() const;
