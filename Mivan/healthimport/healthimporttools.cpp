@@ -425,10 +425,10 @@ class ImportAppleHealth final : public MivanTool
 {
 public:
     explicit ImportAppleHealth(HealthImportEnv env)
-        : MivanTool(listedTraits("import_apple_health", u"Import an Apple Health export (export.zip from the iPhone's "
-                                                        u"Health app, with Apple Watch data): steps, sleep, resting "
-                                                        u"heart rate, HRV, weight, blood oxygen, VO₂ max and workouts. "
-                                                        u"Read on this computer."))
+        : MivanTool(listedTraits("import_apple_health", u"Import a phone's Apple Health export (export.zip from the "
+                                                        u"Health app's \"Export All Health Data\", with the watch's "
+                                                        u"data): steps, sleep, resting heart rate, HRV, weight, "
+                                                        u"blood oxygen, VO₂ max and workouts. Read on this computer."))
         , m_env(std::move(env))
     {
     }
