@@ -75,6 +75,32 @@ using S = DashboardSection;
 // The dashboard's minimum, then the sizes people run it at, in the order the window is resized.
 const QList<QSize> kDashboardSizes{{1040, 700}, {1280, 800}, {1320, 860}, {1380, 900}, {1440, 900}, {1920, 1080}};
 
+// What a meal held one food of: its energy and macros.
+struct MealFood {
+    double calories, protein, carbs, fat;
+};
+
+// One meal of one food logged in the health area's meals (none kept where it has no meal store).
+void keepMeal(HealthArea &health, const QString &title, food::Meal::Kind kind, const QDateTime &date,
+              const QString &name, MealFood figures)
+{
+    food::MealStore *meals = health.meals();
+    if (!meals)
+        return;
+    food::Meal meal;
+    meal.title = title;
+    meal.kind = kind;
+    meal.date = date;
+    food::FoodItem item;
+    item.name = name;
+    item.calories = figures.calories;
+    item.protein = figures.protein;
+    item.carbs = figures.carbs;
+    item.fat = figures.fat;
+    meal.items << item;
+    ASSERT_TRUE(meals->add(meal).has_value());
+}
+
 // A life with things in it: documents to renew, receipts with a year-end pack, a month of
 // spending, bills to pay, a day of meetings, a wearable's week and a logged lunch.
 void keepALife(test::RootAreasRig &root)
@@ -241,20 +267,8 @@ void keepALife(test::RootAreasRig &root)
     for (int back = 28; back >= 0; back -= 4)
         metrics << health::DailyMetric{now.addDays(-back), health::MetricKind::Weight, 73.1 - 0.05 * (28 - back), QStringLiteral("scale")};
     ASSERT_TRUE(health->store().change([&](health::HealthEdit &e) { return e.addMetrics(metrics); }).has_value());
-    if (food::MealStore *meals = health->meals()) {
-        food::Meal meal;
-        meal.title = QStringLiteral("Lunch");
-        meal.kind = food::Meal::Kind::Lunch;
-        meal.date = now.addSecs(-3600);
-        food::FoodItem item;
-        item.name = QStringLiteral("Rice bowl");
-        item.calories = 760;
-        item.protein = 30;
-        item.carbs = 120;
-        item.fat = 20;
-        meal.items << item;
-        ASSERT_TRUE(meals->add(meal).has_value());
-    }
+    keepMeal(*health, QStringLiteral("Lunch"), food::Meal::Kind::Lunch, now.addSecs(-3600), QStringLiteral("Rice bowl"),
+             {760, 30, 120, 20});
 
     // A home that is on, with what it last heard from its things: the front door unlocked, the
     // bedroom's air, and two plugs drawing power.
@@ -339,20 +353,8 @@ void importAWeekOfMeals(test::RootAreasRig &root)
     for (int back = 6; back >= 0; --back)
         weighIns << health::DailyMetric{now.addDays(-back), health::MetricKind::Weight, 72.8 - 0.05 * back, QStringLiteral("scale")};
     ASSERT_TRUE(health->store().change([&](health::HealthEdit &e) { return e.addMetrics(weighIns); }).has_value());
-    if (food::MealStore *meals = health->meals()) {
-        food::Meal meal;
-        meal.title = QStringLiteral("Dinner");
-        meal.kind = food::Meal::Kind::Dinner;
-        meal.date = now.addSecs(-600);
-        food::FoodItem item;
-        item.name = QStringLiteral("Salmon with potatoes and green beans");
-        item.calories = 640;
-        item.protein = 42;
-        item.carbs = 55;
-        item.fat = 24;
-        meal.items << item;
-        ASSERT_TRUE(meals->add(meal).has_value());
-    }
+    keepMeal(*health, QStringLiteral("Dinner"), food::Meal::Kind::Dinner, now.addSecs(-600),
+             QStringLiteral("Salmon with potatoes and green beans"), {640, 42, 55, 24});
 }
 
 struct Page {
