@@ -212,6 +212,35 @@ TEST(VisaPillLook, TooltipAndLook)
     QLocale::setDefault(QLocale::c());
 }
 
+// The row hosted in a window 900 points wide for a trip, its packing list open: the list's
+// content stays null where any step fails.
+struct OpenList {
+    std::unique_ptr<QObject> host;
+    TripAutopilotRowModel *facts = nullptr;
+    QQuickItem *list = nullptr;
+};
+
+void openPackingList(QQmlEngine &engine, const Trip &t, OpenList &open)
+{
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Window\nimport Mivel.Trips\nWindow { width: 900; height: 400; "
+                      "visible: true; property alias row: row\nTripAutopilotRow { id: row; width: parent.width } }",
+                      QUrl(QStringLiteral("qrc:/test/RowHost.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    open.host.reset(component.create());
+    ASSERT_TRUE(open.host) << component.errorString().toStdString();
+    QObject *row = open.host->property("row").value<QObject *>();
+    row->setProperty("trip", json::toValue(t)->toObject().toVariantMap());
+    open.facts = row->property("model").value<TripAutopilotRowModel *>();
+    ASSERT_TRUE(open.facts);
+    ASSERT_TRUE(test::waitUntil([&] { return open.facts->packingShown() && !open.facts->loading(); }));
+    row->setProperty("showList", true);
+    QObject *popover = open.host->findChild<QObject *>(QStringLiteral("packingPopover"));
+    ASSERT_TRUE(popover);
+    ASSERT_TRUE(test::waitUntil([&] { return popover->property("opened").toBool(); }));
+    open.list = popover->property("contentItem").value<QQuickItem *>();
+}
+
 // The row as the trip card places it: it loads, shows the packing button and the popover's rows.
 TEST_F(TripRow, TheQmlRowLoadsAndShowsItsParts)
 {
@@ -316,8 +345,6 @@ TEST_F(TripRow, ANarrowRowKeepsEveryPartInsideIt)
     EXPECT_LT(jetLag->mapToItem(row, QPointF(jetLag->width(), 0)).x(), packing->mapToItem(row, QPointF(0, 0)).x());
 }
 
-// A screen reader hears the packing list's title as a heading and each row as a check box
-// named by its item; its toggle ticks the item as a click does, and the row says it is ticked.
 TEST_F(TripRow, ThePackingListSaysWhyEarlierListsAreGone)
 {
     const Trip t = flightTo("LH 400", "FRA", "JFK", clock.addDays(5));
@@ -329,24 +356,10 @@ TEST_F(TripRow, ThePackingListSaysWhyEarlierListsAreGone)
         prep.packingNote = note;
         QQmlEngine engine;
         prepareTripViews(engine, {&prep, {}});
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport QtQuick.Window\nimport Mivel.Trips\nWindow { width: 900; height: 400; "
-                          "visible: true; property alias row: row\nTripAutopilotRow { id: row; width: parent.width } }",
-                          QUrl(QStringLiteral("qrc:/test/RowHost.qml")));
-        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-        std::unique_ptr<QObject> host(component.create());
-        ASSERT_TRUE(host) << component.errorString().toStdString();
-        QObject *row = host->property("row").value<QObject *>();
-        row->setProperty("trip", json::toValue(t)->toObject().toVariantMap());
-        auto *facts = row->property("model").value<TripAutopilotRowModel *>();
-        ASSERT_TRUE(facts);
-        ASSERT_TRUE(test::waitUntil([&] { return facts->packingShown() && !facts->loading(); }));
-        row->setProperty("showList", true);
-        QObject *popover = host->findChild<QObject *>(QStringLiteral("packingPopover"));
-        ASSERT_TRUE(popover);
-        ASSERT_TRUE(test::waitUntil([&] { return popover->property("opened").toBool(); }));
-        auto *list = popover->property("contentItem").value<QQuickItem *>();
-        ASSERT_TRUE(list);
+        OpenList open;
+        openPackingList(engine, t, open);
+        ASSERT_TRUE(open.list);
+        QQuickItem *list = open.list;
         auto *said = list->findChild<QQuickItem *>(QStringLiteral("packingNote"));
         ASSERT_TRUE(said);
         EXPECT_EQ(said->isVisible(), !note.isEmpty());
@@ -360,6 +373,8 @@ TEST_F(TripRow, ThePackingListSaysWhyEarlierListsAreGone)
     }
 }
 
+// A screen reader hears the packing list's title as a heading and each row as a check box
+// named by its item; its toggle ticks the item as a click does, and the row says it is ticked.
 TEST_F(TripRow, ThePackingListReadsAsCheckBoxesAScreenReaderTicks)
 {
     QAccessible::setActive(true);
@@ -367,24 +382,11 @@ TEST_F(TripRow, ThePackingListReadsAsCheckBoxesAScreenReaderTicks)
     upcoming = {t};
     QQmlEngine engine;
     prepareTripViews(engine, {&prep, {}});
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport QtQuick.Window\nimport Mivel.Trips\nWindow { width: 900; height: 400; "
-                      "visible: true; property alias row: row\nTripAutopilotRow { id: row; width: parent.width } }",
-                      QUrl(QStringLiteral("qrc:/test/RowHost.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    std::unique_ptr<QObject> host(component.create());
-    ASSERT_TRUE(host) << component.errorString().toStdString();
-    QObject *row = host->property("row").value<QObject *>();
-    row->setProperty("trip", json::toValue(t)->toObject().toVariantMap());
-    auto *facts = row->property("model").value<TripAutopilotRowModel *>();
-    ASSERT_TRUE(facts);
-    ASSERT_TRUE(test::waitUntil([&] { return facts->packingShown() && !facts->loading(); }));
-    row->setProperty("showList", true);
-    QObject *popover = host->findChild<QObject *>(QStringLiteral("packingPopover"));
-    ASSERT_TRUE(popover);
-    ASSERT_TRUE(test::waitUntil([&] { return popover->property("opened").toBool(); }));
-    auto *list = popover->property("contentItem").value<QQuickItem *>();
-    ASSERT_TRUE(list);
+    OpenList open;
+    openPackingList(engine, t, open);
+    ASSERT_TRUE(open.list);
+    QQuickItem *list = open.list;
+    TripAutopilotRowModel *facts = open.facts;
 
     auto *title = list->findChild<QQuickItem *>(QStringLiteral("packingTitle"));
     ASSERT_TRUE(title);
