@@ -36,20 +36,20 @@ Grid {
                 radius: 2
                 color: parent.modelData.colour
             }
-            Text {
+            SizedText {
+                objectName: "stageTitle"
                 anchors.verticalCenter: parent.verticalCenter
                 text: parent.modelData.title
-                textFormat: Text.PlainText
-                font.pixelSize: 12
+                size: 11.5
                 font.weight: Font.Medium
                 color: ChartKit.bubbleLabel
             }
-            Text {
+            SizedText {
+                objectName: "stageDetail"
                 anchors.verticalCenter: parent.verticalCenter
                 text: parent.modelData.detail
-                textFormat: Text.PlainText
                 maximumLineCount: 1
-                font.pixelSize: 12
+                size: 11.5
                 color: ChartKit.legendLabel
             }
         }

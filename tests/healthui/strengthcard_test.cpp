@@ -135,11 +135,11 @@ TEST(StrengthCard, TheHealthPageShowsTheLoggedSessions)
     ASSERT_NE(row, nullptr);
     const auto text = [](QObject *in, const char *name) { return test::findIn(in, QString::fromLatin1(name)); };
     EXPECT_EQ(text(bench, "exercise")->property("text").toString(), QStringLiteral("Bench press"));
-    EXPECT_TRUE(text(bench, "detail")->property("text").toString().startsWith(QStringLiteral("8×60 · 8×60 · 8×60 kg · ")));
+    EXPECT_TRUE(text(bench, "strengthSets")->property("text").toString().startsWith(QStringLiteral("8×60 · 8×60 · 8×60 kg · ")));
     EXPECT_EQ(text(bench, "next")->property("text").toString(), QStringLiteral("Next 62.5 kg"));
     EXPECT_EQ(text(bench, "next")->property("color").value<QColor>(), DashboardColours::statusGreen());
     EXPECT_EQ(text(row, "exercise")->property("text").toString(), QStringLiteral("<b>Row</b>"));
     EXPECT_EQ(text(row, "exercise")->property("textFormat").toInt(), 0) << "the user's words as plain text";
-    EXPECT_EQ(text(row, "reason")->property("text").toString(), QStringLiteral("nearly there"));
+    EXPECT_EQ(text(row, "strengthReason")->property("text").toString(), QStringLiteral("nearly there"));
     EXPECT_NE(text(row, "next")->property("color").value<QColor>(), DashboardColours::statusGreen());
 }

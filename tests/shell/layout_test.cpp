@@ -24,6 +24,7 @@
 
 #include <QCoro/QCoroTask>
 #include "healthstore/healthstore.h"
+#include "training/strengthlog.h"
 #include "food/mealstore.h"
 #include "shell/moneyarea.h"
 #include "shell/conversationarea.h"
@@ -744,6 +745,45 @@ void keepAMonthOfDays(test::RootAreasRig &root)
     ASSERT_TRUE(health->store().importWorkouts(workouts).has_value());
 }
 
+// A month of days with a run in each of the three weeks before them, so the weeks have a usual.
+void keepUsualTraining(test::RootAreasRig &root)
+{
+    ASSERT_NO_FATAL_FAILURE(keepAMonthOfDays(root));
+    auto *area = areaPart<HealthArea>(root.areas.list());
+    ASSERT_NE(area, nullptr);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<health::Workout> workouts;
+    for (int week = 2; week <= 4; ++week) {
+        health::Workout w;
+        w.id = QStringLiteral("earlier%1").arg(week);
+        w.sport = QStringLiteral("Running");
+        w.start = now.addDays(-7 * week);
+        w.end = w.start.addSecs(3600);
+        w.source = QStringLiteral("whoop");
+        workouts << w;
+    }
+    ASSERT_TRUE(area->store().importWorkouts(workouts).has_value());
+}
+
+// Two strength sessions in the log: a weight to raise and one to hold.
+void keepStrengthSessions(test::RootAreasRig &root)
+{
+    auto *area = areaPart<HealthArea>(root.areas.list());
+    ASSERT_NE(area, nullptr);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    ASSERT_TRUE(health::strength::add(area->store(), QStringLiteral("Bench press"), {{8, 60}, {8, 60}, {8, 60}}, now.addDays(-1)));
+    ASSERT_TRUE(health::strength::add(area->store(), QStringLiteral("Row"), {{8, 40}, {6, 40}}, now.addDays(-2)));
+}
+
+// The training part with the newest workout's detail open under its row.
+void giveAnOpenSession(QQuickItem *page)
+{
+    QQuickItem *row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = named(page, QStringLiteral("session_0"))) != nullptr; }, 10000));
+    QMetaObject::invokeMethod(row, "toggled");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return named(page, QStringLiteral("sessionDetail")) != nullptr; }, 10000));
+}
+
 // The work page on its Connectors part, and on its Agents part.
 void giveConnectorsPart(QQuickItem *page)
 {
@@ -1000,6 +1040,25 @@ const DrawnSize kDrawnSizes[]{
     {S::Home, std::nullopt, "foundEmpty", "", 13.5, keepHomeEmpty},
     // The orders with none yet: the line under the heading.
     {S::Life, QStringLiteral("orders"), "noOrdersDetail", "", 12.5, keepNoOrders},
+    // The work page's "On this computer" card: each source's title and detail, and the limits'
+    // detail; the code part's command to sign in, selectable.
+    {S::Work, std::nullopt, "sourceTitle", "", 14.5, nullptr, giveConnectorsPart},
+    {S::Work, std::nullopt, "sourceDetail", "", 12.5, nullptr, giveConnectorsPart},
+    {S::Work, std::nullopt, "limitsSwitchDetail", "", 12.5, nullptr, giveConnectorsPart},
+    {S::Work, std::nullopt, "codeCommand", "", 13.5, nullptr, giveCodePart},
+    // The training part: the tiles' meter, week letters and kinds, the strength log's sets and
+    // why the next weight, and an open workout's facts.
+    {S::Health, QStringLiteral("training"), "meterLabel", "", 10.5, keepUsualTraining},
+    {S::Health, QStringLiteral("training"), "dayLetter", "", 8.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("training"), "mixLabel", "", 10.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("training"), "strengthSets", "", 11.5, keepStrengthSessions},
+    {S::Health, QStringLiteral("training"), "strengthReason", "", 10.5, keepStrengthSessions},
+    {S::Health, QStringLiteral("training"), "factLabel", "", 11.5, keepAMonthOfDays, giveAnOpenSession},
+    // The sleep card's key of the stages.
+    {S::Health, QStringLiteral("today"), "stageTitle", "", 11.5, keepAMonthOfDays},
+    {S::Health, QStringLiteral("today"), "stageDetail", "", 11.5, keepAMonthOfDays},
+    // Today's tiles: the line under a tile's comparison.
+    {S::Today, std::nullopt, "statExtra", "", 12.5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, DrawnSizes, ::testing::ValuesIn(kDrawnSizes),

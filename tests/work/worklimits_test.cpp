@@ -389,5 +389,8 @@ TEST(WorkLimits, ThePageAsksInADialogAndTheSwitchTurnsThemOff)
     // The sources read from outside are plain text.
     QQuickItem *detail = findItem(item, QStringLiteral("limitsSwitchDetail"));
     ASSERT_TRUE(detail);
-    EXPECT_EQ(detail->property("textFormat").toInt(), int(Qt::PlainText));
+    // A text drawn between whole sizes holds the Text it lays out.
+    if (auto *laid = detail->property("label").value<QQuickItem *>())
+        detail = laid;
+    EXPECT_EQ(detail->metaObject()->indexOfProperty("textFormat") >= 0 ? detail->property("textFormat").toInt() : -1, int(Qt::PlainText));
 }

@@ -225,16 +225,16 @@ Item {
                     }
                 }
                 Item { Layout.fillHeight: true }
-                Text {
+                SizedText {
                     id: extraText
                     objectName: "statExtra"
                     visible: text.length > 0
                     Layout.fillWidth: true
-                    textFormat: Text.PlainText
                     text: root.card.extra || ""
-                    font.pixelSize: 13
+                    size: 12.5
                     color: Graphite.textMuted
                     elide: Text.ElideRight
+                    tipWhenCut: false // the card's own help reads it whole
                 }
                 // How far the next trip has got: solid behind the dot, faint ahead.
                 Item {

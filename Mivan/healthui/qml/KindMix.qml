@@ -45,15 +45,13 @@ Column {
             }
         }
     }
-    Text {
+    SizedText {
         objectName: "mixLabel"
         width: root.width
-        textFormat: Text.PlainText
         text: root.mix.label || ""
         elide: Text.ElideRight
-        CutTip {}
         maximumLineCount: 1
-        font.pixelSize: 11
+        size: 10.5
         font.weight: Font.Medium
         color: PageKit.white(0.45)
     }

@@ -92,12 +92,11 @@ Rectangle {
                     required property int index
                     objectName: "fact_" + index
                     spacing: 12
-                    Text {
+                    SizedText {
                         objectName: "factLabel"
                         Layout.preferredWidth: 100
-                        textFormat: Text.PlainText
                         text: modelData.label
-                        font.pixelSize: 12
+                        size: 11.5
                         font.weight: Font.Medium
                         color: PageKit.white(0.45)
                     }

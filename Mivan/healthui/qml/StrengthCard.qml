@@ -53,14 +53,12 @@ HealthCard {
                         font.weight: Font.DemiBold
                         color: HealthKit.text
                     }
-                    Text {
-                        objectName: "detail"
+                    SizedText {
+                        objectName: "strengthSets"
                         Layout.fillWidth: true
-                        textFormat: Text.PlainText
                         text: row.modelData.detail
                         elide: Text.ElideRight
-                        CutTip {}
-                        font.pixelSize: 12
+                        size: 11.5
                         color: HealthKit.secondaryText
                     }
                 }
@@ -76,12 +74,11 @@ HealthCard {
                         font.weight: Font.Bold
                         color: row.modelData.raised ? PageKit.statusGreen : HealthKit.text
                     }
-                    Text {
-                        objectName: "reason"
+                    SizedText {
+                        objectName: "strengthReason"
                         Layout.alignment: Qt.AlignRight
-                        textFormat: Text.PlainText
                         text: row.modelData.reason
-                        font.pixelSize: 11
+                        size: 10.5
                         color: Graphite.textTertiary
                     }
                 }

@@ -43,11 +43,10 @@ Column {
             }
         }
     }
-    Text {
+    SizedText {
         objectName: "meterLabel"
-        textFormat: Text.PlainText
         text: root.label
-        font.pixelSize: 11
+        size: 10.5
         font.weight: Font.Medium
         color: PageKit.white(0.45)
     }

@@ -57,11 +57,11 @@ Row {
                     }
                 }
             }
-            Text {
+            SizedText {
+                objectName: "dayLetter"
                 anchors.horizontalCenter: parent.horizontalCenter
-                textFormat: Text.PlainText
                 text: day.modelData.letter
-                font.pixelSize: 9
+                size: 8.5
                 font.weight: Font.DemiBold
                 color: PageKit.white(0.45)
             }

@@ -331,14 +331,18 @@ Column {
                 visible: (card.code.command || "").length > 0
                 spacing: 10
                 Rectangle {
-                    width: commandText.implicitWidth + 24
-                    height: commandText.implicitHeight + 16
+                    // Selectable, so not the kit's SizedText: laid out at 14 px and drawn scaled to 13.5.
+                    readonly property real drawnScale: 13.5 / 14
+                    width: commandText.implicitWidth * drawnScale + 24
+                    height: commandText.implicitHeight * drawnScale + 16
                     radius: 9
                     color: PageKit.white(0.06)
                     TextEdit {
                         id: commandText
                         objectName: "codeCommand"
                         x: 12; y: 8
+                        scale: parent.drawnScale
+                        transformOrigin: Item.TopLeft
                         readOnly: true
                         selectByMouse: true
                         textFormat: TextEdit.PlainText

@@ -113,8 +113,8 @@ SectionScroll {
             width: Math.max(0, cellTrailing.x - x - 8)
             anchors.verticalCenter: parent.verticalCenter
             spacing: 1
-            Words { objectName: "sourceTitle"; width: parent.width; text: cell.title; Accessible.ignored: true; color: PageKit.white(0.95); font.pixelSize: 15; font.weight: Font.Medium; wrapMode: Text.NoWrap; elide: Text.ElideRight }
-            Words { objectName: cell.detailName; width: parent.width; text: cell.detail; Accessible.ignored: true; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap; elide: Text.ElideRight }
+            SizedText { objectName: "sourceTitle"; width: parent.width; text: cell.title; Accessible.ignored: true; color: PageKit.white(0.95); size: 14.5; font.weight: Font.Medium; elide: Text.ElideRight }
+            SizedText { objectName: cell.detailName; width: parent.width; text: cell.detail; Accessible.ignored: true; color: PageKit.white(0.4); size: 12.5; elide: Text.ElideRight }
         }
         Item {
             id: cellTrailing
