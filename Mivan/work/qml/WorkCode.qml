@@ -331,23 +331,32 @@ Column {
                 visible: (card.code.command || "").length > 0
                 spacing: 10
                 Rectangle {
-                    width: commandText.implicitWidth + 24
-                    height: commandText.implicitHeight + 16
+                    width: commandWords.implicitWidth + 24
+                    height: commandWords.implicitHeight + 16
                     radius: 9
                     color: PageKit.white(0.06)
-                    TextEdit {
-                        id: commandText
-                        objectName: "codeCommand"
+                    // 13.5 px: laid out at 14 and drawn scaled down, still selectable under the pointer.
+                    Item {
+                        id: commandWords
+                        readonly property real drawnScale: 13.5 / 14
                         x: 12; y: 8
-                        readOnly: true
-                        selectByMouse: true
-                        textFormat: TextEdit.PlainText
-                        text: card.code.command || ""
-                        color: PageKit.white(0.96)
-                        font.family: "monospace"
-                        font.pixelSize: 14
-                        Accessible.role: Accessible.EditableText
-                        Accessible.name: text
+                        implicitWidth: commandText.implicitWidth * drawnScale
+                        implicitHeight: commandText.implicitHeight * drawnScale
+                        TextEdit {
+                            id: commandText
+                            objectName: "codeCommand"
+                            scale: commandWords.drawnScale
+                            transformOrigin: Item.TopLeft
+                            readOnly: true
+                            selectByMouse: true
+                            textFormat: TextEdit.PlainText
+                            text: card.code.command || ""
+                            color: PageKit.white(0.96)
+                            font.family: "monospace"
+                            font.pixelSize: 14
+                            Accessible.role: Accessible.EditableText
+                            Accessible.name: text
+                        }
                     }
                 }
                 GraphiteButton {
