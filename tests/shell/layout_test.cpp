@@ -19,6 +19,8 @@
 #include "shell/documentsarea.h"
 #include "shell/paperworkarea.h"
 #include "shell/healtharea.h"
+#include "shell/mailarea.h"
+#include "app/looseends.h"
 #include "shell/homearea.h"
 #include "home/homehub.h"
 
@@ -66,6 +68,7 @@
 #include <memory>
 #include <ostream>
 #include <string_view>
+#include <tuple>
 
 using namespace mivel;
 
@@ -358,6 +361,30 @@ void importAWeekOfMeals(test::RootAreasRig &root)
              QStringLiteral("Salmon with potatoes and green beans"), {640, 42, 55, 24});
 }
 
+// Mails that wait on an answer, as the mail reading leaves them: one from a person with a long
+// name about a long subject, one from this morning (the work page's next item and its list).
+void keepWaitingMail(test::RootAreasRig &root)
+{
+    auto *mail = areaPart<MailArea>(root.areas.list());
+    ASSERT_NE(mail, nullptr);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<LooseEnd> ends;
+    for (const auto &[person, subject, hoursAgo] :
+         {std::tuple{"Marco Bellini-Castellamare", "Contract renewal for the Lisbon office and the budget of the spring launch", 50},
+          std::tuple{"Anna Rossi", "Dinner on Friday?", 3}}) {
+        LooseEnd end;
+        end.id = QString::fromUtf8(person).toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+        end.person = QString::fromUtf8(person);
+        end.address = end.id + QStringLiteral("@example.org");
+        end.subject = QString::fromUtf8(subject);
+        end.received = now.addSecs(-3600 * hoursAgo);
+        end.question = QStringLiteral("Can you get back to me on this?");
+        end.source = QStringLiteral("mail");
+        ends << end;
+    }
+    ASSERT_TRUE(mail->looseEnds().saveAll(ends).has_value());
+}
+
 struct Page {
     const char *row;
     S section;
@@ -563,6 +590,8 @@ const QList<Page> kPages{
     {"HealthBody", S::Health, QStringLiteral("body"), {}, {}, "", "", nullptr, importAWeekOfMeals},
     {"HealthFood", S::Health, QStringLiteral("food"), {}, {}, "", "", nullptr, importAWeekOfMeals},
     {"Work", S::Work, std::nullopt, {}},
+    // With mails waiting on an answer: the next item and the list under it.
+    {"WorkWaiting", S::Work, std::nullopt, {}, {}, "", "", keepWaitingMail},
     {"LifeMoney", S::Life, std::nullopt, {QStringLiteral("addStatement")}},
     {"LifeDocuments", S::Life, QStringLiteral("documents"), {QStringLiteral("addDocument")}},
     {"LifeBills", S::Life, QStringLiteral("bills"), {}},

@@ -31,10 +31,14 @@ Item {
 
     objectName: "briefPromiseRow"
     implicitWidth: 420
-    implicitHeight: gone ? 0 : body.implicitHeight + 2 * body.y
+    // Only the leaving moves the row's height: folding out and in already moves its details'
+    // height, and a second movement over it would keep the row shorter than what it holds, its
+    // clip cutting the card's buttons off from clicks until it caught up.
+    property real kept: gone ? 0 : 1
+    implicitHeight: (body.implicitHeight + 2 * body.y) * kept
     clip: true
     visible: !gone || leaving.running
-    Behavior on implicitHeight {
+    Behavior on kept {
         enabled: root.moves && (root.row === null || root.row.animateGone)
         NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType }
     }

@@ -28,7 +28,17 @@ Item {
     }
 
     HoverHandler { id: hover }
-    Rectangle { anchors.fill: parent; radius: 8; color: Theme.alpha(Graphite.white, decision.open ? 0.04 : 0) }
+    // The hover: a rounded shape reaching 12 beyond the row on either side, so the row's top line
+    // ends within it rather than over its corners.
+    Rectangle {
+        objectName: "rowHover"
+        x: -12
+        width: parent.width + 24
+        height: parent.height
+        radius: 10
+        color: Theme.alpha(Graphite.white, decision.open ? 0.04 : 0)
+        Behavior on color { enabled: !Design.still && !Appearance.reduceMotion; ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+    }
     Rectangle { width: parent.width; height: 1; color: Theme.alpha(Graphite.white, 0.06) }
 
     Item {

@@ -79,6 +79,13 @@ Item {
             compare(corner.x, 12)
             compare(corner.y, 12)
             tryCompare(details, "implicitHeight", card.implicitHeight + 24, 3000)
+            // While it folds out the row holds all of what is shown of its details (a row
+            // shorter than them cuts the card's buttons off from clicks).
+            for (let t = 0; t < 3000 && details.parent.height !== details.implicitHeight; t += 10) {
+                const bottom = details.parent.mapToItem(row, 0, details.parent.height).y
+                verify(row.height >= bottom - 0.5, "row " + row.height + " over details to " + bottom)
+                wait(10)
+            }
             tryCompare(details.parent, "height", details.implicitHeight, 3000)
             verify(row.height > details.mapToItem(row, 0, 0).y + details.height)
             mouseClick(findChild(row, "foldButton"), 20, 8)
