@@ -3,6 +3,7 @@
 #include "trips/tripprep.h"
 #include "trips/tripstestsupport.h"
 
+#include "support/filesizelimit.h"
 #include "support/testenv.h"
 #include "support/wait.h"
 
@@ -371,6 +372,43 @@ TEST_F(TripRow, ThePackingListSaysWhyEarlierListsAreGone)
         EXPECT_FALSE(said->property("truncated").toBool());
         EXPECT_GT(said->property("lineCount").toInt(), 1);
     }
+}
+
+// A tick the disk won't take: the line shows unticked, the list says why under its title, and
+// the file keeps what it had.
+TEST_F(TripRow, ATickThatCannotBeSavedShowsUntickedAndTheListSaysWhy)
+{
+    const Trip t = flightTo("LH 400", "FRA", "JFK", clock.addDays(5));
+    upcoming = {t};
+    QQmlEngine engine;
+    prepareTripViews(engine, {&prep, {}});
+    OpenList open;
+    openPackingList(engine, t, open);
+    ASSERT_TRUE(open.list);
+    auto *said = open.list->findChild<QQuickItem *>(QStringLiteral("packingNote"));
+    ASSERT_TRUE(said);
+    EXPECT_FALSE(said->isVisible());
+    const TripAutopilot::PackingLists before = TripAutopilot::PackingStore(folder.file(QStringLiteral("packing.json")), {}).value();
+    const QString first = open.facts->packingValue()->items.first().id;
+    {
+        const test::FileSizeLimit full(16);
+        open.facts->toggle(first);
+    }
+    EXPECT_EQ(open.facts->packingValue()->items.first().checked.value_or(false), false);
+    EXPECT_TRUE(open.facts->packingLabel().startsWith(QStringLiteral("Packing 0/")));
+    ASSERT_TRUE(test::waitUntil([&] { return said->isVisible(); }));
+    EXPECT_TRUE(said->property("text").toString().startsWith(QStringLiteral("Mivel couldn't save that tick")))
+        << said->property("text").toString().toStdString();
+    // wrapped inside the list once it is laid out again
+    EXPECT_TRUE(test::waitUntil([&] { return said->width() <= open.list->width() && said->property("lineCount").toInt() > 1; }))
+        << said->width() << " in " << open.list->width();
+    EXPECT_FALSE(said->property("truncated").toBool());
+    EXPECT_EQ(TripAutopilot::PackingStore(folder.file(QStringLiteral("packing.json")), {}).value(), before);
+
+    // with room on the disk again the tick is saved and the note goes
+    open.facts->toggle(first);
+    EXPECT_EQ(open.facts->packingValue()->items.first().checked, true);
+    ASSERT_TRUE(test::waitUntil([&] { return !said->isVisible(); }));
 }
 
 // A screen reader hears the packing list's title as a heading and each row as a check box

@@ -13,11 +13,13 @@
 
 #include "app/settingsstore.h"
 
+#include "support/filesizelimit.h"
 #include "support/wait.h"
 #include "support/zone.h"
 #include "tripstestsupport.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDir>
 #include <QFuture>
 #include <QPromise>
 #include <QQmlComponent>
@@ -779,6 +781,38 @@ TEST(TripsPagePass, ThePassSaysWhyEarlierPackingListsAreGone)
         rig.page->setTrips({rig.trip});
         EXPECT_EQ(rig.pass().value("packingNote").toString(), note);
     }
+}
+
+// A tick the disk won't take: the pass counts the line as unticked and its list says why, the
+// file keeps what it had.
+TEST(TripsPagePass, ATickThatCannotBeSavedIsNotCountedAndThePassSaysWhy)
+{
+    PreparedRig rig;
+    const QString path = QDir(rig.folder.path()).filePath(QStringLiteral("packing.json"));
+    TripAutopilot::PackingStore onDisk(path, {});
+    ASSERT_TRUE(onDisk.update([&](TripAutopilot::PackingLists &lists) { lists = rig.packing.value(); }));
+    rig.prep.packing = &onDisk;
+    rig.page->setTrips({rig.trip});
+    ASSERT_TRUE(waitUntil([&] { return !rig.page->preparing(); }));
+    const QString leftBefore = rig.pass().value("packingTitle").toString();
+    EXPECT_EQ(leftBefore, QString::fromUtf8("Packing · 3 left"));
+    const TripAutopilot::PackingLists before = TripAutopilot::PackingStore(path, {}).value();
+    {
+        const FileSizeLimit full(16);
+        rig.page->togglePacked(rig.trip.id(), QStringLiteral("line4"));
+    }
+    EXPECT_EQ(rig.pass().value("packingTitle").toString(), leftBefore);
+    EXPECT_TRUE(rig.pass().value("packingNote").toString().startsWith(QStringLiteral("Mivel couldn't save that tick")))
+        << rig.pass().value("packingNote").toString().toStdString();
+    bool ticked = false;
+    for (const QVariant &line : rig.pass().value("packingItems").toList())
+        ticked |= line.toMap().value("id") == QStringLiteral("line4") && line.toMap().value("checked").toBool();
+    EXPECT_FALSE(ticked);
+    EXPECT_EQ(TripAutopilot::PackingStore(path, {}).value(), before);
+
+    rig.page->togglePacked(rig.trip.id(), QStringLiteral("line4"));
+    EXPECT_EQ(rig.pass().value("packingTitle").toString(), QString::fromUtf8("Packing · 2 left"));
+    EXPECT_TRUE(rig.pass().value("packingNote").toString().isEmpty());
 }
 
 TEST(TripsPagePass, AnEntryPageThatIsntHttpsIsNeitherOfferedNorOpened)

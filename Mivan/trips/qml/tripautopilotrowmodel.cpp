@@ -167,7 +167,9 @@ void TripAutopilotRowModel::toggle(const QString &itemId)
     const TripPreparation *services = g_services.load();
     if (!m_trip || !services || !services->packing)
         return;
-    m_packing = TripAutopilot::tickPacked(*services->packing, *m_trip, itemId);
+    TripAutopilot::Ticked ticked = TripAutopilot::tickPacked(*services->packing, *m_trip, itemId);
+    m_packing = std::move(ticked.packing);
+    m_tickProblem = ticked.problem.value_or(QString());
     Q_EMIT changed();
 }
 
@@ -300,7 +302,12 @@ QString TripAutopilotRowModel::packingTitle() const
 QString TripAutopilotRowModel::packingNote() const
 {
     const TripPreparation *services = g_services.load();
-    return services ? services->packingNote : QString();
+    QStringList notes;
+    if (services && !services->packingNote.isEmpty())
+        notes << services->packingNote;
+    if (!m_tickProblem.isEmpty())
+        notes << m_tickProblem;
+    return notes.join(u' ');
 }
 
 QVariantList TripAutopilotRowModel::packingItems() const

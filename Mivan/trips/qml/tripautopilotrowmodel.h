@@ -47,7 +47,8 @@ class TripAutopilotRowModel : public QObject
     Q_PROPERTY(bool packingShown READ packingShown NOTIFY changed)
     Q_PROPERTY(QString packingLabel READ packingLabel NOTIFY changed)
     Q_PROPERTY(QString packingTitle READ packingTitle NOTIFY changed)
-    // Why earlier lists and their ticks are gone (the lists' file couldn't be read); empty mostly.
+    // Why earlier lists and their ticks are gone (the lists' file couldn't be read), and why the
+    // last tick was taken back (it couldn't be saved); empty mostly.
     Q_PROPERTY(QString packingNote READ packingNote NOTIFY changed)
     // [{"id", "title", "checked"}], in order.
     Q_PROPERTY(QVariantList packingItems READ packingItems NOTIFY changed)
@@ -131,6 +132,7 @@ private:
     std::optional<TripAutopilot::Packing> m_packing;
     std::optional<TripAutopilot::PassportCheck> m_passport;
     std::optional<std::pair<VisaCheck::Question, VisaCheck::Answer>> m_visa;
+    QString m_tickProblem; // the last tick couldn't be saved: why
     bool m_whichPassport = false;
     bool m_loading = false;
     quint64 m_generation = 0;
