@@ -299,6 +299,7 @@ QVariantMap TripsPage::entryRow(const Trip &trip, const QDateTime &) const
         {QStringLiteral("applyBy"), QStringLiteral("Apply before ") + placeDayText(trip.departs, trip.from, tripClock().locale)},
         {QStringLiteral("help"), flag.note.isEmpty() ? flag.headline : flag.note},
         {QStringLiteral("hasSource"), source},
+        {QStringLiteral("unsaved"), flag.unsaved.value_or(QString())},
     };
 }
 

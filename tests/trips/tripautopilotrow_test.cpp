@@ -374,6 +374,44 @@ TEST_F(TripRow, ThePackingListSaysWhyEarlierListsAreGone)
     }
 }
 
+// An entry answer that couldn't be saved: beside its pill the row says so, the reason in its
+// tooltip, until it is saved.
+TEST_F(TripRow, AnEntryAnswerNotSavedIsSaidBesideItsPill)
+{
+    const Trip t = flightTo("LH 400", "FRA", "JFK", clock.addDays(30));
+    upcoming = {t};
+    documents = {TravelDocument{true, clock.addYears(5), QStringLiteral("DE")}};
+    storeAnswer(QStringLiteral("DE>US>visit"), VisaCheck::Need::Authorisation, QStringLiteral("https://esta.cbp.dhs.gov/"));
+    prep.visas->unsaved.failed(QStringLiteral("DE>US>visit"), QStringLiteral("Couldn't save visas.json: File too large"));
+    QQmlEngine engine;
+    prepareTripViews(engine, {&prep, {}});
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Window\nimport Mivel.Trips\nWindow { width: 900; height: 400; "
+                      "visible: true; property alias row: row\nTripAutopilotRow { id: row; width: parent.width } }",
+                      QUrl(QStringLiteral("qrc:/test/RowHost.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> host(component.create());
+    ASSERT_TRUE(host) << component.errorString().toStdString();
+    auto *row = host->property("row").value<QQuickItem *>();
+    row->setProperty("trip", json::toValue(t)->toObject().toVariantMap());
+    auto *facts = row->property("model").value<TripAutopilotRowModel *>();
+    ASSERT_TRUE(test::waitUntil([&] { return facts->visaShown() && !facts->loading(); }));
+    auto *pill = host->findChild<QQuickItem *>(QStringLiteral("visaUnsavedPill"));
+    ASSERT_TRUE(pill);
+    ASSERT_TRUE(test::waitUntil([&] { return pill->isVisible() && pill->width() > 0 && row->width() > 0; }));
+    EXPECT_TRUE(facts->visaUnsaved().startsWith(QStringLiteral("Mivel couldn't save this entry answer")))
+        << facts->visaUnsaved().toStdString();
+    EXPECT_TRUE(facts->visaUnsaved().endsWith(QStringLiteral("(Couldn't save visas.json: File too large).")));
+    const QRectF box = pill->mapRectToItem(row, QRectF(0, 0, pill->width(), pill->height()));
+    EXPECT_GE(box.left(), 0);
+    EXPECT_LE(box.right(), row->width());
+
+    prep.visas->unsaved.saved();
+    facts->refreshClock();
+    EXPECT_TRUE(facts->visaUnsaved().isEmpty());
+    EXPECT_TRUE(test::waitUntil([&] { return !pill->isVisible(); }));
+}
+
 // A tick the disk won't take: the line shows unticked, the list says why under its title, and
 // the file keeps what it had.
 TEST_F(TripRow, ATickThatCannotBeSavedShowsUntickedAndTheListSaysWhy)

@@ -228,6 +228,14 @@ QString TripAutopilotRowModel::visaTooltip() const
     return m_visa ? tooltip(m_visa->first, m_visa->second) : QString();
 }
 
+QString TripAutopilotRowModel::visaUnsaved() const
+{
+    const TripPreparation *services = g_services.load();
+    if (!m_visa || !services)
+        return {};
+    return VisaCheck::unsavedNote(services->known(), m_visa->first).value_or(QString());
+}
+
 QString TripAutopilotRowModel::checkInState() const
 {
     if (!m_trip)

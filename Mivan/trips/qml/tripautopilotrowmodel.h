@@ -35,6 +35,8 @@ class TripAutopilotRowModel : public QObject
     Q_PROPERTY(QString visaSymbol READ visaSymbol NOTIFY changed)
     Q_PROPERTY(QColor visaTint READ visaTint NOTIFY changed)
     Q_PROPERTY(QString visaTooltip READ visaTooltip NOTIFY changed)
+    // Why the entry answer shown isn't saved yet (VisaCheck::unsavedNote); empty mostly.
+    Q_PROPERTY(QString visaUnsaved READ visaUnsaved NOTIFY changed)
     // "none", "soon" (the opening phrase) or "open" (the button).
     Q_PROPERTY(QString checkInState READ checkInState NOTIFY changed)
     Q_PROPERTY(QString checkInPhrase READ checkInPhrase NOTIFY changed)
@@ -83,6 +85,7 @@ public:
     [[nodiscard]] QString visaSymbol() const;
     [[nodiscard]] QColor visaTint() const;
     [[nodiscard]] QString visaTooltip() const;
+    [[nodiscard]] QString visaUnsaved() const;
     [[nodiscard]] QString checkInState() const;
     [[nodiscard]] QString checkInPhrase() const;
     [[nodiscard]] bool checkInEnabled() const;
