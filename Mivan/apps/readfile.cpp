@@ -408,8 +408,11 @@ std::optional<QString> pdfDocumentText(const QString &path, const std::shared_pt
     const int pages = std::min<int>(int(document->pages.size()), ReadFile::kScanPages);
     QStringList recognized;
     for (int i = 0; i < pages; ++i) {
+        // A page that can't be drawn adds nothing; one drawn but not recognised an empty line.
         const std::expected<PdfPicture, QString> picture = renderPdfPage(path, i, ReadFile::kScanScale);
-        recognized << (picture ? recognizedRows(recognizer, picture->image) : QString());
+        if (!picture || picture->image.isNull())
+            continue;
+        recognized << recognizedRows(recognizer, picture->image);
     }
     return recognized.join(u'\n');
 }

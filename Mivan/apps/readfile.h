@@ -52,7 +52,7 @@ public:
     // text (physical layout, so a table's row stays on its line) joined by line feeds; when that
     // holds 80 characters or fewer once trimmed, the PDF is a scan: its first kScanPages pages
     // are drawn at 2.5 times their size and recognised one after another (rowText), a page that
-    // can't be read leaving an empty line. Pictures (png, jpg, jpeg, heic through libheif, tiff;
+    // can't be drawn adding nothing and one whose recognition fails leaving an empty line. Pictures (png, jpg, jpeg, heic through libheif, tiff;
     // the extension compared lower-cased) are recognised the same way. Anything else, and a PDF
     // or picture that doesn't open as one, is read as UTF-8 text, at most kDocumentTextBytes;
     // text that isn't UTF-8 gives none. None also for a file too large, or no text.

@@ -447,14 +447,36 @@ QCoro::Task<bool> ask(StatePtr state, std::shared_ptr<LinkChannel> channel, QUui
         co_return true;
     const std::shared_ptr<Handled::Entry> entry = state->handled.begin(ask.id.value);
     std::optional<QString> photo;
+    QString text = ask.text;
     if (ask.photo) {
         QCoro::Task<std::expected<KeptPhoto, QString>> keeping = keep(state, std::move(ask.photo->data));
-        if (const std::expected<KeptPhoto, QString> kept = co_await std::move(keeping))
+        const std::expected<KeptPhoto, QString> kept = co_await std::move(keeping);
+        if (kept) {
             photo = kept->path;
+        } else {
+            // The phone hears that its photo went unread before anything else of the answer.
+            state->log(QStringLiteral("a question's photo from the phone wasn't kept"));
+            const bool alone = ask.text.trimmed().isEmpty();
+            if (alone) {
+                const QString error = QStringLiteral("The photo couldn't be read: ") + kept.error();
+                Handled::end(entry, error);
+                QCoro::Task<void> finishing = finish(state, std::move(channel), ask.id, error);
+                co_await std::move(finishing);
+                co_return true;
+            }
+            QCoro::Task<bool> telling =
+                reply(state, channel,
+                      event::Card{ask.id, QStringLiteral("The photo couldn't be read"),
+                                  kept.error() + QStringLiteral(" The question is answered without it."),
+                                  QStringLiteral("exclamationmark.triangle.fill")});
+            (void)co_await std::move(telling);
+            // Nor does the agent answer as if it had seen one.
+            text += QStringLiteral("\n\n(A photo came with this question, but it couldn't be read, so it isn't attached.)");
+        }
     }
     QPointer<PhoneQuestions> questions(state->questions.get());
     if (questions) {
-        QCoro::Task<void> asking = questions->ask(ask.id, ask.text, photo, channel, device, false);
+        QCoro::Task<void> asking = questions->ask(ask.id, text, photo, channel, device, false);
         co_await std::move(asking);
     }
     Handled::end(entry, std::nullopt);

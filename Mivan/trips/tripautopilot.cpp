@@ -150,16 +150,26 @@ std::optional<Packing> storedPacking(const PackingLists &lists, const Trip &trip
     return std::nullopt;
 }
 
-void togglePacked(PackingLists &lists, const QString &tripId, const QString &itemId)
+namespace {
+
+// The first line with `itemId` of the trip's list; none without one.
+PackingItem *packingLine(PackingLists &lists, const QString &tripId, const QString &itemId)
 {
     const auto found = lists.find(tripId);
     if (found == lists.end())
-        return;
+        return nullptr;
     for (PackingItem &item : found->second.items)
-        if (item.id == itemId) {
-            item.checked = !item.checked.value_or(false);
-            return;
-        }
+        if (item.id == itemId)
+            return &item;
+    return nullptr;
+}
+
+} // namespace
+
+void togglePacked(PackingLists &lists, const QString &tripId, const QString &itemId)
+{
+    if (PackingItem *item = packingLine(lists, tripId, itemId))
+        item->checked = !item->checked.value_or(false);
 }
 
 std::unique_ptr<PackingStore> openPackingStore(const QString &folder, QString &note)
@@ -183,19 +193,33 @@ std::unique_ptr<PackingStore> openPackingStore(const QString &folder, QString &n
     return store;
 }
 
-std::optional<Packing> tickPacked(PackingStore &store, const QString &tripId, const QString &itemId)
+Ticked tickPacked(PackingStore &store, const QString &tripId, const QString &itemId)
 {
-    store.modify([&](PackingLists &lists) { togglePacked(lists, tripId, itemId); });
-    (void)store.save();
-    return store.read([&](const PackingLists &lists) -> std::optional<Packing> {
+    std::optional<std::optional<bool>> before; // the line's tick before, when there is the line
+    store.modify([&](PackingLists &lists) {
+        if (const PackingItem *item = packingLine(lists, tripId, itemId))
+            before = item->checked;
+        togglePacked(lists, tripId, itemId);
+    });
+    Ticked ticked;
+    if (const PackingStore::SaveResult saved = store.save(); !saved) {
+        // Not saved, so not shown as ticked: the line goes back to what the file holds.
+        store.modify([&](PackingLists &lists) {
+            if (PackingItem *item = packingLine(lists, tripId, itemId); item && before)
+                item->checked = *before;
+        });
+        ticked.problem = QStringLiteral("Mivel couldn't save that tick, so the list is as it was (%1).").arg(saved.error());
+    }
+    ticked.packing = store.read([&](const PackingLists &lists) -> std::optional<Packing> {
         const auto found = lists.find(tripId);
         if (found == lists.end())
             return std::nullopt;
         return found->second;
     });
+    return ticked;
 }
 
-std::optional<Packing> tickPacked(PackingStore &store, const Trip &trip, const QString &itemId)
+Ticked tickPacked(PackingStore &store, const Trip &trip, const QString &itemId)
 {
     const QString id = trip.id();
     if (const std::optional<QString> former = trip.formerId())

@@ -118,10 +118,16 @@ using PackingStore = PrivateStore<PackingLists>;
 [[nodiscard]] std::optional<Packing> storedPacking(const PackingLists &lists, const Trip &trip);
 // Flips the first line with `itemId` of the trip's list (absent or false → true, true → false).
 void togglePacked(PackingLists &lists, const QString &tripId, const QString &itemId);
-// Ticks a line in the store, saves, and gives the trip's list as it now is (none without one).
-std::optional<Packing> tickPacked(PackingStore &store, const QString &tripId, const QString &itemId);
+// What a tick left: the trip's list as it now is (none without one) and, when the tick couldn't
+// be saved, why in the user's words; the line then stays as the file has it.
+struct Ticked {
+    std::optional<Packing> packing;
+    std::optional<QString> problem;
+};
+// Ticks a line in the store and saves; a tick that can't be saved is taken back.
+Ticked tickPacked(PackingStore &store, const QString &tripId, const QString &itemId);
 // The same for a trip whose list may still be kept under its former id: the list moves to its id.
-std::optional<Packing> tickPacked(PackingStore &store, const Trip &trip, const QString &itemId);
+Ticked tickPacked(PackingStore &store, const Trip &trip, const QString &itemId);
 // Kept for 120 days after it was made.
 [[nodiscard]] bool isRecentPacking(const Packing &packing, const QDateTime &now);
 

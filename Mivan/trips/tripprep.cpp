@@ -62,7 +62,8 @@ TripAutopilot::PackingSources TripPreparation::packingSources() const
 
 VisaCheck::Known TripPreparation::known() const
 {
-    return VisaCheck::Known{passportSetting(), documentList(), visas ? &visas->answers : nullptr};
+    return VisaCheck::Known{passportSetting(), documentList(), visas ? &visas->answers : nullptr,
+                            visas ? &visas->unsaved : nullptr};
 }
 
 std::optional<TripAutopilot::EntryNeed> TripPreparation::entryNeed(const Trip &trip, const QList<Trip> &all) const

@@ -299,6 +299,7 @@ QVariantMap TripsPage::entryRow(const Trip &trip, const QDateTime &) const
         {QStringLiteral("applyBy"), QStringLiteral("Apply before ") + placeDayText(trip.departs, trip.from, tripClock().locale)},
         {QStringLiteral("help"), flag.note.isEmpty() ? flag.headline : flag.note},
         {QStringLiteral("hasSource"), source},
+        {QStringLiteral("unsaved"), flag.unsaved.value_or(QString())},
     };
 }
 
@@ -321,8 +322,13 @@ void TripsPage::togglePacked(const QString &tripId, const QString &itemId)
     for (const Trip &trip : std::as_const(*m_trips)) {
         if (trip.id() != tripId)
             continue;
-        if (const std::optional<TripAutopilot::Packing> now = TripAutopilot::tickPacked(*prep->packing, trip, itemId))
-            m_packing.insert(tripId, *now);
+        const TripAutopilot::Ticked ticked = TripAutopilot::tickPacked(*prep->packing, trip, itemId);
+        if (ticked.packing)
+            m_packing.insert(tripId, *ticked.packing);
+        if (ticked.problem)
+            m_tickProblems.insert(tripId, *ticked.problem);
+        else
+            m_tickProblems.remove(tripId);
         tick();
         return;
     }
@@ -490,6 +496,12 @@ QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
                                         {QStringLiteral("checked"), item.checked.value_or(false)}};
     // no packing once the trip has left
     const bool packingShown = packing && trip.departs > now;
+    QStringList notes;
+    if (m_services.preparation && !m_services.preparation->packingNote.isEmpty())
+        notes << m_services.preparation->packingNote;
+    if (const auto problem = m_tickProblems.constFind(trip.id()); problem != m_tickProblems.constEnd())
+        notes << *problem;
+    const QString packingNote = notes.join(u' ');
     const QVariantMap entry = entryRow(trip, now);
 
     const QColor kind = kindColour(trip.kind);
@@ -539,8 +551,9 @@ QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
          QStringLiteral("Pack for ") + (trip.to.city.isEmpty() ? trip.to.code : trip.to.city)},
         {QStringLiteral("weather"), packing && packing->weather ? *packing->weather : QString()},
         {QStringLiteral("packingItems"), packingItems},
-        // why earlier lists are gone, while the lists' file couldn't be read
-        {QStringLiteral("packingNote"), m_services.preparation ? m_services.preparation->packingNote : QString()},
+        // why earlier lists are gone, while the lists' file couldn't be read, and why the last tick
+        // was taken back
+        {QStringLiteral("packingNote"), packingNote},
         {QStringLiteral("jetLag"),
          JetLag::pill(trip, now,
                       m_services.preparation && m_services.preparation->usualSleep ? m_services.preparation->usualSleep()

@@ -208,6 +208,7 @@ private:
     // By trip id, as the preparation found them; the lists start as the store has them.
     QHash<QString, TripAutopilot::PassportCheck> m_passport;
     QHash<QString, TripAutopilot::Packing> m_packing;
+    QHash<QString, QString> m_tickProblems; // by trip id: why its last tick couldn't be saved
     QHash<QString, VisaCheck::EntryFlag> m_entries;
     int m_preparing = 0;
     int m_prepares = 0;

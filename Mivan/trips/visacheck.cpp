@@ -15,6 +15,48 @@ Stores::Stores(const QString &folder)
 {
 }
 
+void UnsavedAnswers::failed(const QString &key, const QString &why)
+{
+    QMutexLocker locker(&m_lock);
+    if (!key.isEmpty())
+        m_why.insert(key, why);
+    for (QString &each : m_why)
+        each = why;
+}
+
+void UnsavedAnswers::saved()
+{
+    QMutexLocker locker(&m_lock);
+    m_why.clear();
+}
+
+bool UnsavedAnswers::any() const
+{
+    QMutexLocker locker(&m_lock);
+    return !m_why.isEmpty();
+}
+
+std::optional<QString> UnsavedAnswers::why(const QString &key) const
+{
+    QMutexLocker locker(&m_lock);
+    const auto found = m_why.constFind(key);
+    if (found == m_why.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+std::optional<QString> unsavedNote(const Known &from, const Question &question)
+{
+    if (!from.unsaved)
+        return std::nullopt;
+    const std::optional<QString> why = from.unsaved->why(question.key());
+    if (!why)
+        return std::nullopt;
+    return QStringLiteral("Mivel couldn't save this entry answer, so it would be gone after a restart; it tries again "
+                          "at the next check (%1).")
+        .arg(*why);
+}
+
 void addHandledKey(QStringList &keys, const QString &key)
 {
     if (keys.contains(key))
@@ -124,6 +166,7 @@ QHash<QString, EntryFlag> entryFlags(const QList<Trip> &trips, const QDateTime &
         flag.note = pair->second.note;
         flag.source = pair->second.source;
         flag.handledKey = key;
+        flag.unsaved = unsavedNote(from, pair->first);
         flags.insert(trip.id(), flag);
     }
     return flags;
@@ -165,6 +208,15 @@ QCoro::Task<int> refresh(QList<Trip> trips, QString passport, QDateTime now, Ask
         if (trip.confidence == Confidence::High && trip.departs > now && trip.departs < now.addSecs(7776000))
             candidates << trip;
     Trip::sortByDeparture(candidates);
+    // Answers an earlier save left out of the file are saved first, lookup or not.
+    const auto saveAnswers = [&stores](const QString &key) {
+        if (const AnswerStore::SaveResult saved = stores->answers.save(); saved)
+            stores->unsaved.saved();
+        else
+            stores->unsaved.failed(key, saved.error());
+    };
+    if (stores->unsaved.any())
+        saveAnswers(QString());
     int count = 0;
     for (const Trip &trip : std::as_const(candidates)) {
         if (count >= limit || !ask)
@@ -192,7 +244,7 @@ QCoro::Task<int> refresh(QList<Trip> trips, QString passport, QDateTime now, Ask
         }
         stores->failed.remove(key);
         stores->answers.modify([&](std::map<QString, Answer> &answers) { answers[key] = *answer; });
-        (void)stores->answers.save();
+        saveAnswers(key);
     }
     co_return count;
 }

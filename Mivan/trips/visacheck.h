@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMutex>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,13 +31,32 @@ namespace mivel::VisaCheck {
 using AnswerStore = PrivateStore<std::map<QString, Answer>>;
 using HandledStore = PrivateStore<QStringList>;
 
-// The two files of a data folder, and the refresh's memory of failed lookups.
+// The answers kept here that couldn't be saved: question key to why (the save's words). Any
+// thread.
+class UnsavedAnswers
+{
+public:
+    // The save after the lookup of `key` failed; every answer not yet saved now has `why`.
+    void failed(const QString &key, const QString &why);
+    // A save went through: every answer is in the file.
+    void saved();
+    [[nodiscard]] bool any() const;
+    [[nodiscard]] std::optional<QString> why(const QString &key) const;
+
+private:
+    mutable QMutex m_lock;
+    QHash<QString, QString> m_why;
+};
+
+// The two files of a data folder, and the refresh's memory of failed lookups and saves.
 struct Stores {
     explicit Stores(const QString &folder);
     AnswerStore answers;
     HandledStore handled;
     // Question keys whose lookup gave no answer, with when: not asked again for a while.
     QHash<QString, QDateTime> failed;
+    // Answers looked up but not in "visas.json": saved again on the next refresh.
+    UnsavedAnswers unsaved;
 };
 
 // Adds a dismissed warning's key (nothing when it is there); the newest 500 are kept.
@@ -61,7 +81,10 @@ struct Known {
     QString passportSetting;          // "life.passport"
     QList<TravelDocument> documents;  // sorted by expiry
     const AnswerStore *answers = nullptr;
+    const UnsavedAnswers *unsaved = nullptr;
 };
+// What the user is told where an answer shows while it couldn't be saved; none once it is saved.
+[[nodiscard]] std::optional<QString> unsavedNote(const Known &from, const Question &question);
 // The stored answer for the trip: the first passport's whose need is none or on arrival, else
 // the first stored; none before a lookup stored one.
 [[nodiscard]] std::optional<std::pair<Question, Answer>> known(const Trip &trip, const QList<Trip> &all,
@@ -75,6 +98,7 @@ struct EntryFlag {
     QString note;
     std::optional<QString> source;
     QString handledKey; // Trip::id "|" country
+    std::optional<QString> unsaved; // unsavedNote
     bool operator==(const EntryFlag &) const = default;
 };
 // The warnings of the trips leaving within 90 days whose answer asks for a visa or an
@@ -99,7 +123,7 @@ inline constexpr qint64 kRetryAfterSeconds = 6 * 3600;
 
 // Looks up missing or stale answers of the high-confidence trips leaving within 90 days, at
 // most `limit` lookups, one at a time, earliest departure first; saves "visas.json" after each
-// answer. Gives the number of lookups made.
+// answer (first, when an earlier save failed). Gives the number of lookups made.
 [[nodiscard]] QCoro::Task<int> refresh(QList<Trip> trips, QString passport, QDateTime now, Ask ask, int limit,
                                        std::shared_ptr<Stores> stores);
 

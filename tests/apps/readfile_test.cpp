@@ -289,6 +289,69 @@ TEST_F(ReadFileTest, SecretPlacesAreReadOnlyWhenTheUserAllowsEachTime)
     }
 }
 
+namespace {
+
+// A PDF of blank pages (no text layer, so it is read as a scan) with the given media boxes.
+QByteArray blankPdf(const QList<QByteArray> &boxes)
+{
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
+    QByteArray kids;
+    for (qsizetype i = 0; i < boxes.size(); ++i)
+        kids += QByteArray::number(3 + i) + " 0 R ";
+    objects << "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(boxes.size()) + " >>";
+    for (const QByteArray &box : boxes)
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox " + box + " >>";
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+           + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// Reads a page by its shape: "Square page", "Wide page"; a tall page fails to be recognised.
+class ShapeReader final : public TextRecognizer
+{
+public:
+    std::expected<QList<RecognizedLine>, QString> recognizeLines(const QImage &image) override
+    {
+        if (image.height() > image.width())
+            return std::unexpected(QStringLiteral("the engine gave up"));
+        const QString text = image.width() > image.height() ? QStringLiteral("Wide page") : QStringLiteral("Square page");
+        return QList<RecognizedLine>{{text, QRectF(10, 10, 100, 20)}};
+    }
+};
+
+} // namespace
+
+// A scanned PDF page that can't be drawn (a media box of no height) adds nothing to the text; one
+// drawn whose recognition fails leaves an empty line.
+TEST_F(ReadFileTest, AScannedPageThatCantBeDrawnAddsNothing)
+{
+    const struct {
+        const char *name;
+        QByteArray middle; // the second page's media box
+        const char *text;
+    } cases[] = {
+        {"a page of no height", "[0 0 200 0]", "Square page\nWide page"},
+        {"a page of no size", "[5 5 5 5]", "Square page\nWide page"},
+        {"a page not recognised", "[0 0 100 300]", "Square page\n\nWide page"},
+    };
+    for (const auto &c : cases) {
+        const QString path = write(QStringLiteral("scan.pdf"), blankPdf({"[0 0 200 200]", c.middle, "[0 0 300 200]"}));
+        const std::optional<QString> text = await(ReadFile::documentText(path, std::make_shared<ShapeReader>()));
+        ASSERT_TRUE(text) << c.name;
+        EXPECT_EQ(text->toStdString(), c.text) << c.name;
+    }
+}
+
 // Recognised pieces back into a table's rows, also on a photo taken at an angle: each row's pieces
 // drift down by 8 % of their distance across, more than half a line by the last column.
 TEST(ReadFileRows, PiecesOfASlantedPageKeepTheirRows)

@@ -271,3 +271,57 @@ TEST(InsightsSection, TheHalfSizesAreDrawnAtThem)
         EXPECT_DOUBLE_EQ(found->property("size").toDouble(), size) << text;
     }
 }
+
+// Four long signs on a narrow warning card: the chips stay on their one line inside the card's
+// padding at every width, the long ones cut with "…" and whole in a tooltip, the short ones whole.
+TEST(InsightsSection, TheWarningsChipsStayInsideTheCardAtEveryWidth)
+{
+    Section s;
+    InsightResults r = results({}, 50);
+    const QStringList signs{QStringLiteral("Heart rate variability well below your usual range"),
+                            QStringLiteral("Resting heart rate up by nine beats a minute"),
+                            QStringLiteral("Fever"),
+                            QStringLiteral("Skin temperature half a degree above your baseline")};
+    r.warning = EarlyWarningResult{signs, QStringLiteral("Your body may be fighting something"), {}, 3};
+    s.insights.apply(r, kNow);
+    s.show(false);
+    ASSERT_TRUE(s.item);
+    for (const int width : {1000, 700, 420, 300}) {
+        SCOPED_TRACE(width);
+        s.item->setWidth(width);
+        auto *card = qobject_cast<QQuickItem *>(s.find("warningCard"));
+        ASSERT_NE(card, nullptr);
+        const QList<QQuickItem *> chips = s.all("chip");
+        ASSERT_EQ(chips.size(), signs.size());
+        ASSERT_TRUE(test::waitUntil([&] { return card->width() > 0 && card->width() <= width; }));
+        auto *row = qobject_cast<QQuickItem *>(s.find("warningSigns"));
+        ASSERT_NE(row, nullptr);
+        // laid out again at the new width
+        (void)test::waitUntil([&] { return row->mapToItem(card, QPointF(row->width(), 0)).x() <= card->width() - 20 + 0.5; },
+                        std::chrono::milliseconds(500));
+        qreal top = -1;
+        for (qsizetype i = 0; i < chips.size(); ++i) {
+            const QRectF box = chips[i]->mapRectToItem(card, QRectF(0, 0, chips[i]->width(), chips[i]->height()));
+            EXPECT_GE(box.left(), 20 - 0.5) << i;
+            EXPECT_LE(box.right(), card->width() - 20 + 0.5) << i << " ends at " << box.right() << " in " << card->width()
+                                                               << "; the row " << row->width() << " of " << row->implicitWidth();
+            EXPECT_GT(box.width(), 0) << i;
+            if (top < 0)
+                top = box.top();
+            EXPECT_EQ(box.top(), top) << "one line, no wrap";
+            auto *text = qobject_cast<QQuickItem *>(test::findIn(chips[i], QStringLiteral("chipText")));
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->property("text").toString(), signs[i]);
+            if (text->property("truncated").toBool()) {
+                EXPECT_NE(test::findIn(text, QStringLiteral("cutTextTip")), nullptr) << i << ": a cut sign has its tooltip";
+            }
+        }
+        auto *fever = qobject_cast<QQuickItem *>(test::findIn(chips[2], QStringLiteral("chipText")));
+        if (width >= 420) {
+            EXPECT_FALSE(fever->property("truncated").toBool()) << "a short sign keeps its width";
+        }
+        if (width <= 700) {
+            EXPECT_TRUE(qobject_cast<QQuickItem *>(test::findIn(chips[0], QStringLiteral("chipText")))->property("truncated").toBool());
+        }
+    }
+}

@@ -342,3 +342,58 @@ TEST(PhoneQuestions, APhotoNoMealCameOfIsPutToTheAgentAsAMealWithTheKeptCopy)
     EXPECT_FALSE(ends.first().error);
     EXPECT_EQ(joinedText(events), QStringLiteral("That looks like a cat, not a meal."));
 }
+
+// A question whose photo can't be read: the phone is told so first and the question is answered
+// without it, the agent told there was one; a photo alone that can't be read ends with that error
+// and asks nothing.
+TEST(PhoneQuestions, AQuestionsPhotoThatCantBeReadIsSaidAndTheQuestionAnsweredWithoutIt)
+{
+    const struct {
+        const char *name;
+        const char *text;
+        QByteArray photo;
+    } cases[] = {
+        {"not a picture", "What does this say?", QByteArray("%PDF-1.4 not a photo at all")},
+        {"a cut JPEG", "What does this say?", QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11)},
+        {"a photo alone", " \n", QByteArray("%PDF-1.4 not a photo at all")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Asked a;
+        auto engine = a.engine({EngineEvent::text(QStringLiteral("I can't see a photo, but here is what I know.")),
+                                EngineEvent::finished(QStringLiteral("m"))});
+        fixture::Stores f;
+        PhoneRequests::Stores stores = f.stores();
+        stores.questions.emplace(PhoneRequests::Questions{a.ports(), a.journal, QStringLiteral("/run/mcp.sock")});
+        PhoneRequests requests(stores);
+        fixture::Session session;
+        const QUuid id = QUuid::createUuid();
+        ASSERT_TRUE(mivel::test::await(
+            requests.handler()(request::Ask{id, QString::fromUtf8(c.text), Bytes(c.photo)}, session.computer, QUuid::createUuid())));
+        const QList<LinkEvent> events = session.events();
+        const QList<event::Finished> ends = only<event::Finished>(events);
+        ASSERT_EQ(ends.size(), 1);
+        EXPECT_EQ(ends.first().id.value, id);
+        EXPECT_TRUE(QDir(f.dir.filePath(QStringLiteral("phone-inbox"))).entryList(QDir::Files).isEmpty()) << "nothing kept";
+        if (QString::fromUtf8(c.text).trimmed().isEmpty()) {
+            EXPECT_EQ(ends.first().error, QStringLiteral("The photo couldn't be read: That isn't a picture this computer can read."));
+            EXPECT_TRUE(engine->record->requests.isEmpty());
+            EXPECT_EQ(events.size(), 1);
+            continue;
+        }
+        ASSERT_FALSE(events.isEmpty());
+        const auto *told = events.first().as<event::Card>();
+        ASSERT_NE(told, nullptr) << "the phone hears it before the answer";
+        EXPECT_EQ(told->id.value, id);
+        EXPECT_EQ(told->title, QStringLiteral("The photo couldn't be read"));
+        EXPECT_EQ(told->detail,
+                  QStringLiteral("That isn't a picture this computer can read. The question is answered without it."));
+        ASSERT_EQ(engine->record->requests.size(), 1);
+        const QString prompt = engine->record->requests.first().prompt;
+        EXPECT_TRUE(prompt.contains(QStringLiteral("What does this say?"))) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(QStringLiteral("A photo came with this question, but it couldn't be read, so it isn't attached.")))
+            << prompt.toStdString();
+        EXPECT_EQ(joinedText(events), QStringLiteral("I can't see a photo, but here is what I know."));
+        EXPECT_FALSE(ends.first().error);
+    }
+}

@@ -3,6 +3,7 @@
 #include "platform/desktopnotifications.h"
 
 #include "support/coro.h"
+#include "support/filesizelimit.h"
 #include "support/testenv.h"
 #include "support/zone.h"
 
@@ -157,6 +158,47 @@ TEST(PackingStoreFile, OptionalKeysStayOutAndAMissingRequiredKeySetsTheFileAside
     PackingStore fresh(path, {});
     EXPECT_TRUE(fresh.value().empty());
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("packing.unreadable-*")}).size(), 1);
+}
+
+// A tick or an untick the disk won't take (a full disk) is taken back and said; the file stays
+// as it was, and the next tick once the disk has room is saved.
+TEST(PackingStoreFile, ATickThatCannotBeSavedIsTakenBackAndSaidAndTheFileKept)
+{
+    for (const std::optional<bool> before : {std::optional<bool>(), std::optional<bool>(true)}) {
+        SCOPED_TRACE(before ? "untick" : "tick");
+        test::TempFolder folder;
+        const QString path = folder.file(QStringLiteral("packing.json"));
+        PackingStore store(path, {});
+        ASSERT_TRUE(store.update([&](PackingLists &lists) {
+            lists[QStringLiteral("t1")] = Packing{{PackingItem{QStringLiteral("p0"), QStringLiteral("Passport"), before}},
+                                                  std::nullopt, utc("2026-06-01T00:00:00Z"), 1};
+        }));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray onDisk = file.readAll();
+        file.close();
+
+        Ticked ticked;
+        {
+            const test::FileSizeLimit full(16);
+            ticked = tickPacked(store, QStringLiteral("t1"), QStringLiteral("p0"));
+        }
+        ASSERT_TRUE(ticked.problem);
+        EXPECT_TRUE(ticked.problem->startsWith(QStringLiteral("Mivel couldn't save that tick, so the list is as it was ("
+                                                              "Couldn't save packing.json: ")))
+            << ticked.problem->toStdString();
+        ASSERT_TRUE(ticked.packing);
+        EXPECT_EQ(ticked.packing->items.value(0).checked, before) << "shown as the file has it";
+        EXPECT_EQ(store.value().at(QStringLiteral("t1")).items.value(0).checked, before);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), onDisk);
+        file.close();
+
+        ticked = tickPacked(store, QStringLiteral("t1"), QStringLiteral("p0"));
+        EXPECT_FALSE(ticked.problem);
+        EXPECT_EQ(ticked.packing->items.value(0).checked, !before.value_or(false));
+        EXPECT_EQ(PackingStore(path, {}).value().at(QStringLiteral("t1")).items.value(0).checked, !before.value_or(false));
+    }
 }
 
 TEST(PackingStoreFile, AnUnreadableFileIsKeptAndTheUserIsTold)
@@ -687,7 +729,7 @@ TEST(PackingStore, AListKeptUnderAFormerIdIsReadAndTicked)
                                        std::nullopt, utc("2026-06-01T00:00:00Z"), 1};
     });
     ASSERT_TRUE(store.read([&](const PackingLists &lists) { return storedPacking(lists, t); }));
-    const std::optional<Packing> ticked = tickPacked(store, t, QStringLiteral("p0"));
+    const std::optional<Packing> ticked = tickPacked(store, t, QStringLiteral("p0")).packing;
     ASSERT_TRUE(ticked);
     EXPECT_EQ(ticked->items.value(0).checked, true);
     EXPECT_EQ(store.value().count(t.id()), 1u);

@@ -3,6 +3,7 @@
 #include "trips/tripprep.h"
 #include "trips/tripstestsupport.h"
 
+#include "support/filesizelimit.h"
 #include "support/testenv.h"
 #include "support/wait.h"
 
@@ -371,6 +372,81 @@ TEST_F(TripRow, ThePackingListSaysWhyEarlierListsAreGone)
         EXPECT_FALSE(said->property("truncated").toBool());
         EXPECT_GT(said->property("lineCount").toInt(), 1);
     }
+}
+
+// An entry answer that couldn't be saved: beside its pill the row says so, the reason in its
+// tooltip, until it is saved.
+TEST_F(TripRow, AnEntryAnswerNotSavedIsSaidBesideItsPill)
+{
+    const Trip t = flightTo("LH 400", "FRA", "JFK", clock.addDays(30));
+    upcoming = {t};
+    documents = {TravelDocument{true, clock.addYears(5), QStringLiteral("DE")}};
+    storeAnswer(QStringLiteral("DE>US>visit"), VisaCheck::Need::Authorisation, QStringLiteral("https://esta.cbp.dhs.gov/"));
+    prep.visas->unsaved.failed(QStringLiteral("DE>US>visit"), QStringLiteral("Couldn't save visas.json: File too large"));
+    QQmlEngine engine;
+    prepareTripViews(engine, {&prep, {}});
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Window\nimport Mivel.Trips\nWindow { width: 900; height: 400; "
+                      "visible: true; property alias row: row\nTripAutopilotRow { id: row; width: parent.width } }",
+                      QUrl(QStringLiteral("qrc:/test/RowHost.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> host(component.create());
+    ASSERT_TRUE(host) << component.errorString().toStdString();
+    auto *row = host->property("row").value<QQuickItem *>();
+    row->setProperty("trip", json::toValue(t)->toObject().toVariantMap());
+    auto *facts = row->property("model").value<TripAutopilotRowModel *>();
+    ASSERT_TRUE(test::waitUntil([&] { return facts->visaShown() && !facts->loading(); }));
+    auto *pill = host->findChild<QQuickItem *>(QStringLiteral("visaUnsavedPill"));
+    ASSERT_TRUE(pill);
+    ASSERT_TRUE(test::waitUntil([&] { return pill->isVisible() && pill->width() > 0 && row->width() > 0; }));
+    EXPECT_TRUE(facts->visaUnsaved().startsWith(QStringLiteral("Mivel couldn't save this entry answer")))
+        << facts->visaUnsaved().toStdString();
+    EXPECT_TRUE(facts->visaUnsaved().endsWith(QStringLiteral("(Couldn't save visas.json: File too large).")));
+    const QRectF box = pill->mapRectToItem(row, QRectF(0, 0, pill->width(), pill->height()));
+    EXPECT_GE(box.left(), 0);
+    EXPECT_LE(box.right(), row->width());
+
+    prep.visas->unsaved.saved();
+    facts->refreshClock();
+    EXPECT_TRUE(facts->visaUnsaved().isEmpty());
+    EXPECT_TRUE(test::waitUntil([&] { return !pill->isVisible(); }));
+}
+
+// A tick the disk won't take: the line shows unticked, the list says why under its title, and
+// the file keeps what it had.
+TEST_F(TripRow, ATickThatCannotBeSavedShowsUntickedAndTheListSaysWhy)
+{
+    const Trip t = flightTo("LH 400", "FRA", "JFK", clock.addDays(5));
+    upcoming = {t};
+    QQmlEngine engine;
+    prepareTripViews(engine, {&prep, {}});
+    OpenList open;
+    openPackingList(engine, t, open);
+    ASSERT_TRUE(open.list);
+    auto *said = open.list->findChild<QQuickItem *>(QStringLiteral("packingNote"));
+    ASSERT_TRUE(said);
+    EXPECT_FALSE(said->isVisible());
+    const TripAutopilot::PackingLists before = TripAutopilot::PackingStore(folder.file(QStringLiteral("packing.json")), {}).value();
+    const QString first = open.facts->packingValue()->items.first().id;
+    {
+        const test::FileSizeLimit full(16);
+        open.facts->toggle(first);
+    }
+    EXPECT_EQ(open.facts->packingValue()->items.first().checked.value_or(false), false);
+    EXPECT_TRUE(open.facts->packingLabel().startsWith(QStringLiteral("Packing 0/")));
+    ASSERT_TRUE(test::waitUntil([&] { return said->isVisible(); }));
+    EXPECT_TRUE(said->property("text").toString().startsWith(QStringLiteral("Mivel couldn't save that tick")))
+        << said->property("text").toString().toStdString();
+    // wrapped inside the list once it is laid out again
+    EXPECT_TRUE(test::waitUntil([&] { return said->width() <= open.list->width() && said->property("lineCount").toInt() > 1; }))
+        << said->width() << " in " << open.list->width();
+    EXPECT_FALSE(said->property("truncated").toBool());
+    EXPECT_EQ(TripAutopilot::PackingStore(folder.file(QStringLiteral("packing.json")), {}).value(), before);
+
+    // with room on the disk again the tick is saved and the note goes
+    open.facts->toggle(first);
+    EXPECT_EQ(open.facts->packingValue()->items.first().checked, true);
+    ASSERT_TRUE(test::waitUntil([&] { return !said->isVisible(); }));
 }
 
 // A screen reader hears the packing list's title as a heading and each row as a check box

@@ -13,11 +13,13 @@
 
 #include "app/settingsstore.h"
 
+#include "support/filesizelimit.h"
 #include "support/wait.h"
 #include "support/zone.h"
 #include "tripstestsupport.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDir>
 #include <QFuture>
 #include <QPromise>
 #include <QQmlComponent>
@@ -778,6 +780,94 @@ TEST(TripsPagePass, ThePassSaysWhyEarlierPackingListsAreGone)
         rig.prep.packingNote = note;
         rig.page->setTrips({rig.trip});
         EXPECT_EQ(rig.pass().value("packingNote").toString(), note);
+    }
+}
+
+// A tick the disk won't take: the pass counts the line as unticked and its list says why, the
+// file keeps what it had.
+TEST(TripsPagePass, ATickThatCannotBeSavedIsNotCountedAndThePassSaysWhy)
+{
+    PreparedRig rig;
+    const QString path = QDir(rig.folder.path()).filePath(QStringLiteral("packing.json"));
+    TripAutopilot::PackingStore onDisk(path, {});
+    ASSERT_TRUE(onDisk.update([&](TripAutopilot::PackingLists &lists) { lists = rig.packing.value(); }));
+    rig.prep.packing = &onDisk;
+    rig.page->setTrips({rig.trip});
+    ASSERT_TRUE(waitUntil([&] { return !rig.page->preparing(); }));
+    const QString leftBefore = rig.pass().value("packingTitle").toString();
+    EXPECT_EQ(leftBefore, QString::fromUtf8("Packing · 3 left"));
+    const TripAutopilot::PackingLists before = TripAutopilot::PackingStore(path, {}).value();
+    {
+        const FileSizeLimit full(16);
+        rig.page->togglePacked(rig.trip.id(), QStringLiteral("line4"));
+    }
+    EXPECT_EQ(rig.pass().value("packingTitle").toString(), leftBefore);
+    EXPECT_TRUE(rig.pass().value("packingNote").toString().startsWith(QStringLiteral("Mivel couldn't save that tick")))
+        << rig.pass().value("packingNote").toString().toStdString();
+    bool ticked = false;
+    for (const QVariant &line : rig.pass().value("packingItems").toList())
+        ticked |= line.toMap().value("id") == QStringLiteral("line4") && line.toMap().value("checked").toBool();
+    EXPECT_FALSE(ticked);
+    EXPECT_EQ(TripAutopilot::PackingStore(path, {}).value(), before);
+
+    rig.page->togglePacked(rig.trip.id(), QStringLiteral("line4"));
+    EXPECT_EQ(rig.pass().value("packingTitle").toString(), QString::fromUtf8("Packing · 2 left"));
+    EXPECT_TRUE(rig.pass().value("packingNote").toString().isEmpty());
+}
+
+// An entry answer that couldn't be saved: both passes' entry tiles say so inside the pass, the
+// reason in the tile's tooltip after the note.
+TEST(TripsPageView, AnEntryAnswerNotSavedIsSaidOnTheEntryTile)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    PreparedRig rig;
+    rig.prep.visas->unsaved.failed(QStringLiteral("DE>US>visit"), QStringLiteral("Couldn't save visas.json: File too large"));
+    Trip later = rig.trip;
+    later.number = QStringLiteral("LH 402");
+    later.departs = utc("2027-03-20T10:00:00Z");
+    later.arrives = utc("2027-03-20T18:40:00Z");
+    rig.page->setTrips({rig.trip, later});
+    ASSERT_TRUE(waitUntil([&] { return !rig.page->preparing(); }));
+    const QString why = rig.pass().value("entry").toMap().value("unsaved").toString();
+    EXPECT_TRUE(why.startsWith(QStringLiteral("Mivel couldn't save this entry answer"))) << why.toStdString();
+
+    QQmlEngine engine;
+    prepareTripViews(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripsPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1280, 900);
+    std::unique_ptr<QObject> made(
+        component.createWithInitialProperties({{QStringLiteral("trips"), QVariant::fromValue<QObject *>(rig.page.get())}}));
+    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1280, 900));
+    window.show();
+    auto *hero = item->findChild<QQuickItem *>(QStringLiteral("heroPass"));
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return hero->height() > 100; }));
+    const QList<QQuickItem *> tall = itemsNamed(item, QStringLiteral("tallPass"));
+    ASSERT_EQ(tall.size(), 1);
+    for (QQuickItem *pass : {hero, tall[0]}) {
+        SCOPED_TRACE(pass == hero ? "wide" : "tall");
+        QQuickItem *said = nullptr;
+        for (QQuickItem *candidate : itemsNamed(pass, QStringLiteral("entryUnsaved")))
+            if (candidate->isVisible())
+                said = candidate;
+        ASSERT_NE(said, nullptr);
+        EXPECT_EQ(said->property("text").toString(), QStringLiteral("Not saved yet"));
+        const QRectF box = said->mapRectToItem(pass, QRectF(0, 0, said->width(), said->height()));
+        EXPECT_GE(box.left(), 0);
+        EXPECT_LE(box.right(), pass->width());
+        EXPECT_LE(box.bottom(), pass->height());
+        QObject *tip = nullptr;
+        for (QObject *candidate : pass->findChildren<QObject *>(QStringLiteral("entryTip")))
+            if (candidate->parent() == said->parentItem() || candidate->parent() == said->parent())
+                tip = candidate;
+        ASSERT_NE(tip, nullptr);
+        EXPECT_TRUE(tip->property("text").toString().endsWith(QStringLiteral("Apply online at least 72 hours before.\n") + why))
+            << tip->property("text").toString().toStdString();
     }
 }
 

@@ -2,6 +2,7 @@
 #include "trips/tripstestsupport.h"
 
 #include "support/coro.h"
+#include "support/filesizelimit.h"
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -157,7 +158,7 @@ protected:
     }
     Known from(const QString &setting, QList<TravelDocument> docs = {})
     {
-        return Known{setting, std::move(docs), &stores->answers};
+        return Known{setting, std::move(docs), &stores->answers, &stores->unsaved};
     }
 };
 
@@ -338,6 +339,51 @@ TEST_F(VisaRefresh, AFailedLookupWaitsBeforeItIsAskedAgain)
     reply = QStringLiteral(R"({"need": "none", "sure": true, "source": "https://gov.example/"})");
     EXPECT_EQ(test::await(refresh(trips, QStringLiteral("DE"), now.addSecs(kRetryAfterSeconds + 1), ask(), 3, stores)), 1);
     EXPECT_EQ(stores->answers.value().size(), 1u);
+}
+
+// A looked-up answer the disk won't take: the file keeps the answers it had, the new one is shown
+// with why it isn't saved (where it shows and on its entry warning), and the next refresh saves it
+// without asking again.
+TEST_F(VisaRefresh, AnAnswerThatCannotBeSavedIsSaidAndSavedAtTheNextRefresh)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("en_GB")));
+    const Trip usa = leg("FRA", "JFK", "2026-05-05T10:00:00Z");
+    const Trip india = leg("FRA", "DEL", "2026-05-01T10:00:00Z");
+    store(QStringLiteral("DE>US>visit"), answerOf(Need::Authorisation, "2026-04-09T00:00:00Z"));
+    ASSERT_TRUE(stores->answers.save());
+    QFile file(folder.file(QStringLiteral("visas.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    reply = QStringLiteral(R"({"need": "visa", "sure": true, "source": "https://gov.example/"})");
+
+    {
+        const test::FileSizeLimit full(16);
+        EXPECT_EQ(test::await(refresh({usa, india}, QStringLiteral("DE"), now, ask(), 3, stores)), 1);
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before) << "the answers saved before stay as they were";
+    file.close();
+    EXPECT_EQ(stores->answers.value().size(), 2u) << "the new answer is kept here meanwhile";
+    const auto asked = question(india, {usa, india}, QStringLiteral("DE"));
+    ASSERT_TRUE(asked);
+    const std::optional<QString> note = unsavedNote(from(QStringLiteral("DE")), *asked);
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->startsWith(QStringLiteral("Mivel couldn't save this entry answer, so it would be gone after a "
+                                                "restart; it tries again at the next check (Couldn't save visas.json: ")))
+        << note->toStdString();
+    EXPECT_FALSE(unsavedNote(from(QStringLiteral("DE")), *question(usa, {usa, india}, QStringLiteral("DE"))));
+    QHash<QString, EntryFlag> flags = entryFlags({usa, india}, now, from(QStringLiteral("DE")), stores->handled, true);
+    EXPECT_EQ(flags.value(india.id()).unsaved, note);
+    EXPECT_EQ(flags.value(usa.id()).unsaved, std::nullopt);
+
+    // with room again, the next refresh saves it and asks nothing
+    const qsizetype lookups = this->asked.size();
+    EXPECT_EQ(test::await(refresh({usa, india}, QStringLiteral("DE"), now.addSecs(60), ask(), 3, stores)), 0);
+    EXPECT_EQ(this->asked.size(), lookups);
+    EXPECT_FALSE(unsavedNote(from(QStringLiteral("DE")), *asked));
+    EXPECT_EQ(Stores(folder.path()).answers.value().size(), 2u);
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(VisaRefresh, UnsureAnswersAreAskedAgainAfterADay)

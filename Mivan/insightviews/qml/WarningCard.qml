@@ -44,7 +44,13 @@ HealthCard {
                 color: HealthKit.text
                 Accessible.name: text
             }
-            FlowChips { objectName: "warningSigns"; items: root.warning.signs || []; tint: InsightKit.caution }
+            FlowChips {
+                objectName: "warningSigns"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                items: root.warning.signs || []
+                tint: InsightKit.caution
+            }
             SizedText {
                 objectName: "warningAdvice"
                 Layout.fillWidth: true

@@ -59,6 +59,17 @@ RowLayout {
             tooltip: facts.visaTooltip
             onActivated: facts.openVisaPage()
         }
+        Item {
+            objectName: "visaUnsavedPill"
+            visible: facts.visaShown && facts.visaUnsaved !== ""
+            implicitWidth: unsavedPill.implicitWidth
+            implicitHeight: unsavedPill.implicitHeight
+            TripPill { id: unsavedPill; text: "Entry answer not saved"; symbol: "exclamationmark.triangle.fill"; tint: Theme.orange }
+            HoverHandler { id: unsavedHover }
+            ToolTip.visible: unsavedHover.hovered
+            ToolTip.delay: 500
+            ToolTip.text: facts.visaUnsaved
+        }
         GraphiteButton {
             objectName: "checkInButton"
             visible: facts.checkInState === "open"

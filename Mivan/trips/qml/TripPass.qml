@@ -193,7 +193,9 @@ Item {
         property var page: null
         property bool wide: false
         readonly property var entry: pass.entry || ({})
-        readonly property bool hasHelp: (entry.help || "").length > 0
+        readonly property string unsaved: entry.unsaved || ""
+        // The tile's own tooltip: the note, and why the answer isn't saved.
+        readonly property bool hasHelp: (entry.help || "").length > 0 || unsaved.length > 0
         objectName: "entryTile"
         implicitHeight: Math.max(picture.implicitHeight, texts.implicitHeight, apply.visible ? apply.implicitHeight : 0)
         Accessible.role: Accessible.Grouping
@@ -262,6 +264,18 @@ Item {
                 font.pixelSize: 13
                 color: TripLook.text
             }
+            Label {
+                objectName: "entryUnsaved"
+                visible: tile.unsaved.length > 0
+                tipWhenCut: false
+                width: parent.width
+                text: "Not saved yet"
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 12
+                color: Graphite.warn
+            }
             HoverHandler { id: tileHover }
             // The note, after the lines in full when either is cut.
             PlainToolTip {
@@ -271,7 +285,7 @@ Item {
                 // Without a note each cut line shows its own tooltip.
                 visible: tileHover.hovered && tile.hasHelp
                 delay: 500
-                text: [cut, tile.entry.help || ""].filter(t => t.length > 0).join("\n")
+                text: [cut, tile.entry.help || "", tile.unsaved].filter(t => t.length > 0).join("\n")
             }
         }
         GraphiteButton {

@@ -167,7 +167,9 @@ void TripAutopilotRowModel::toggle(const QString &itemId)
     const TripPreparation *services = g_services.load();
     if (!m_trip || !services || !services->packing)
         return;
-    m_packing = TripAutopilot::tickPacked(*services->packing, *m_trip, itemId);
+    TripAutopilot::Ticked ticked = TripAutopilot::tickPacked(*services->packing, *m_trip, itemId);
+    m_packing = std::move(ticked.packing);
+    m_tickProblem = ticked.problem.value_or(QString());
     Q_EMIT changed();
 }
 
@@ -224,6 +226,14 @@ QColor TripAutopilotRowModel::visaTint() const
 QString TripAutopilotRowModel::visaTooltip() const
 {
     return m_visa ? tooltip(m_visa->first, m_visa->second) : QString();
+}
+
+QString TripAutopilotRowModel::visaUnsaved() const
+{
+    const TripPreparation *services = g_services.load();
+    if (!m_visa || !services)
+        return {};
+    return VisaCheck::unsavedNote(services->known(), m_visa->first).value_or(QString());
 }
 
 QString TripAutopilotRowModel::checkInState() const
@@ -300,7 +310,12 @@ QString TripAutopilotRowModel::packingTitle() const
 QString TripAutopilotRowModel::packingNote() const
 {
     const TripPreparation *services = g_services.load();
-    return services ? services->packingNote : QString();
+    QStringList notes;
+    if (services && !services->packingNote.isEmpty())
+        notes << services->packingNote;
+    if (!m_tickProblem.isEmpty())
+        notes << m_tickProblem;
+    return notes.join(u' ');
 }
 
 QVariantList TripAutopilotRowModel::packingItems() const

@@ -35,6 +35,8 @@ class TripAutopilotRowModel : public QObject
     Q_PROPERTY(QString visaSymbol READ visaSymbol NOTIFY changed)
     Q_PROPERTY(QColor visaTint READ visaTint NOTIFY changed)
     Q_PROPERTY(QString visaTooltip READ visaTooltip NOTIFY changed)
+    // Why the entry answer shown isn't saved yet (VisaCheck::unsavedNote); empty mostly.
+    Q_PROPERTY(QString visaUnsaved READ visaUnsaved NOTIFY changed)
     // "none", "soon" (the opening phrase) or "open" (the button).
     Q_PROPERTY(QString checkInState READ checkInState NOTIFY changed)
     Q_PROPERTY(QString checkInPhrase READ checkInPhrase NOTIFY changed)
@@ -47,7 +49,8 @@ class TripAutopilotRowModel : public QObject
     Q_PROPERTY(bool packingShown READ packingShown NOTIFY changed)
     Q_PROPERTY(QString packingLabel READ packingLabel NOTIFY changed)
     Q_PROPERTY(QString packingTitle READ packingTitle NOTIFY changed)
-    // Why earlier lists and their ticks are gone (the lists' file couldn't be read); empty mostly.
+    // Why earlier lists and their ticks are gone (the lists' file couldn't be read), and why the
+    // last tick was taken back (it couldn't be saved); empty mostly.
     Q_PROPERTY(QString packingNote READ packingNote NOTIFY changed)
     // [{"id", "title", "checked"}], in order.
     Q_PROPERTY(QVariantList packingItems READ packingItems NOTIFY changed)
@@ -82,6 +85,7 @@ public:
     [[nodiscard]] QString visaSymbol() const;
     [[nodiscard]] QColor visaTint() const;
     [[nodiscard]] QString visaTooltip() const;
+    [[nodiscard]] QString visaUnsaved() const;
     [[nodiscard]] QString checkInState() const;
     [[nodiscard]] QString checkInPhrase() const;
     [[nodiscard]] bool checkInEnabled() const;
@@ -131,6 +135,7 @@ private:
     std::optional<TripAutopilot::Packing> m_packing;
     std::optional<TripAutopilot::PassportCheck> m_passport;
     std::optional<std::pair<VisaCheck::Question, VisaCheck::Answer>> m_visa;
+    QString m_tickProblem; // the last tick couldn't be saved: why
     bool m_whichPassport = false;
     bool m_loading = false;
     quint64 m_generation = 0;
