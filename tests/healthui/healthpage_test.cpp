@@ -863,12 +863,15 @@ TEST(HealthPage, AnOpenedMarkerShowsItsNotesUnderTheChart)
     EXPECT_EQ(textOf(QStringLiteral("note_0"), QStringLiteral("noteTitle")),
               QString::fromUtf8("Cholesterol carried by LDL particles — the one most tied to heart risk."));
     EXPECT_EQ(textOf(QStringLiteral("note_1"), QStringLiteral("noteTitle")), QStringLiteral("Next test"));
-    // A note's title is drawn at its half size: laid out a pixel up and scaled down.
-    {
-        QObject *title = test::findIn(test::findIn(row.get(), QStringLiteral("note_1")), QStringLiteral("noteTitle"));
-        auto *label = title->property("label").value<QQuickItem *>();
-        ASSERT_NE(label, nullptr) << "the note's title is drawn at a whole size";
-        EXPECT_DOUBLE_EQ(label->property("font").value<QFont>().pixelSize() * label->scale(), 12.5);
+    // A note's title and the closing line are drawn at their half sizes: laid out a pixel up and
+    // scaled down.
+    for (const auto &[text, size] : {std::pair{test::findIn(test::findIn(row.get(), QStringLiteral("note_1")), QStringLiteral("noteTitle")), 12.5},
+                                     std::pair{test::findIn(row.get(), QStringLiteral("noteDisclaimer")), 10.5}}) {
+        ASSERT_NE(text, nullptr);
+        auto *label = text->property("label").value<QQuickItem *>();
+        ASSERT_NE(label, nullptr) << text->objectName().toStdString() << " is drawn at a whole size";
+        EXPECT_DOUBLE_EQ(label->property("font").value<QFont>().pixelSize() * label->scale(), size)
+            << text->objectName().toStdString();
     }
     const QDate due = f.now.date().addMonths(3);
     EXPECT_EQ(textOf(QStringLiteral("note_1"), QStringLiteral("noteText")),

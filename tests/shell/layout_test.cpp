@@ -1012,6 +1012,8 @@ const DrawnSize kDrawnSizes[]{
     // The health page's training and food cards: the period beside the title, and a week with
     // no workouts yet.
     {S::Health, QStringLiteral("today"), "bentoPeriod", "", 13.5},
+    // The privacy note at the health page's foot.
+    {S::Health, QStringLiteral("today"), "privacyText", "", 11.5},
     {S::Health, QStringLiteral("today"), "bentoEmpty", "No workouts this week yet", 13.5},
     {S::Health, QStringLiteral("today"), "headlineEyebrow", "", 12.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("today"), "usualKey", "", 12.5, keepAMonthOfDays},

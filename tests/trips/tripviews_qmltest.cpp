@@ -8,6 +8,7 @@
 #include "support/wait.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -395,4 +396,51 @@ TEST(TripViewsQml, TheRouteBandLoadsWithBothEnds)
     EXPECT_EQ(textOf(arrival, "city"), QStringLiteral("Munich"));
     EXPECT_EQ(textOf(shown.item, "middleText"), QStringLiteral("1 h 30"));
     EXPECT_LT(departure->x() + departure->width(), arrival->x());
+}
+
+// The trip views' texts between whole pixels, over a trip two days ahead (so the card names the
+// days): each text of that name shown is drawn at its size. A sized text lays out the next whole
+// size and draws it scaled down, so what shows is the pixel size times the scale.
+TEST(TripViewsQml, TheHalfSizeTextsAreDrawnAtTheirSizes)
+{
+    Trip later = booked(QStringLiteral("MUC"));
+    later.departs = QDateTime::currentDateTime().addDays(2);
+    later.arrives = later.departs.addSecs(5400);
+    const QVariantMap board{{QStringLiteral("symbol"), QStringLiteral("airplane.departure")},
+                            {QStringLiteral("heading"), QString::fromUtf8("Munich · LH 1234")},
+                            {QStringLiteral("days"), QStringLiteral("02")},
+                            {QStringLiteral("hours"), QStringLiteral("00")},
+                            {QStringLiteral("minutes"), QStringLiteral("00")}};
+    struct Row {
+        const char *file;
+        QVariantMap properties;
+        const char *name;
+        double size;
+    };
+    const Row rows[]{
+        {"TripCard.qml", {{QStringLiteral("value"), tripValue(later)}}, "day", 11.5},
+        {"TripCard.qml", {{QStringLiteral("value"), tripValue(later)}}, "factLabel", 11.5},
+        {"TripJourney.qml", {{QStringLiteral("value"), tripValue(later)}}, "date", 13.5},
+        {"TripJourney.qml", {{QStringLiteral("value"), tripValue(later)}}, "stepTitle", 14.5},
+        {"TripJourney.qml", {{QStringLiteral("value"), tripValue(later)}}, "stepDetail", 12.5},
+        {"DepartureBoard.qml", {{QStringLiteral("board"), board}}, "boardHeading", 12.5},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.file) + " " + row.name);
+        Shown shown;
+        shown.show(row.file, row.properties, QSizeF(1200, 600));
+        if (HasFatalFailure())
+            return;
+        QList<QQuickItem *> texts;
+        for (QQuickItem *text : test::itemsNamed(shown.item, QLatin1String(row.name)))
+            if (text->isVisible() && !text->property("text").toString().isEmpty())
+                texts << text;
+        EXPECT_FALSE(texts.isEmpty()) << "none shown";
+        for (QQuickItem *text : texts) {
+            auto *label = text->property("label").value<QQuickItem *>();
+            QQuickItem *drawn = label ? label : text;
+            EXPECT_DOUBLE_EQ(drawn->property("font").value<QFont>().pixelSize() * drawn->scale(), row.size)
+                << text->property("text").toString().toStdString();
+        }
+    }
 }

@@ -23,12 +23,12 @@ PageCard {
             size: 14
             color: PageKit.white(0.7)
         }
-        Text {
+        SizedText {
+            objectName: "loadingText"
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
-            textFormat: Text.PlainText
-            font.pixelSize: 14
-            font.weight: Font.Medium
+            size: 13.5
+            weight: Font.Medium
             color: PageKit.white(0.6)
         }
     }

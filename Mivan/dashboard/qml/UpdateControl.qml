@@ -60,14 +60,13 @@ Item {
                 function onTurningChanged() { if (!root.turning) arrow.rotation = 0 }
             }
         }
-        Text {
+        SizedText {
             objectName: "updateLabel"
             visible: !root.compact
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
-            textFormat: Text.PlainText
-            font.pixelSize: 13
-            font.weight: Font.Medium
+            size: 13.5
+            weight: Font.Medium
             color: PageKit.white(root.updating ? 0.45 : 0.75)
         }
     }

@@ -32,18 +32,18 @@ RowLayout {
                 spacing: 4
                 RowLayout {
                     spacing: 4
-                    Text {
+                    SizedText {
+                        objectName: "macroName"
                         text: chip.modelData.name
-                        textFormat: Text.PlainText
-                        font.pixelSize: 11
+                        size: 10.5
                         font.weight: Font.DemiBold
                         color: chip.tint
                     }
                     Item { Layout.fillWidth: true; Layout.minimumWidth: 2 }
-                    Text {
+                    SizedText {
+                        objectName: "macroGrams"
                         text: chip.modelData.grams
-                        textFormat: Text.PlainText
-                        font.pixelSize: 12
+                        size: 11.5
                         font.weight: Font.DemiBold
                         color: Theme.primary
                     }

@@ -1088,7 +1088,7 @@ SectionScroll {
             size: 12
             color: PageKit.white(0.45)
         }
-        Text {
+        SizedText {
             id: privacyText
             objectName: "privacyText"
             y: 6
@@ -1096,9 +1096,8 @@ SectionScroll {
             width: Math.min(implicitWidth, parent.width - 2 * (privacyLock.width + 7))
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            textFormat: Text.PlainText
             text: "Stays on this computer. Values and ranges are the ones printed on your reports. This isn't medical advice: ask a doctor about anything outside the range."
-            font.pixelSize: 12
+            size: 11.5
             color: PageKit.white(0.45)
         }
     }

@@ -61,14 +61,13 @@ Column {
             }
         }
     }
-    Text {
+    SizedText {
         objectName: "noteDisclaimer"
         visible: text.length > 0
         width: root.width
         wrapMode: Text.Wrap
-        textFormat: Text.PlainText
         text: root.notes.disclaimer || ""
-        font.pixelSize: 11
+        size: 10.5
         color: PageKit.white(0.45)
     }
 }

@@ -141,21 +141,18 @@ ColumnLayout {
         }
         Repeater {
             model: [root.model.said, root.model.where, root.model.dueFact]
-            delegate: Text {
+            delegate: SizedText {
                 required property var modelData
                 required property int index
                 objectName: "fact" + index
                 visible: modelData.length > 0
                 text: modelData
-                Accessible.name: text
-                textFormat: Text.PlainText
-                font.pixelSize: 13
+                size: 12.5
                 font.weight: Font.Medium
                 color: Theme.alpha(Theme.primary, 0.78)
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                CutTip {}
                 Layout.row: index
                 Layout.column: 1
                 Layout.fillWidth: true

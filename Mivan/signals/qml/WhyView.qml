@@ -121,14 +121,18 @@ ColumnLayout {
                 objectName: "whyExcerptBox"
                 visible: root.excerpt.length > 0
                 Layout.fillWidth: true
-                implicitHeight: excerptText.implicitHeight + 16
+                implicitHeight: excerptText.implicitHeight * excerptText.scale + 16
                 radius: 10
                 color: Theme.alpha(root.ink, 0.06)
+                // 11.5 high: styled text has no SizedText, so it is laid out at 12 and drawn
+                // scaled down itself (it holds no links, so nothing hit-tests its glyphs).
                 Text {
                     id: excerptText
                     objectName: "whyExcerpt"
                     x: 8; y: 8
-                    width: parent.width - 16
+                    width: (parent.width - 16) / scale
+                    scale: 11.5 / 12
+                    transformOrigin: Item.TopLeft
                     text: root.excerpt.length > 0 ? SignalViews.markedExcerpt(root.evidence) : ""
                     textFormat: Text.StyledText
                     font.family: "monospace"

@@ -91,12 +91,11 @@ Column {
             size: 12
             color: TripLook.boardHeading
         }
-        Text {
+        SizedText {
             objectName: "boardHeading"
             anchors.verticalCenter: parent.verticalCenter
             text: root.board.heading || ""
-            textFormat: Text.PlainText
-            font.pixelSize: 12
+            size: 12.5
             color: TripLook.boardHeading
         }
     }

@@ -50,14 +50,12 @@ ColumnLayout {
         color: Theme.ink
         Layout.alignment: root.side
     }
-    Text {
+    SizedText {
         objectName: "day"
         visible: (root.end.day || "") !== ""
         text: root.end.day || ""
-        textFormat: Text.PlainText
-        Accessible.name: text
-        font.pixelSize: 12
-        font.weight: Font.Medium
+        size: 11.5
+        weight: Font.Medium
         color: Theme.inkSoft
         Layout.alignment: root.side
     }

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QFont>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -544,6 +545,31 @@ TEST(ChatsWindowView, SendAndStopStayInsideTheMessageBoxAtEverySize)
     }
     fx.window->chat().cancelRun();
     ASSERT_TRUE(runUntil([&] { return !fx.window->chat().isRunning(); }));
+    window->close();
+}
+
+// The message is typed at 14.5: the field is laid out at 15 and drawn scaled down, and as drawn
+// it lies inside the message box, a long draft included.
+TEST(ChatsWindowView, TheMessageIsTypedAtItsHalfSizeInsideTheBox)
+{
+    WindowFixture fx;
+    fx.window->show();
+    QQuickWindow *window = fx.window->window();
+    ASSERT_NE(window, nullptr);
+    auto *box = window->findChild<QQuickItem *>(QStringLiteral("wideComposer"));
+    auto *composer = window->findChild<QQuickItem *>(QStringLiteral("chatsComposerField"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(composer, nullptr);
+    auto *field = composer->property("field").value<QQuickItem *>();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->width() > 0; }, 3000));
+    const double drawnScale = (field->mapToScene(QPointF(100, 0)).x() - field->mapToScene(QPointF(0, 0)).x()) / 100;
+    EXPECT_DOUBLE_EQ(field->property("font").value<QFont>().pixelSize() * drawnScale, 14.5);
+    fx.window->chat().setDraft(QStringLiteral("Plan my week\nand the one after it\nand the trip in May"));
+    QTest::qWait(100);
+    const QRectF outer = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+    const QRectF drawn = composer->mapRectToScene(QRectF(0, 0, composer->width(), composer->height()));
+    EXPECT_TRUE(outer.contains(drawn)) << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
     window->close();
 }
 

@@ -43,6 +43,7 @@ Item {
         }
     }
     Component { id: emptyMaker; EmptyCard {} }
+    Component { id: loadingMaker; LoadingCard {} }
     Component { id: badgeMaker; GlossyBadge {} }
     Component {
         id: pictureMaker
@@ -163,6 +164,17 @@ Item {
             const acting = createTemporaryObject(emptyMaker, scene, { width: 500, title: "Nothing yet", text: "Drop a statement", actionLabel: "Add" })
             verify(!plain.hasAction)
             verify(acting.implicitHeight > plain.implicitHeight)
+        }
+
+        // A loading card says what is on its way at 13.5: laid out at 14 and drawn scaled down,
+        // the card holding the text as drawn.
+        function test_loadingCardSaysItsTextAtItsSize() {
+            const card = createTemporaryObject(loadingMaker, scene, { width: 500, text: "Looking for flights and trains\u2026" })
+            const text = findChild(card, "loadingText")
+            verify(text !== null)
+            compare(text.text, "Looking for flights and trains\u2026")
+            fuzzyCompare(text.label.font.pixelSize * text.label.scale, 13.5, 1e-6)
+            verify(card.implicitHeight >= text.height + 36)
         }
 
         function test_notInPicturesTakesSixteenPointsWhenFlat() {

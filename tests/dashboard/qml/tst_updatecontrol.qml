@@ -46,11 +46,15 @@ Item {
             control.presses = 0
         }
 
-        // Full form: the arrow and the label, the label following the update.
+        // Full form: the arrow and the label, the label following the update. The label is at
+        // 13.5, laid out at 14 and drawn scaled down, inside the button.
         function test_fullFormShowsTheLabel() {
             const label = find(full, "updateLabel")
             verify(label.visible)
             compare(label.text, "Update")
+            verify(label.label !== undefined, "drawn at a whole size")
+            fuzzyCompare(label.label.font.pixelSize * label.label.scale, 13.5, 1e-6)
+            verify(label.mapToItem(full, label.width, 0).x <= full.width - 12 + 0.5)
             verify(full.width > 34)
             control.updating = true
             compare(label.text, "Updating")

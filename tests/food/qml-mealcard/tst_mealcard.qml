@@ -63,6 +63,25 @@ Item {
                 verify(Qt.colorEqual(tints[i], expected[i]), "tint " + i + " is " + tints[i])
         }
 
+        // The texts between whole pixels: a sized text lays out the next whole size and draws it
+        // scaled down, so what shows is its pixel size times its scale.
+        function test_1a_halfSizeTexts_data() {
+            return [
+                { tag: "kind and time", name: "subtitle", size: 11.5 },
+                { tag: "kcal", name: "kcalUnit", size: 10.5 },
+                { tag: "a food's calories", name: "foodCalories", size: 11.5 },
+                { tag: "a macro's name", name: "macroName", size: 10.5 },
+                { tag: "a macro's grams", name: "macroGrams", size: 11.5 },
+            ]
+        }
+        function test_1a_halfSizeTexts(data) {
+            const text = find(card, data.name)
+            verify(text !== null, "no " + data.name)
+            verify(text.visible)
+            const drawn = text.label !== undefined ? text.label : text
+            fuzzyCompare(drawn.font.pixelSize * drawn.scale, data.size, 1e-6)
+        }
+
         function test_1b_theGlucoseAfterTheMealShowsOnlyWithReadings() {
             verify(find(card, "glucose").visible)
             compare(find(card, "glucoseVerdict").text, "A moderate rise")

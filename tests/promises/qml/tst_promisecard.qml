@@ -126,6 +126,23 @@ Item {
             }
         }
 
+        // The facts' labels and values are drawn at their half size: laid out at the next whole
+        // size and scaled down, so what shows is the pixel size times the scale.
+        function test_factsAtTheirSize_data() {
+            return [
+                { tag: "label", name: "factLabel" },
+                { tag: "when it was said", name: "fact0" },
+                { tag: "where", name: "fact1" },
+            ]
+        }
+        function test_factsAtTheirSize(data) {
+            tryCompare(shown, "revealed", 4, 2000)
+            const text = findChild(shown, data.name)
+            verify(text !== null && text.visible, data.name)
+            const drawn = text.label !== undefined ? text.label : text
+            fuzzyCompare(drawn.font.pixelSize * drawn.scale, 12.5, 1e-6)
+        }
+
         function test_screenshots() {
             tryCompare(shown, "revealed", 4, 2000)
             findChild(shown, "why").open = true

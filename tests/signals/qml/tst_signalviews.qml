@@ -81,6 +81,28 @@ Item {
             why.verdict = "yes"
         }
 
+        // The texts at 11.5, between whole pixels: each laid out at 12 and drawn scaled down, so
+        // what shows is the pixel size times the scale; the excerpt stays inside its box.
+        function test_textsAtTheirHalfSize_data() {
+            return [
+                { tag: "source line", view: "why", name: "whySourceLine" },
+                { tag: "excerpt", view: "why", name: "whyExcerpt" },
+                { tag: "a maybe's source", view: "row", name: "maybeSource" },
+            ]
+        }
+        function test_textsAtTheirHalfSize(data) {
+            why.open = true
+            tryCompare(findChild(why, "whyDetails"), "opacity", 1, 3000)
+            const text = findChild(data.view === "why" ? why : tripRow, data.name)
+            verify(text !== null && text.visible)
+            const drawn = text.label !== undefined ? text.label : text
+            fuzzyCompare(drawn.font.pixelSize * drawn.scale, 11.5, 1e-6)
+            const box = findChild(why, "whyExcerptBox")
+            const excerpt = findChild(why, "whyExcerpt")
+            verify(excerpt.x + excerpt.width * excerpt.scale <= box.width - 8 + 0.01)
+            verify(excerpt.y + excerpt.height * excerpt.scale <= box.height - 8 + 0.01)
+        }
+
         function test_notRightMenuListsTheFourReasonsAndPicksOne() {
             const menu = createTemporaryObject(menuMaker, root, { x: 20, y: 440 })
             const picked = createTemporaryObject(pickSpy, root, { target: menu })

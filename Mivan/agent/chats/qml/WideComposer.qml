@@ -76,18 +76,28 @@ Rectangle {
             }
         }
 
-        ComposerField {
-            id: field
-            objectName: "chatsComposerField"
-            draft: root.chat.draft
-            onEdited: (text) => root.chat.draft = text
-            onSubmitted: root.chats.sendDraft()
-            takePaste: () => root.chats.takePaste()
-            placeholderText: "Message Mivel\u2026"
-            accessibleName: "Message"
-            fontSize: 15
-            maxLines: 12
+        // The message at 14.5, between whole pixels: the field is laid out at 15 and drawn scaled
+        // down, cursor, selection and pointer with it.
+        Item {
             Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
+            implicitHeight: field.implicitHeight * field.scale
+            ComposerField {
+                id: field
+                objectName: "chatsComposerField"
+                width: parent.width / scale
+                height: implicitHeight
+                scale: 14.5 / 15
+                transformOrigin: Item.TopLeft
+                draft: root.chat.draft
+                onEdited: (text) => root.chat.draft = text
+                onSubmitted: root.chats.sendDraft()
+                takePaste: () => root.chats.takePaste()
+                placeholderText: "Message Mivel\u2026"
+                accessibleName: "Message"
+                fontSize: 15
+                maxLines: 12
+            }
         }
 
         RowLayout {

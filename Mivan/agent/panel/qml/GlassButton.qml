@@ -31,12 +31,13 @@ T.Button {
                 size: root.fontSize
                 color: label.color
             }
-            Text {
+            // Drawn at its size, between whole pixels too (11.5).
+            SizedText {
                 id: label
+                objectName: "glassLabel"
                 text: root.text
-                textFormat: Text.PlainText
-                font.pixelSize: Math.round(root.fontSize)
-                font.weight: Font.DemiBold
+                size: root.fontSize
+                weight: Font.DemiBold
                 color: root.prominent ? Theme.onAccent : Theme.primary
             }
         }

@@ -169,25 +169,35 @@ Item {
                 spacing: 6
 
                 // The same request field as the panel's: Return asks, Shift+Return adds a line.
-                ComposerField {
-                    id: field
-                    objectName: "composerField"
-                    draft: drawer.chat ? drawer.chat.draft : ""
-                    onEdited: (text) => { if (drawer.chat) drawer.chat.draft = text }
-                    onSubmitted: drawer.submit()
-                    takePaste: () => drawer.takePaste()
-                    placeholderText: drawer.placeholder
-                    accessibleName: drawer.placeholder
-                    placeholderTextColor: Graphite.textFaint
-                    textColor: Graphite.text
-                    selectionColor: Theme.glassLightAt(0.25)
-                    selectedTextColor: Graphite.text
-                    fontSize: 14 // 13.5 points
-                    verticalPadding: 7
-                    maxLines: 6
+                // Its 13.5 falls between whole pixels, so the field is laid out at 14 and drawn
+                // scaled down, cursor, selection and pointer with it; 7 above and below as drawn.
+                Item {
+                    id: fieldBox
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignBottom
                     Layout.preferredHeight: implicitHeight
+                    implicitHeight: field.implicitHeight * field.scale
+                    ComposerField {
+                        id: field
+                        objectName: "composerField"
+                        width: fieldBox.width / scale
+                        height: implicitHeight
+                        scale: 13.5 / 14
+                        transformOrigin: Item.TopLeft
+                        draft: drawer.chat ? drawer.chat.draft : ""
+                        onEdited: (text) => { if (drawer.chat) drawer.chat.draft = text }
+                        onSubmitted: drawer.submit()
+                        takePaste: () => drawer.takePaste()
+                        placeholderText: drawer.placeholder
+                        accessibleName: drawer.placeholder
+                        placeholderTextColor: Graphite.textFaint
+                        textColor: Graphite.text
+                        selectionColor: Theme.glassLightAt(0.25)
+                        selectedTextColor: Graphite.text
+                        fontSize: 14
+                        verticalPadding: 7 / scale
+                        maxLines: 6
+                    }
                 }
 
                 GlassKey {

@@ -60,6 +60,10 @@ TestCase {
             const drawn = command.mapToItem(rich, 0, 0, command.contentWidth, command.contentHeight)
             verify(drawn.x + drawn.width <= rich.width + 0.5, "inside the answer")
         }
+        // The copy button's label at its 11.5: laid out at 12 and drawn scaled down.
+        const copyLabel = items(findChild(rich, "copyButton"), "glassLabel")
+        compare(copyLabel.length, 1)
+        fuzzyCompare(copyLabel[0].label.font.pixelSize * copyLabel[0].label.scale, 11.5, 1e-6)
         mouseClick(findChild(rich, "copyButton"))
         compare(fixtures.copied, ["ls -la\ncd <dir>"])
         compare(findChild(rich, "copyButton").text, "Copied")

@@ -76,6 +76,11 @@ TestCase {
         const strip = findChild(composer, "voiceStrip")
         verify(findChild(strip, "speakingStrip").visible)
         waitForRendering(strip)
+        // "Stop" at its 11.5: laid out at 12 and drawn scaled down.
+        const label = findChild(findChild(strip, "stopSpeakingButton"), "glassLabel")
+        verify(label !== null)
+        compare(label.text, "Stop")
+        fuzzyCompare(label.label.font.pixelSize * label.label.scale, 11.5, 1e-6)
         mouseClick(findChild(strip, "stopSpeakingButton"))
         compare(dictation.stops, 1)
     }

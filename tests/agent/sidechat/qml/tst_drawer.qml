@@ -150,6 +150,27 @@ Item {
             compare(findAll(drawer, "sweep", []).length, 0)
         }
 
+        // The request is typed at 13.5: the field is laid out at 14 and drawn scaled down, and
+        // as drawn it stays inside the composer, growing with its lines.
+        function test_theFieldIsDrawnAtItsSize() {
+            make("work")
+            const field = find(drawer, "field")
+            const origin = field.mapToItem(null, 0, 0)
+            const drawnScale = (field.mapToItem(null, 100, 0).x - origin.x) / 100
+            fuzzyCompare(field.font.pixelSize * drawnScale, 13.5, 1e-6)
+            const composer = find(drawer, "composer")
+            const oneLine = composer.height
+            field.forceActiveFocus()
+            for (let i = 0; i < 3; ++i) {
+                keyClick("a")
+                keyClick(Qt.Key_Return, Qt.ShiftModifier)
+            }
+            tryVerify(() => composer.height > oneLine)
+            const drawn = field.mapToItem(composer, 0, 0, field.width, field.height)
+            verify(drawn.x >= 0 && drawn.x + drawn.width <= composer.width + 0.5, "inside the composer across")
+            verify(drawn.y >= 0 && drawn.y + drawn.height <= composer.height + 0.5, "inside the composer down")
+        }
+
         function test_aBlankDraftIsNotReady() {
             make("work")
             const field = find(drawer, "field")
