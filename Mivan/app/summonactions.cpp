@@ -145,6 +145,13 @@ void SummonActions::snapHeard()
     const QDateTime now = clock();
     m_snapWokeAt = now;
     m_snapShowedPanel = false;
+    {
+        QPointer self(this);
+        voice.setOnNothingSaid([self] {
+            if (self)
+                self->snapNothingSaid();
+        });
+    }
 
     if (m_settings.boolValue(kSnapGreeting)) {
         if (!m_ports.panel->isVisible()) {
@@ -190,6 +197,15 @@ QCoro::Task<void> SummonActions::listenAfterSnap()
     followUpWatch();
 }
 
+// A snap with nothing said after it: what it put on screen goes again, unless a conversation
+// holds turns worth keeping in view.
+void SummonActions::snapNothingSaid()
+{
+    m_ports.voice->hideSnapCue();
+    if (m_snapShowedPanel && !m_ports.chat->hasTurns())
+        m_ports.panel->hide();
+}
+
 void SummonActions::snapFirstWords()
 {
     m_ports.voice->hideSnapCue();
@@ -216,6 +232,7 @@ QCoro::Task<void> SummonActions::followUpWatch()
     if (!self)
         co_return;
     m_ports.voice->setOnFirstWords({});
+    m_ports.voice->setOnNothingSaid({});
     if (m_ports.voice->snapListenerPaused())
         m_ports.voice->resumeSnapListener();
     Q_EMIT snapExchangeEnded();

@@ -267,6 +267,40 @@ TEST_F(Summon, GreetingSpeaksThenListens)
     EXPECT_EQ(fake.voice.spoken.last(), "Hi Ada, I'm ready to take your request.");
 }
 
+TEST(SummonSnap, NothingSaidPutsAwayWhatTheSnapShowed)
+{
+    // The cue always goes; the panel the snap opened goes too, unless the conversation holds
+    // turns. A panel that was open before the snap stays.
+    struct Case {
+        bool greeting;
+        bool panelOpenBefore;
+        bool turns;
+        bool panelAfter;
+    } cases[] = {
+        {false, false, false, false}, // the cue alone was shown
+        {true, false, false, false},  // the greeting opened the panel
+        {true, false, true, true},    // ...but the conversation has turns
+        {true, true, false, true},    // the panel was open already
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.greeting << c.panelOpenBefore << c.turns);
+        test::TempFolder folder;
+        SettingsStore settings{folder.path(), QStringLiteral("summon")};
+        settings.setValue(QStringLiteral("snap.greeting"), c.greeting);
+        test::FakeSummon fake;
+        fake.panel.visible = c.panelOpenBefore;
+        fake.chat.turns = c.turns;
+        SummonActions actions{fake.ports(), settings, fastTiming()};
+        actions.snapHeard();
+        if (c.greeting)
+            fake.voice.afterSpeech();
+        ASSERT_TRUE(fake.voice.nothingSaid);
+        fake.voice.nothingSaid();
+        EXPECT_FALSE(fake.voice.cueShown);
+        EXPECT_EQ(fake.panel.visible, c.panelAfter);
+    }
+}
+
 TEST(SummonGreeting, ChoosesByTheTimeSinceTheLastOne)
 {
     struct Case {
