@@ -220,17 +220,25 @@ QCoro::Task<void> SummonActions::followUpWatch()
     QPointer self(this);
     // Wait while the exchange goes on: listening, the answer running, the answer spoken. The
     // snap listener stays paused all that time, so a second snap isn't heard mid-exchange.
+    const auto busy = [this] {
+        return m_ports.voice->listening() || m_ports.chat->isRunning() || m_ports.voice->speaking();
+    };
     for (int check = 0;; ++check) {
         co_await sleepFor(m_timing.watchStep);
         if (!self)
             co_return;
-        const bool busy = m_ports.voice->listening() || m_ports.chat->isRunning() || m_ports.voice->speaking();
-        if (!busy || check >= m_timing.watchChecks - 1)
-            break;
+        const bool last = check >= m_timing.watchChecks - 1;
+        if (busy() && !last)
+            continue;
+        co_await sleepFor(m_timing.afterWatch);
+        if (!self)
+            co_return;
+        // A moment between two parts of the exchange is no end of it: a microphone started again
+        // after digital silence, the reply listened for after the answer was read.
+        if (busy() && !last)
+            continue;
+        break;
     }
-    co_await sleepFor(m_timing.afterWatch);
-    if (!self)
-        co_return;
     m_ports.voice->setOnFirstWords({});
     m_ports.voice->setOnNothingSaid({});
     if (m_ports.voice->snapListenerPaused())

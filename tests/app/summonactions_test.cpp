@@ -1,6 +1,7 @@
 #include "app/settingsstore.h"
 #include "app/summonactions.h"
 #include "support/testenv.h"
+#include "support/wait.h"
 #include "fakesummon.h"
 
 #include <QCoreApplication>
@@ -265,6 +266,33 @@ TEST_F(Summon, GreetingSpeaksThenListens)
     now = now.addSecs(31 * 60);
     actions.snapHeard();
     EXPECT_EQ(fake.voice.spoken.last(), "Hi Ada, I'm ready to take your request.");
+}
+
+TEST(SummonSnap, ListeningStartedAgainRightAwayKeepsTheExchangeGoing)
+{
+    // A capture started again after digital silence, or the reply listened for just after the
+    // answer was read, leaves a moment with nothing going on: the exchange isn't over, the snap
+    // listener stays paused and the snap's hooks stay.
+    test::TempFolder folder;
+    SettingsStore settings{folder.path(), QStringLiteral("summon")};
+    test::FakeSummon fake;
+    SummonActions::Timing t = fastTiming();
+    t.afterWatch = 300ms;
+    SummonActions actions{fake.ports(), settings, t};
+    actions.snapHeard();
+    ASSERT_TRUE(test::waitUntil([&] { return fake.voice.isListening; }, 2s));
+    QSignalSpy ended(&actions, &SummonActions::snapExchangeEnded);
+    fake.voice.isListening = false;
+    QTest::qWait(60);
+    fake.voice.isListening = true; // the microphone started again
+    QTest::qWait(600);
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_TRUE(fake.voice.snapPaused);
+    EXPECT_TRUE(fake.voice.nothingSaid);
+    fake.voice.isListening = false;
+    ASSERT_TRUE(ended.wait(2000));
+    EXPECT_FALSE(fake.voice.snapPaused);
+    EXPECT_FALSE(fake.voice.nothingSaid);
 }
 
 TEST(SummonSnap, NothingSaidPutsAwayWhatTheSnapShowed)
