@@ -145,6 +145,13 @@ void SummonActions::snapHeard()
     const QDateTime now = clock();
     m_snapWokeAt = now;
     m_snapShowedPanel = false;
+    {
+        QPointer self(this);
+        voice.setOnNothingSaid([self] {
+            if (self)
+                self->snapNothingSaid();
+        });
+    }
 
     if (m_settings.boolValue(kSnapGreeting)) {
         if (!m_ports.panel->isVisible()) {
@@ -190,6 +197,15 @@ QCoro::Task<void> SummonActions::listenAfterSnap()
     followUpWatch();
 }
 
+// A snap with nothing said after it: what it put on screen goes again, unless a conversation
+// holds turns worth keeping in view.
+void SummonActions::snapNothingSaid()
+{
+    m_ports.voice->hideSnapCue();
+    if (m_snapShowedPanel && !m_ports.chat->hasTurns())
+        m_ports.panel->hide();
+}
+
 void SummonActions::snapFirstWords()
 {
     m_ports.voice->hideSnapCue();
@@ -204,18 +220,27 @@ QCoro::Task<void> SummonActions::followUpWatch()
     QPointer self(this);
     // Wait while the exchange goes on: listening, the answer running, the answer spoken. The
     // snap listener stays paused all that time, so a second snap isn't heard mid-exchange.
+    const auto busy = [this] {
+        return m_ports.voice->listening() || m_ports.chat->isRunning() || m_ports.voice->speaking();
+    };
     for (int check = 0;; ++check) {
         co_await sleepFor(m_timing.watchStep);
         if (!self)
             co_return;
-        const bool busy = m_ports.voice->listening() || m_ports.chat->isRunning() || m_ports.voice->speaking();
-        if (!busy || check >= m_timing.watchChecks - 1)
-            break;
+        const bool last = check >= m_timing.watchChecks - 1;
+        if (busy() && !last)
+            continue;
+        co_await sleepFor(m_timing.afterWatch);
+        if (!self)
+            co_return;
+        // A moment between two parts of the exchange is no end of it: a microphone started again
+        // after digital silence, the reply listened for after the answer was read.
+        if (busy() && !last)
+            continue;
+        break;
     }
-    co_await sleepFor(m_timing.afterWatch);
-    if (!self)
-        co_return;
     m_ports.voice->setOnFirstWords({});
+    m_ports.voice->setOnNothingSaid({});
     if (m_ports.voice->snapListenerPaused())
         m_ports.voice->resumeSnapListener();
     Q_EMIT snapExchangeEnded();

@@ -75,6 +75,7 @@ private:
     void holdToTalk();
     void startSnapListening();
     void snapFirstWords();
+    void snapNothingSaid();
     QCoro::Task<void> talk();
     QCoro::Task<void> askAboutSelection();
     QCoro::Task<void> listenAfterSnap();

@@ -72,6 +72,8 @@ public:
     [[nodiscard]] virtual QString heardWords() const = 0;
     // Called once when the first words of a listening are heard; an empty function clears it.
     virtual void setOnFirstWords(std::function<void()> hook) = 0;
+    // Called once when a snap-woken listening gives up with nothing said; an empty function clears it.
+    virtual void setOnNothingSaid(std::function<void()> hook) = 0;
     // Starts listening into the panel's conversation when voice is on and not already listening.
     virtual QCoro::Task<void> startDictation(DictationStart how) = 0;
     // Ends listening and hands the words heard to the conversation.

@@ -4,10 +4,10 @@
 #include "agent/engines/toolhost.h"
 #include "agent/tools/toolarguments.h"
 #include "app/childprocess.h"
-#include "app/relativedate.h"
 #include "mail/gmail/gmailkeys.h"
 #include "mail/localmail.h"
 #include "mail/maillinks.h"
+#include "memory/insights/relativedaytime.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -108,7 +108,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MailSearch::run(ToolArguments a
         Card::ListCard::Row row;
         row.title = header.subject;
         row.subtitle = header.sender;
-        row.trailing = relativeDateText(header.received, now, m_locale).value_or(QString());
+        row.trailing = header.received.isValid() ? relativeDayTime(header.received, now, m_locale) : QString();
         const auto *gmail = std::get_if<MailHeader::Gmail>(&header.ref);
         row.icon.value = gmail ? Card::ListCard::Icon::Symbol{QStringLiteral("envelope.badge"), QStringLiteral("#EA4335")}
                                : Card::ListCard::Icon::Symbol{QStringLiteral("envelope.fill"), QStringLiteral("#3B82F6")};

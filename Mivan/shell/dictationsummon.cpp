@@ -23,6 +23,11 @@ void DictationSummon::setOnFirstWords(std::function<void()> hook)
     m_dictation.setOnFirstWords(std::move(hook));
 }
 
+void DictationSummon::setOnNothingSaid(std::function<void()> hook)
+{
+    m_dictation.setOnNothingSaid(std::move(hook));
+}
+
 QCoro::Task<void> DictationSummon::startDictation(DictationStart how)
 {
     Chat *chat = m_chat ? m_chat() : nullptr;

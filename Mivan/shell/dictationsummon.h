@@ -39,6 +39,7 @@ public:
     [[nodiscard]] bool listening() const override;
     [[nodiscard]] QString heardWords() const override;
     void setOnFirstWords(std::function<void()> hook) override;
+    void setOnNothingSaid(std::function<void()> hook) override;
     QCoro::Task<void> startDictation(DictationStart how) override;
     void finishDictation() override;
     void stopDictation() override;

@@ -59,6 +59,7 @@ public:
     [[nodiscard]] bool listening() const override { return false; }
     [[nodiscard]] QString heardWords() const override { return {}; }
     void setOnFirstWords(std::function<void()>) override {}
+    void setOnNothingSaid(std::function<void()>) override {}
     QCoro::Task<void> startDictation(DictationStart) override;
     void finishDictation() override {}
     void stopDictation() override {}

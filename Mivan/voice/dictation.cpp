@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace mivel {
 
@@ -295,8 +296,10 @@ QCoro::Task<void> Dictation::start(Chat *chatArg, Start how)
     if (!how.keepingRestart) {
         m_woke = how.woke;
         m_followingUp = how.followUp;
-        if (!how.woke)
+        if (!how.woke) {
             m_onFirstWords = {};
+            m_onNothingSaid = {};
+        }
         m_restarted = false;
     }
     m_chat = chat;
@@ -615,8 +618,11 @@ void Dictation::watchTick(int session)
             stop();
             if (m_followingUp)
                 log(QStringLiteral("no reply — the conversation is over"));
-            else if (m_woke)
+            else if (m_woke) {
                 log(QStringLiteral("woken by a snap, nothing said — stopping quietly"));
+                if (const std::function<void()> quiet = std::exchange(m_onNothingSaid, {}))
+                    quiet();
+            }
             else if (m_problem.isEmpty())
                 setProblem(QString::fromUtf8(kNothingCaught), {});
         }

@@ -161,6 +161,9 @@ public:
 
     // Run once when the first words of the next capture are heard (a snap-woken one keeps it).
     void setOnFirstWords(std::function<void()> hook) { m_onFirstWords = std::move(hook); }
+    // Run once when the next snap-woken capture gives up with nothing said (a capture that isn't
+    // woken clears it).
+    void setOnNothingSaid(std::function<void()> hook) { m_onNothingSaid = std::move(hook); }
     // Starts listening for one turn into `chat` (voice off: nothing). While listening, a start
     // over the voice changes nothing, and any other start takes a capture over the voice over
     // (`takeOver`) and updates `held`. A start over the voice after the speech ended does nothing.
@@ -261,6 +264,7 @@ private:
     qint64 m_lastWords = 0;
     QString m_words;
     std::function<void()> m_onFirstWords;
+    std::function<void()> m_onNothingSaid;
     qint64 m_began = 0;
     QTimer m_watch;
     qint64 m_lastLoud = 0;

@@ -66,6 +66,7 @@ public:
     bool isListening = false;
     QString words;
     std::function<void()> firstWords;
+    std::function<void()> nothingSaid;
     std::optional<DictationStart> startedAs;
     bool isSpeaking = false;
     QStringList spoken;
@@ -80,6 +81,7 @@ public:
     bool listening() const override { return isListening; }
     QString heardWords() const override { return words; }
     void setOnFirstWords(std::function<void()> hook) override { firstWords = std::move(hook); }
+    void setOnNothingSaid(std::function<void()> hook) override { nothingSaid = std::move(hook); }
     QCoro::Task<void> startDictation(DictationStart how) override
     {
         startedAs = how;

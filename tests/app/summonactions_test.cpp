@@ -1,6 +1,7 @@
 #include "app/settingsstore.h"
 #include "app/summonactions.h"
 #include "support/testenv.h"
+#include "support/wait.h"
 #include "fakesummon.h"
 
 #include <QCoreApplication>
@@ -265,6 +266,67 @@ TEST_F(Summon, GreetingSpeaksThenListens)
     now = now.addSecs(31 * 60);
     actions.snapHeard();
     EXPECT_EQ(fake.voice.spoken.last(), "Hi Ada, I'm ready to take your request.");
+}
+
+TEST(SummonSnap, ListeningStartedAgainRightAwayKeepsTheExchangeGoing)
+{
+    // A capture started again after digital silence, or the reply listened for just after the
+    // answer was read, leaves a moment with nothing going on: the exchange isn't over, the snap
+    // listener stays paused and the snap's hooks stay.
+    test::TempFolder folder;
+    SettingsStore settings{folder.path(), QStringLiteral("summon")};
+    test::FakeSummon fake;
+    SummonActions::Timing t = fastTiming();
+    t.afterWatch = 300ms;
+    SummonActions actions{fake.ports(), settings, t};
+    actions.snapHeard();
+    ASSERT_TRUE(test::waitUntil([&] { return fake.voice.isListening; }, 2s));
+    QSignalSpy ended(&actions, &SummonActions::snapExchangeEnded);
+    fake.voice.isListening = false;
+    QTest::qWait(60);
+    fake.voice.isListening = true; // the microphone started again
+    QTest::qWait(600);
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_TRUE(fake.voice.snapPaused);
+    EXPECT_TRUE(fake.voice.nothingSaid);
+    fake.voice.isListening = false;
+    ASSERT_TRUE(ended.wait(2000));
+    EXPECT_FALSE(fake.voice.snapPaused);
+    EXPECT_FALSE(fake.voice.nothingSaid);
+}
+
+TEST(SummonSnap, NothingSaidPutsAwayWhatTheSnapShowed)
+{
+    // The cue always goes; the panel the snap opened goes too, unless the conversation holds
+    // turns. A panel that was open before the snap stays.
+    struct Case {
+        bool greeting;
+        bool panelOpenBefore;
+        bool turns;
+        bool panelAfter;
+    } cases[] = {
+        {false, false, false, false}, // the cue alone was shown
+        {true, false, false, false},  // the greeting opened the panel
+        {true, false, true, true},    // ...but the conversation has turns
+        {true, true, false, true},    // the panel was open already
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.greeting << c.panelOpenBefore << c.turns);
+        test::TempFolder folder;
+        SettingsStore settings{folder.path(), QStringLiteral("summon")};
+        settings.setValue(QStringLiteral("snap.greeting"), c.greeting);
+        test::FakeSummon fake;
+        fake.panel.visible = c.panelOpenBefore;
+        fake.chat.turns = c.turns;
+        SummonActions actions{fake.ports(), settings, fastTiming()};
+        actions.snapHeard();
+        if (c.greeting)
+            fake.voice.afterSpeech();
+        ASSERT_TRUE(fake.voice.nothingSaid);
+        fake.voice.nothingSaid();
+        EXPECT_FALSE(fake.voice.cueShown);
+        EXPECT_EQ(fake.panel.visible, c.panelAfter);
+    }
 }
 
 TEST(SummonGreeting, ChoosesByTheTimeSinceTheLastOne)

@@ -5,6 +5,7 @@
 
 #include "apps/mailtools.h"
 #include "mail/maillinks.h"
+#include "memory/insights/relativedaytime.h"
 
 #include "app/settingsstore.h"
 #include "mail/gmail/gmailconnector.h"
@@ -121,6 +122,9 @@ TEST(MailTools, SearchFindsUnreadOrMatchingMail)
     EXPECT_EQ(card->title, QStringLiteral("2 messages"));
     EXPECT_EQ(card->subtitle, QStringLiteral("unread"));
     EXPECT_EQ(card->rows.at(0).subtitle, QStringLiteral("Bob <bob@example.org>"));
+    // Rows tell when as every other card row does: the time alone today, "Yesterday" and a
+    // time, a weekday, else the month and day; never "1 minute ago".
+    EXPECT_EQ(card->rows.at(0).trailing, relativeDayTime(kNow.addSecs(-60), kNow, QLocale(QLocale::English)));
 
     // Text with quotes and query words is matched as text, read or not.
     FakeToolContext quoted;

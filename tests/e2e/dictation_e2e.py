@@ -268,6 +268,18 @@ class DictationEndToEnd(unittest.TestCase):
         wait_for("the cue gone", lambda: not self.cue_shown() or None, 20)
         wait_for("the request after the snap at the engine",
                  lambda: any(REQUEST in p for p in self.prompts()[before:]) or None, 60)
+        # Once that exchange is over (the reply listened for in vain) and the listener listens
+        # again, a snap with nothing said after it puts its cue away by itself.
+        wait_for("the exchange over", lambda: all(line in self.voice_log()[heard:] for line in (
+            "no reply — the conversation is over", "snap: listening for a double snap")) or None, 90)
+        self.user.hide_panel()
+        again = len(self.voice_log())
+        self.microphone.say(self.snaps())
+        wait_for("the second double snap heard", lambda: "snap: double snap heard" in self.voice_log()[again:] or None, 20)
+        wait_for("the second snap's cue", lambda: self.cue_shown() or None, 10, step=0.1)
+        wait_for("nothing said after the snap",
+                 lambda: "woken by a snap, nothing said" in self.voice_log()[again:] or None, 30)
+        wait_for("the cue gone with nothing said", lambda: not self.cue_shown() or None, 5)
         # Turned off again, the snap listener lets the microphone go.
         window = self.user.open_settings("voice")
         self.user.set_switch(switch, False, ("snap.enabled", False))

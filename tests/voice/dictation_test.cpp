@@ -193,6 +193,8 @@ TEST_F(DictationTest, AHeldTurnNeverEndsBySilenceAndIsSentWhenReleased)
 
 TEST_F(DictationTest, NothingSaidStopsAtItsLimitWithTheProblemOnlyForAPlainTurn)
 {
+    // Only a snap-woken turn calls the nothing-said hook (the summoning puts away what the snap
+    // showed); any other start clears it.
     struct Case {
         Dictation::Start how;
         double limit;
@@ -207,6 +209,8 @@ TEST_F(DictationTest, NothingSaidStopsAtItsLimitWithTheProblemOnlyForAPlainTurn)
         SCOPED_TRACE(c.limit);
         dictation->dismissProblem();
         lines.clear();
+        int quiet = 0;
+        dictation->setOnNothingSaid([&quiet] { ++quiet; });
         listen(c.how);
         input->play(0.01f); // quiet room noise, not digital silence
         ASSERT_TRUE(test::waitUntil([&] { return dictation->level() > 0; }, 2s));
@@ -216,6 +220,7 @@ TEST_F(DictationTest, NothingSaidStopsAtItsLimitWithTheProblemOnlyForAPlainTurn)
         EXPECT_FALSE(dictation->listening());
         EXPECT_EQ(!dictation->problem().isEmpty(), c.problem);
         EXPECT_TRUE(lines.contains(c.line)) << lines.join(u'\n').toStdString();
+        EXPECT_EQ(quiet, c.how.woke ? 1 : 0);
     }
 }
 
