@@ -267,6 +267,9 @@ TestCase {
         mouseClick(web)
         compare(panel.chat.allowWeb, !before)
         compare(web.on, !before)
+        // Its title at its half size: laid out a pixel up and scaled down.
+        const title = findChild(web, "toggleTitle")
+        compare(title.label.font.pixelSize * title.label.scale, 11.5)
     }
 
     function test_depthLabel() {
