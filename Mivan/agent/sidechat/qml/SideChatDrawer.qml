@@ -169,25 +169,38 @@ Item {
                 spacing: 6
 
                 // The same request field as the panel's: Return asks, Shift+Return adds a line.
-                ComposerField {
-                    id: field
-                    objectName: "composerField"
-                    draft: drawer.chat ? drawer.chat.draft : ""
-                    onEdited: (text) => { if (drawer.chat) drawer.chat.draft = text }
-                    onSubmitted: drawer.submit()
-                    takePaste: () => drawer.takePaste()
-                    placeholderText: drawer.placeholder
-                    accessibleName: drawer.placeholder
-                    placeholderTextColor: Graphite.textFaint
-                    textColor: Graphite.text
-                    selectionColor: Theme.glassLightAt(0.25)
-                    selectedTextColor: Graphite.text
-                    fontSize: 14 // 13.5 points
-                    verticalPadding: 7
-                    maxLines: 6
+                // Its 13.5 is laid out at 14 and the whole field drawn scaled down, so its lines,
+                // caret and selection stay where they are drawn.
+                Item {
+                    id: fieldBox
+                    readonly property real drawnScale: 13.5 / 14
+                    implicitHeight: field.implicitHeight * drawnScale
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignBottom
                     Layout.preferredHeight: implicitHeight
+
+                    ComposerField {
+                        id: field
+                        objectName: "composerField"
+                        width: fieldBox.width / fieldBox.drawnScale
+                        height: implicitHeight
+                        scale: fieldBox.drawnScale
+                        transformOrigin: Item.TopLeft
+                        draft: drawer.chat ? drawer.chat.draft : ""
+                        onEdited: (text) => { if (drawer.chat) drawer.chat.draft = text }
+                        onSubmitted: drawer.submit()
+                        takePaste: () => drawer.takePaste()
+                        placeholderText: drawer.placeholder
+                        accessibleName: drawer.placeholder
+                        placeholderTextColor: Graphite.textFaint
+                        textColor: Graphite.text
+                        selectionColor: Theme.glassLightAt(0.25)
+                        selectedTextColor: Graphite.text
+                        fontSize: 14
+                        // 7 drawn above and below.
+                        verticalPadding: 7 / fieldBox.drawnScale
+                        maxLines: 6
+                    }
                 }
 
                 GlassKey {
