@@ -105,7 +105,10 @@ FocusScope {
 
             // How many attachment chips stand in the row, the room of their names, and the
             // context chip's. Worked out from the chips' own widths, which don't depend on it.
+            // Counts the chips made, so the fit is worked out again once each one is there.
+            property int made: 0
             readonly property var fit: {
+                void made
                 const wanted = []
                 for (let i = 0; i < attachmentChips.count; ++i) {
                     const chip = attachmentChips.itemAt(i)
@@ -177,6 +180,7 @@ FocusScope {
                 Repeater {
                     id: attachmentChips
                     model: root.composer.attachments
+                    onItemAdded: chipsRoom.made++
                     AttachmentChip {
                         required property var modelData
                         required property int index
