@@ -65,17 +65,29 @@ T.AbstractButton {
         readonly property bool empty: root.folded.length === 0
         onEmptyChanged: if (empty) close()
         background: Rectangle { radius: 10; color: Theme.windowFill; border.color: Theme.outline }
-        contentItem: ColumnLayout {
-            spacing: 6
-            Repeater {
-                model: root.folded
-                AttachmentChip {
-                    required property var modelData
-                    path: modelData.path
-                    name: modelData.name
-                    url: modelData.url
-                    nameRoom: 240
-                    onRemove: root.remove(modelData.path)
+        // As tall as its rows, or as the window leaves it, and then it scrolls.
+        contentItem: Flickable {
+            objectName: "moreRows"
+            implicitWidth: rows.implicitWidth
+            implicitHeight: rows.implicitHeight
+            contentWidth: rows.implicitWidth
+            contentHeight: rows.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ColumnLayout {
+                id: rows
+                spacing: 6
+                Repeater {
+                    model: root.folded
+                    AttachmentChip {
+                        required property var modelData
+                        path: modelData.path
+                        name: modelData.name
+                        url: modelData.url
+                        nameRoom: 240
+                        onRemove: root.remove(modelData.path)
+                    }
                 }
             }
         }

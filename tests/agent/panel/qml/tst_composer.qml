@@ -197,6 +197,7 @@ TestCase {
             mouseClick(more)
             const list = more.list
             tryVerify(() => list.opened)
+            waitForRendering(composer)
             listed = []
             const walk = (item) => {
                 for (let i = 0; i < item.children.length; ++i) {
@@ -226,6 +227,28 @@ TestCase {
         compare(panel.chat.attachments, data.files.slice(0, data.files.length - 1))
         panel.chat.attachments = []
         fixtures.clearFront()
+    }
+
+    // Many attachments: the "+N" chip's list stays in the window and scrolls to its last one.
+    function test_theFoldedListOfManyAttachmentsStaysInTheWindow() {
+        const files = Array.from({ length: 24 }, (_, i) => "/home/tester/a long name for attachment number " + i + ".pdf")
+        panel.chat.attachments = files
+        waitForRendering(composer)
+        const more = findChild(composer, "moreChip")
+        verify(more.visible)
+        mouseClick(more)
+        const list = more.list
+        tryVerify(() => list.opened)
+        waitForRendering(composer)
+        const window = composer.Window
+        const top = list.background.mapToItem(null, 0, 0)
+        verify(top.y >= 0 && top.y + list.background.height <= window.height + 0.5,
+               "the list from " + top.y + " to " + (top.y + list.background.height) + " in a window " + window.height + " high")
+        const rows = list.contentItem
+        verify(rows.clip && rows.contentHeight > rows.height, "the rows scroll inside the list")
+        rows.contentY = rows.contentHeight - rows.height
+        waitForRendering(composer)
+        panel.chat.attachments = []
     }
 
     function test_contextChipSwitch() {
