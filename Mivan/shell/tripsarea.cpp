@@ -269,7 +269,7 @@ TripViewServices TripsArea::viewServices() const
 QList<AreaCardKind> TripsArea::cardKinds() const
 {
     const auto prepare = [services = viewServices()](QQmlEngine &engine) { prepareTripViews(engine, services); };
-    return {{QStringLiteral("trip"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripCard.qml")), prepare, {}}};
+    return {{QStringLiteral("trip"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripThreadCard.qml")), prepare, {}}};
 }
 
 void TripsArea::useMailReadings(MailReadings &mail)

@@ -32,9 +32,13 @@ RowLayout {
         }
     }
 
-    Column {
-        Layout.alignment: Qt.AlignVCenter
+    // The texts give up room first: cut at their end, whole under the pointer.
+    ColumnLayout {
         spacing: 1
+        Layout.alignment: Qt.AlignVCenter
+        Layout.fillWidth: true
+        Layout.minimumWidth: 0
+        Layout.maximumWidth: implicitWidth
         SizedText {
             objectName: "title"
             text: root.title
@@ -43,6 +47,8 @@ RowLayout {
             size: 14.5
             font.weight: Font.Medium
             color: Graphite.text
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
         }
         SizedText {
             objectName: "detail"
@@ -52,6 +58,8 @@ RowLayout {
             elide: Text.ElideRight
             size: 12.5
             color: root.detailTint
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
         }
     }
 

@@ -26,7 +26,17 @@ Item {
     Accessible.ignored: true
 
     opacity: showing ? 1 : 0
-    transform: Translate { id: rise; y: root.showing ? 0 : 10 }
+    transform: Translate {
+        id: rise
+        y: root.showing ? 0 : 10
+        // It rises as it fades in.
+        Behavior on y {
+            SequentialAnimation {
+                PauseAnimation { duration: 100 }
+                NumberAnimation { duration: root.riseSpring.duration; easing.type: root.riseSpring.easingType }
+            }
+        }
+    }
     Behavior on opacity {
         SequentialAnimation {
             PauseAnimation { duration: 100 }

@@ -1051,8 +1051,8 @@ TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
               static_cast<MeetingNotesSource *>(&areaPart<VoiceArea>(root.areas.list())->meetingNotes()));
     EXPECT_EQ(CardViews::viewFor("memoryHits"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/MemoryHitsCard.qml")));
     EXPECT_EQ(CardViews::viewFor("timeline"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/TimelineCard.qml")));
-    // The trips tool's cards are drawn as the whole trip card.
-    EXPECT_EQ(CardViews::viewFor("trip"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripCard.qml")));
+    // The trips tool's cards are drawn as the whole trip card, inset on the thread's panel.
+    EXPECT_EQ(CardViews::viewFor("trip"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripThreadCard.qml")));
     // The promises tool's cards are drawn as the promise card with its actions.
     EXPECT_EQ(CardViews::viewFor("promise"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Promises/PromiseThreadCard.qml")));
     // The memory's summaries come with its views: a hits card made by the memory reads as its note.

@@ -1118,8 +1118,9 @@ struct Window {
 
 // The panel shown as the app's window where the desktop shows no status icon, on the screen of
 // a laptop's 1440 × 900 (the second screen of the test's desktop, where the last click was);
-// then `turns` exchanges come into its conversation.
-std::shared_ptr<void> openPanel(test::RootAreasRig &root, int turns)
+// then `turns` exchanges come into its conversation, and `attachments` (with a window of a long
+// title in front) join its request.
+std::shared_ptr<void> openPanel(test::RootAreasRig &root, int turns, const QStringList &attachments = {})
 {
     struct Panel {
         std::unique_ptr<Chat> chat;
@@ -1148,6 +1149,13 @@ std::shared_ptr<void> openPanel(test::RootAreasRig &root, int turns)
     panel->controller->show();
     // The conversation grows while the panel is open.
     panel->chat->setTurns(thread);
+    if (!attachments.isEmpty()) {
+        FrontApp front;
+        front.name = QStringLiteral("Text Editor");
+        front.windowTitle = QStringLiteral("Quarterly planning for the northern region, second draft with comments");
+        panel->chat->setFront(front);
+        panel->chat->setAttachments(attachments);
+    }
     return panel;
 }
 
@@ -1322,6 +1330,15 @@ const std::vector<Window> kWindows{
     {"Chats", byArea([](test::RootAreasRig &r) { areaPart<ConversationArea>(r.areas.list())->chatsWindow()->show(); })},
     {"PanelEmpty", [](test::RootAreasRig &r) { return openPanel(r, 0); }, "", panelPlaced},
     {"PanelLongChat", [](test::RootAreasRig &r) { return openPanel(r, 30); }, "", panelPlaced},
+    {"PanelFiveAttachments",
+     [](test::RootAreasRig &r) {
+         QStringList files;
+         for (const char *name : {"quarterly report for the northern region.pdf", "n1.txt",
+                                  "long name of a spreadsheet of this year.ods", "b.txt", "photo of the whiteboard.jpg"})
+             files << QStringLiteral("/home/tester/Documents/") + QString::fromUtf8(name);
+         return openPanel(r, 2, files);
+     },
+     "", panelPlaced},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowLayout, ::testing::ValuesIn(kWindows),

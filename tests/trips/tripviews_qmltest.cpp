@@ -120,6 +120,30 @@ TEST(TripViewsQml, TheChatsTripCardShowsTheTripFromItsValue)
     EXPECT_TRUE(findItem(bare.item, QStringLiteral("leaveByText"))->isVisible());
 }
 
+// In the panel's thread the trip card stands inset 14 on a faint panel of radius 18, as the
+// promise card does.
+TEST(TripViewsQml, TheThreadsTripCardStandsInsetOnItsPanel)
+{
+    Shown shown;
+    shown.show("TripThreadCard.qml", {{QStringLiteral("value"), tripValue(booked(QStringLiteral("MUC")))}},
+               QSizeF(420, 300));
+    if (HasFatalFailure())
+        return;
+    QQuickItem *panel = findItem(shown.item, QStringLiteral("tripThreadPanel"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->property("radius").toDouble(), 18);
+    EXPECT_EQ(panel->size(), shown.item->size());
+    QQuickItem *name = findItem(shown.item, QStringLiteral("name"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->property("text").toString(), QStringLiteral("Lufthansa \u00B7 LH 1234"));
+    QQuickItem *card = name;
+    while (card->parentItem() && card->parentItem() != shown.item)
+        card = card->parentItem();
+    EXPECT_EQ(card->position(), QPointF(14, 14));
+    EXPECT_EQ(card->width(), 420 - 28);
+    EXPECT_EQ(shown.item->implicitHeight(), card->height() + 28);
+}
+
 // The visible texts that end in "…", each with whether it shows its whole text on hover.
 QList<std::pair<QString, bool>> cutTexts(QQuickItem *root)
 {

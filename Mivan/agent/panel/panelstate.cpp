@@ -121,10 +121,11 @@ void PanelState::setShowHistory(bool show)
 {
     if (show == m_showHistory)
         return;
-    m_showHistory = show;
-    Q_EMIT showHistoryChanged();
+    // The other page goes first, so no one ever sees both on.
     if (show)
         setShowAutomations(false);
+    m_showHistory = show;
+    Q_EMIT showHistoryChanged();
 }
 
 void PanelState::setHistoryShowsActivity(bool activity)
@@ -139,10 +140,10 @@ void PanelState::setShowAutomations(bool show)
 {
     if (show == m_showAutomations)
         return;
-    m_showAutomations = show;
-    Q_EMIT showAutomationsChanged();
     if (show)
         setShowHistory(false);
+    m_showAutomations = show;
+    Q_EMIT showAutomationsChanged();
 }
 
 } // namespace mivel

@@ -89,6 +89,16 @@ TEST(PanelState, HistoryAndAutomationsAreNeverBothOn)
     EXPECT_FALSE(state.showAutomations());
     state.setShowHistory(false);
     EXPECT_FALSE(state.showAutomations());
+    // Not even for a moment: whoever hears of either change finds the other page already off.
+    int bothOn = 0;
+    const auto check = [&] { bothOn += state.showHistory() && state.showAutomations() ? 1 : 0; };
+    QObject::connect(&state, &PanelState::showHistoryChanged, check);
+    QObject::connect(&state, &PanelState::showAutomationsChanged, check);
+    for (int i = 0; i < 2; ++i) {
+        state.setShowHistory(true);
+        state.setShowAutomations(true);
+    }
+    EXPECT_EQ(bothOn, 0);
 }
 
 // A check of an engine that was chosen first but answers last never overwrites the newer

@@ -40,6 +40,15 @@ Item {
     Component { id: shortScroller; BentoScroll { width: 200; height: 100; Rectangle { width: 200; height: 30 } } }
     Component { id: flatPage; Item { Design.flat: true } }
     Component { id: row; BentoRow { symbol: "pills.fill"; title: "Vitamin D" } }
+    Component {
+        id: longRow
+        BentoRow {
+            symbol: "figure.run"
+            title: "Traditional strength training with a long warm-up and stretching"
+            detail: "Yesterday evening, in the gym on the corner of the high street"
+            trailing: Text { objectName: "trailingFigure"; text: "1 h 20"; font.pixelSize: 13 }
+        }
+    }
 
     TestCase {
         id: test
@@ -156,6 +165,22 @@ Item {
             verify(!flat.scrollable)
             verify(flat.clip)
             flat.destroy()
+        }
+
+        // A title or detail longer than the row is cut before the trailing view, whole under
+        // the pointer, and nothing is drawn past the row's end.
+        function test_aLongTitleIsCutBeforeWhatTrails() {
+            const r = createTemporaryObject(longRow, scene, { width: 240 })
+            waitForRendering(r)
+            const trailing = findChild(r, "trailingFigure")
+            const trailingLeft = trailing.mapToItem(r, 0, 0).x
+            verify(trailing.mapToItem(r, trailing.width, 0).x <= r.width + 0.5, "the trailing view is in the row")
+            for (const name of ["title", "detail"]) {
+                const text = findChild(r, name)
+                const right = text.mapToItem(r, text.width, 0).x
+                verify(right <= trailingLeft - 6 + 0.5, name + " ends at " + right + ", the trailing view starts at " + trailingLeft)
+                verify(text.truncated, name + " is cut")
+            }
         }
 
         function test_rowWithoutDetailShowsTheTitleAlone() {

@@ -27,8 +27,11 @@ Item {
         function test_risesIntoPlaceWhenShown() {
             const a = createTemporaryObject(art, scene)
             verify(a.shown)
+            // It starts 10 below its place and transparent, and comes up as it fades in.
+            verify(a.transform[0].y > 9, "starts below its place: " + a.transform[0].y)
+            verify(a.opacity < 0.1, "starts transparent: " + a.opacity)
             tryCompare(a, "opacity", 1, 3000)
-            compare(a.transform[0].y, 0)
+            tryCompare(a.transform[0], "y", 0, 3000)
             compare(a.tint, Qt.rgba(0xEF / 255, 0x44 / 255, 0x44 / 255, 1))
             verify(a.Accessible.ignored)
         }

@@ -90,7 +90,10 @@ FocusScope {
             Layout.leftMargin: 19
         }
 
-        // What goes with the request: the app it's about, then the attachments. One line.
+        // What goes with the request: the app it's about, then the attachments. One line that
+        // neither wraps nor scrolls: the context chip's detail gives up room first, then the
+        // attachments' names, down to a few letters each; attachments that still don't fit fold
+        // into a last "+N" chip that lists them, each removable there.
         Item {
             id: chipsRoom
             objectName: "chips"
@@ -100,35 +103,103 @@ FocusScope {
             Layout.fillWidth: true
             Layout.leftMargin: 25
 
+            // How many attachment chips stand in the row, the room of their names, and the
+            // context chip's. Worked out from the chips' own widths, which don't depend on it.
+            // Counts the chips made, so the fit is worked out again once each one is there.
+            property int made: 0
+            readonly property var fit: {
+                void made
+                const wanted = []
+                for (let i = 0; i < attachmentChips.count; ++i) {
+                    const chip = attachmentChips.itemAt(i)
+                    if (!chip)
+                        return { shown: 0, nameRoom: 0, contextRoom: width }
+                    wanted.push({ others: chip.othersWidth, name: Math.min(120, chip.nameWidth) })
+                }
+                return fitChips(width, chips.spacing, contextChip.visible, contextChip.leastWidth,
+                                contextChip.detailWidth, wanted, moreChip.widestWidth)
+            }
+
+            // The largest count of attachment chips, in list order, that fits with every name at
+            // its least (a few letters, or the whole name if shorter) and, when some are left
+            // out, the "+N" chip; then one room for all their names, as wide as the row allows
+            // up to each name's own width; then what is left for the context chip's detail.
+            function fitChips(room, spacing, hasContext, contextLeast, contextDetail, wanted, moreWidth) {
+                const leastName = 40
+                const n = wanted.length
+                const leastOf = (w) => w.others + Math.min(w.name, leastName)
+                const used = (k) => {
+                    let sum = hasContext ? contextLeast : 0
+                    let items = hasContext ? 1 : 0
+                    for (let i = 0; i < k; ++i)
+                        sum += leastOf(wanted[i])
+                    items += k
+                    if (k < n) {
+                        sum += moreWidth
+                        items += 1
+                    }
+                    return sum + Math.max(0, items - 1) * spacing
+                }
+                let shown = n
+                while (shown > 0 && used(shown) > room)
+                    --shown
+                const spare = Math.max(0, room - used(shown))
+                // The names' common room: each name takes the room up to its own width.
+                const taken = (cap) => {
+                    let sum = 0
+                    for (let i = 0; i < shown; ++i) {
+                        const least = Math.min(wanted[i].name, leastName)
+                        sum += Math.max(0, Math.min(wanted[i].name, Math.max(least, cap)) - least)
+                    }
+                    return sum
+                }
+                let low = leastName, high = 120
+                if (taken(high) <= spare) {
+                    low = high
+                } else {
+                    for (let step = 0; step < 24; ++step) {
+                        const mid = (low + high) / 2
+                        if (taken(mid) <= spare) low = mid; else high = mid
+                    }
+                }
+                const nameRoom = Math.floor(low)
+                const detailRoom = Math.max(0, Math.min(contextDetail, spare - taken(nameRoom)))
+                return { shown: shown, nameRoom: nameRoom, contextRoom: contextLeast + detailRoom }
+            }
+
             RowLayout {
                 id: chips
                 spacing: 6
                 ContextChip {
+                    id: contextChip
                     objectName: "contextChip"
                     visible: root.context.contextChip.shown
                     model: root.context.contextChip
-                    // What the attachment chips leave of the row.
-                    room: chipsRoom.width - attachmentsWidth
-                    readonly property real attachmentsWidth: {
-                        let sum = 0
-                        for (let i = 0; i < attachmentChips.count; ++i) {
-                            const chip = attachmentChips.itemAt(i)
-                            if (chip)
-                                sum += chip.implicitWidth + chips.spacing
-                        }
-                        return sum
-                    }
+                    room: chipsRoom.fit.contextRoom
                 }
                 Repeater {
                     id: attachmentChips
                     model: root.composer.attachments
+                    onItemAdded: chipsRoom.made++
                     AttachmentChip {
                         required property var modelData
+                        required property int index
+                        visible: index < chipsRoom.fit.shown
+                        nameRoom: chipsRoom.fit.nameRoom
                         path: modelData.path
                         name: modelData.name
                         url: modelData.url
                         onRemove: root.composer.removeAttachment(modelData.path)
                     }
+                }
+                MoreChip {
+                    id: moreChip
+                    objectName: "moreChip"
+                    visible: chipsRoom.fit.shown < attachmentChips.count
+                    attachments: root.composer.attachments
+                    first: chipsRoom.fit.shown
+                    most: attachmentChips.count
+                    onRemove: (path) => root.composer.removeAttachment(path)
                 }
             }
         }

@@ -14,13 +14,13 @@ RowLayout {
     // The width the whole chip may take; the detail gives up room first (down to nothing), so
     // the attachment chips after it stay in the row.
     property real room: Infinity
-    readonly property real detailRoom: {
-        // Everything else in the row: the paddings, the icon, the name, the button, "not shared".
-        // (The layout gives every item whole pixels.)
-        const others = 9 + (icon.visible ? 14 + content.spacing : 0) + Math.ceil(name.implicitWidth) + 2 * content.spacing
-            + 14 + (notShared.visible ? root.spacing + Math.ceil(notShared.implicitWidth) : 0)
-        return Math.max(0, Math.min(230, Math.floor(room - others)))
-    }
+    // The chip's width with no detail: the paddings, the icon, the name, the button, "not shared".
+    // (The layout gives every item whole pixels.)
+    readonly property real leastWidth: 9 + (icon.visible ? 14 + content.spacing : 0) + Math.ceil(name.implicitWidth)
+        + (detail.visible ? 2 : 1) * content.spacing + 14 + (notShared.visible ? root.spacing + Math.ceil(notShared.implicitWidth) : 0)
+    // The width its whole detail (at most 230) would add.
+    readonly property real detailWidth: detail.visible ? Math.min(230, Math.ceil(detail.implicitWidth)) : 0
+    readonly property real detailRoom: Math.max(0, Math.min(230, Math.floor(room - leastWidth)))
 
     spacing: 6
 

@@ -32,10 +32,10 @@ T.AbstractButton {
                 font.weight: Font.Medium
                 color: root.on ? Theme.primary : Theme.ink
             }
-            Text {
+            SizedText {
+                objectName: "toggleTitle"
                 text: root.title
-                textFormat: Text.PlainText
-                font.pixelSize: 12
+                size: 11.5
                 font.weight: Font.Medium
                 color: root.on ? Theme.primary : Theme.ink
             }

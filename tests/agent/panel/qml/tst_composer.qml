@@ -142,6 +142,115 @@ TestCase {
         fixtures.clearFront()
     }
 
+    // The chips row is one line at the panel's width, whatever is attached: every chip in it lies
+    // inside the row, and every attachment can be seen and removed, in the row or, where the row
+    // has no room, in the list of its last "+N" chip.
+    function test_manyAttachmentsStayInTheRowAndRemovable_data() {
+        const longName = (i) => "/home/tester/Documents/quarterly report for the northern region " + i + ".pdf"
+        const shortName = (i) => "/home/tester/n" + i + ".txt"
+        const title = "Quarterly planning for the northern region, second draft with comments"
+        const range = (n, name) => Array.from({ length: n }, (_, i) => name(i))
+        return [
+            { tag: "three long names", files: range(3, longName), front: false },
+            { tag: "three short names beside a long title", files: range(3, shortName), front: true },
+            { tag: "four long names beside a long title", files: range(4, longName), front: true },
+            { tag: "five long names", files: range(5, longName), front: false },
+            { tag: "five short names beside a long title", files: range(5, shortName), front: true },
+            { tag: "five mixed names beside a long title",
+              files: [longName(0), shortName(1), longName(2), shortName(3), longName(4)], front: true },
+        ]
+    }
+
+    function test_manyAttachmentsStayInTheRowAndRemovable(data) {
+        if (data.front)
+            fixtures.setFront("Text Editor", "", "Quarterly planning for the northern region, second draft with comments")
+        panel.chat.attachments = data.files
+        waitForRendering(composer)
+        const row = findChild(composer, "chips")
+        const items = []
+        const collect = (item) => {
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (!child.visible)
+                    continue
+                if (child.objectName === "removeButton" || child.objectName === "moreChip"
+                        || child.objectName === "contextChip")
+                    items.push(child)
+                collect(child)
+            }
+        }
+        collect(row)
+        for (const item of items) {
+            const left = item.mapToItem(row, 0, 0).x
+            const right = item.mapToItem(row, item.width, 0).x
+            verify(left >= -0.5 && right <= row.width + 0.5,
+                   item.objectName + " lies in the row (" + left + ".." + right + " of " + row.width + ")")
+        }
+        // What stands in the row, then what the "+N" chip lists.
+        const names = []
+        const rowButtons = items.filter((item) => item.objectName === "removeButton")
+        for (const button of rowButtons)
+            names.push(button.parent.parent.name)
+        const more = findChild(composer, "moreChip")
+        let listed = []
+        if (more !== null && more.visible) {
+            mouseClick(more)
+            const list = more.list
+            tryVerify(() => list.opened)
+            waitForRendering(composer)
+            listed = []
+            const walk = (item) => {
+                for (let i = 0; i < item.children.length; ++i) {
+                    const child = item.children[i]
+                    if (child.objectName === "removeButton")
+                        listed.push(child)
+                    walk(child)
+                }
+            }
+            walk(list.contentItem)
+            // The popup stays in the window.
+            const window = composer.Window
+            const top = list.contentItem.mapToItem(null, 0, 0)
+            verify(top.x >= 0 && top.x + list.contentItem.width <= window.width + 0.5, "the list is in the window")
+            for (const button of listed)
+                names.push(button.parent.parent.name)
+        }
+        compare(names, data.files.map((path) => path.split("/").pop()))
+        // A name cut to fit shows whole under the pointer (SizedText's own tip).
+        for (const button of rowButtons) {
+            const name = findChild(button.parent.parent, "attachmentName")
+            verify(name.width <= 120)
+        }
+        // The last attachment goes when its remove button is clicked, wherever it stands.
+        const last = listed.length > 0 ? listed[listed.length - 1] : rowButtons[rowButtons.length - 1]
+        mouseClick(last)
+        compare(panel.chat.attachments, data.files.slice(0, data.files.length - 1))
+        panel.chat.attachments = []
+        fixtures.clearFront()
+    }
+
+    // Many attachments: the "+N" chip's list stays in the window and scrolls to its last one.
+    function test_theFoldedListOfManyAttachmentsStaysInTheWindow() {
+        const files = Array.from({ length: 24 }, (_, i) => "/home/tester/a long name for attachment number " + i + ".pdf")
+        panel.chat.attachments = files
+        waitForRendering(composer)
+        const more = findChild(composer, "moreChip")
+        verify(more.visible)
+        mouseClick(more)
+        const list = more.list
+        tryVerify(() => list.opened)
+        waitForRendering(composer)
+        const window = composer.Window
+        const top = list.background.mapToItem(null, 0, 0)
+        verify(top.y >= 0 && top.y + list.background.height <= window.height + 0.5,
+               "the list from " + top.y + " to " + (top.y + list.background.height) + " in a window " + window.height + " high")
+        const rows = list.contentItem
+        verify(rows.clip && rows.contentHeight > rows.height, "the rows scroll inside the list")
+        rows.contentY = rows.contentHeight - rows.height
+        waitForRendering(composer)
+        panel.chat.attachments = []
+    }
+
     function test_contextChipSwitch() {
         fixtures.setFront("Terminal", "", "")
         waitForRendering(composer)
@@ -181,6 +290,9 @@ TestCase {
         mouseClick(web)
         compare(panel.chat.allowWeb, !before)
         compare(web.on, !before)
+        // Its title at its half size: laid out a pixel up and scaled down.
+        const title = findChild(web, "toggleTitle")
+        compare(title.label.font.pixelSize * title.label.scale, 11.5)
     }
 
     function test_depthLabel() {

@@ -77,6 +77,24 @@ Item {
             compare(find(drawer, "field").placeholderText, "Ask about health\u2026")
         }
 
+        // The request's text is drawn at 13.5: laid out at 14, the field drawn scaled down, and
+        // the field ends before the send key however long the draft.
+        function test_theFieldDrawsItsTextAtItsHalfSize() {
+            make("health")
+            const box = find(drawer, "composerField")
+            const text = find(drawer, "field")
+            compare(text.font.pixelSize * box.scale, 13.5)
+            host.side.chat.draft = "a question long enough to wrap onto a second line of the drawer's field, and more"
+            waitForRendering(drawer)
+            const send = find(drawer, "sendKey")
+            const right = box.mapToItem(drawer, box.width, 0).x
+            verify(right <= send.mapToItem(drawer, 0, 0).x + 0.5, "the field ends at " + right)
+            verify(text.lineCount >= 2)
+            // The box holds what is drawn: the lines, and 7 above and below.
+            const drawn = box.mapToItem(drawer, 0, box.height).y - box.mapToItem(drawer, 0, 0).y
+            fuzzyCompare(box.parent.height, drawn, 0.5)
+        }
+
         function test_theComposerTakesTheFocus() {
             make("today")
             tryVerify(() => drawer.typing)
