@@ -2,7 +2,6 @@
 
 #include "app/settingsstore.h"
 
-#include "platform/signalwait.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
@@ -33,6 +32,8 @@ SummonActions::SummonActions(SummonPorts ports, SettingsStore &settings, Timing 
     m_holdTimer.setTimerType(Qt::PreciseTimer);
     m_holdTimer.setInterval(m_timing.hold);
     connect(&m_holdTimer, &QTimer::timeout, this, &SummonActions::holdToTalk);
+    m_watchTimer.setSingleShot(true);
+    connect(&m_watchTimer, &QTimer::timeout, this, &SummonActions::followUpCheck);
 }
 
 SummonActions::SummonActions(SummonPorts ports, SettingsStore &settings, QObject *parent)
@@ -215,30 +216,37 @@ void SummonActions::snapFirstWords()
     }
 }
 
-QCoro::Task<void> SummonActions::followUpWatch()
+// Wait while the exchange goes on: listening, the answer running, the answer spoken. The snap
+// listener stays paused all that time, so a second snap isn't heard mid-exchange.
+void SummonActions::followUpWatch()
 {
-    QPointer self(this);
-    // Wait while the exchange goes on: listening, the answer running, the answer spoken. The
-    // snap listener stays paused all that time, so a second snap isn't heard mid-exchange.
-    const auto busy = [this] {
-        return m_ports.voice->listening() || m_ports.chat->isRunning() || m_ports.voice->speaking();
-    };
-    for (int check = 0;; ++check) {
-        co_await sleepFor(m_timing.watchStep);
-        if (!self)
-            co_return;
-        const bool last = check >= m_timing.watchChecks - 1;
-        if (busy() && !last)
-            continue;
-        co_await sleepFor(m_timing.afterWatch);
-        if (!self)
-            co_return;
+    m_watchCheck = 0;
+    m_watchLastLook = false;
+    m_watchTimer.start(m_timing.watchStep);
+}
+
+void SummonActions::followUpCheck()
+{
+    const bool busy = m_ports.voice->listening() || m_ports.chat->isRunning() || m_ports.voice->speaking();
+    const bool last = m_watchCheck >= m_timing.watchChecks - 1;
+    if (busy && !last) {
         // A moment between two parts of the exchange is no end of it: a microphone started again
         // after digital silence, the reply listened for after the answer was read.
-        if (busy() && !last)
-            continue;
-        break;
+        ++m_watchCheck;
+        m_watchLastLook = false;
+        m_watchTimer.start(m_timing.watchStep);
+        return;
     }
+    if (!m_watchLastLook) {
+        m_watchLastLook = true;
+        m_watchTimer.start(m_timing.afterWatch);
+        return;
+    }
+    followUpEnded();
+}
+
+void SummonActions::followUpEnded()
+{
     m_ports.voice->setOnFirstWords({});
     m_ports.voice->setOnNothingSaid({});
     if (m_ports.voice->snapListenerPaused())

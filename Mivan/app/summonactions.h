@@ -79,7 +79,9 @@ private:
     QCoro::Task<void> talk();
     QCoro::Task<void> askAboutSelection();
     QCoro::Task<void> listenAfterSnap();
-    QCoro::Task<void> followUpWatch();
+    void followUpWatch();
+    void followUpCheck();
+    void followUpEnded();
 
     SummonPorts m_ports;
     SettingsStore &m_settings;
@@ -89,6 +91,11 @@ private:
     std::unique_ptr<HotKey> m_selectionHotKey;
 
     QTimer m_holdTimer;
+    // The watch over a snap's exchange: a check every step, and a last look a moment after the
+    // exchange went quiet. A timer of this object's, so it stops when the actions go.
+    QTimer m_watchTimer;
+    int m_watchCheck = 0;
+    bool m_watchLastLook = false;
     bool m_talking = false;
     bool m_shortcutHeld = false;
     bool m_stoppedSpeech = false;

@@ -66,9 +66,12 @@ RowLayout {
             implicitHeight: unsavedPill.implicitHeight
             TripPill { id: unsavedPill; text: "Entry answer not saved"; symbol: "exclamationmark.triangle.fill"; tint: Theme.orange }
             HoverHandler { id: unsavedHover }
-            ToolTip.visible: unsavedHover.hovered
-            ToolTip.delay: 500
-            ToolTip.text: facts.visaUnsaved
+            // The reason holds the file's path and the system's words: plain text.
+            PlainToolTip {
+                visible: unsavedHover.hovered
+                delay: 500
+                text: facts.visaUnsaved
+            }
         }
         GraphiteButton {
             objectName: "checkInButton"
