@@ -194,8 +194,8 @@ TEST(ChromiumPages, OnlyPageTargetsCount)
 {
     const QJsonArray targets =
         QJsonDocument::fromJson(devToolsList({{"Inbox", "chrome-extension://abc/bg.html"}}, "background_page")).array();
-    EXPECT_EQ(ChromiumDevToolsPages::tabAddress(targets, QStringLiteral("Inbox - Chromium")), std::nullopt);
-    EXPECT_EQ(ChromiumDevToolsPages::tabAddress(QJsonArray{42, "x"}, QStringLiteral("Inbox")), std::nullopt);
+    EXPECT_EQ(devtools::tab(targets, QStringLiteral("Inbox - Chromium")), std::nullopt);
+    EXPECT_EQ(devtools::tab(QJsonArray{42, "x"}, QStringLiteral("Inbox")), std::nullopt);
 }
 
 TEST(ChromiumPages, ATabInAContextOtherThanTheDefaultIsPrivate)
@@ -223,7 +223,7 @@ TEST(ChromiumPages, ATabInAContextOtherThanTheDefaultIsPrivate)
         {"no tab", contexts, targets("X9"), "", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ChromiumDevToolsPages::inPrivateContext(c.contexts, c.targets, QString::fromLatin1(c.id)), c.isPrivate)
+        EXPECT_EQ(devtools::inPrivateContext(c.contexts, c.targets, QString::fromLatin1(c.id)), c.isPrivate)
             << c.what;
 }
 
