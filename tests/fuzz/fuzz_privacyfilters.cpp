@@ -1,20 +1,25 @@
-// fuzz-sources: memory/memoryfilters.cpp memory/screendedup.cpp memory/textfold.cpp
+// fuzz-sources: memory/memoryfilters.cpp memory/screendedup.cpp memory/textfold.cpp memory/downloadorigin.cpp
 // fuzz-packages: Qt6Core
 // fuzz-options: -max_len=24000 -timeout=3
 //
 // libFuzzer target for the privacy filters every text from the screen, the clipboard and window
 // titles passes through before it is stored: secret redaction, the "mostly a secret" test, title
-// cleaning and the screen-text de-duplication. Nothing may crash, and none may take long on a
-// text of clipboard size (a pattern that backtracks without end would stall the recorder); a
-// redacted text never grows a secret the filters would still mask, a non-blank title never
-// cleans to nothing, and the de-duplication gives no empty list.
+// cleaning, the screen-text de-duplication and the masking of a download's address. Nothing may
+// crash, and none may take long on a text of clipboard size (a pattern that backtracks without
+// end would stall the recorder); a redacted text never grows a secret the filters would still
+// mask, a non-blank title never cleans to nothing, the de-duplication gives no empty list, an
+// address as browsers write it (printable ASCII) masked again masks nothing more, and the address
+// a card opens carries no query, fragment or user information.
+#include "memory/downloadorigin.h"
 #include "memory/memoryfilters.h"
 #include "memory/screendedup.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTimeZone>
+#include <QUrl>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -39,6 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     now = now.addSecs(7);
     const std::optional<QStringList> kept = dedup.filter(redacted, QStringLiteral("editor|notes"), QStringLiteral("editor"), now);
     if (kept && kept->isEmpty())
+        std::abort();
+
+    const QString address = text.left(8192);
+    const QString told = redactedAddress(address);
+    const QString mask = QStringLiteral("\u2022\u2022\u2022");
+    const bool printable = std::all_of(address.cbegin(), address.cend(), [](QChar c) { return c >= u' ' && c < u'\x7f'; });
+    if (printable && redactedAddress(told).count(mask) > told.count(mask))
+        std::abort(); // a second pass masked what the first let through
+    const QUrl opened(bareAddress(address), QUrl::StrictMode);
+    if (QUrl(address, QUrl::StrictMode).isValid() && !QUrl(address).scheme().isEmpty()
+        && (opened.hasQuery() || opened.hasFragment() || !opened.userInfo().isEmpty()))
         std::abort();
 
     if (clock.elapsed() > 1500)

@@ -62,10 +62,16 @@ TEST(DownloadAddresses, SigningParametersAndCredentialsAreMasked)
         {"https://files.example.com/dl?id=42&token=abcdef123456", "https://files.example.com/dl?id=42&token=•••"},
         {"https://ana:hunter2@ftp.example.com/pub/a.iso", "https://ftp.example.com/pub/a.iso"},
         {"https://app.example.com/cb#access_token=abc&state=x", "https://app.example.com/cb#access_token=•••&state=x"},
+        // A second "?" starts a parameter too.
+        {"https://files.example/get?file=a.pdf?sig=abc", "https://files.example/get?file=a.pdf?sig=•••"},
+        // Not an address Qt reads strictly (a space): its parts are cut by hand and masked alike.
+        {"https://files.example/a b.pdf?X-Amz-Signature=abc&x=1", "https://files.example/a b.pdf?X-Amz-Signature=•••&x=1"},
+        {"https://ana:pw@files.example/a b.pdf#access_token=t", "https://files.example/a b.pdf#access_token=•••"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(redactedAddress(QString::fromUtf8(c.address)), QString::fromUtf8(c.told)) << c.address;
     EXPECT_EQ(bareAddress(QStringLiteral("https://ana:pw@example.com/a.pdf?sig=1#x")), QStringLiteral("https://example.com/a.pdf"));
+    EXPECT_EQ(bareAddress(QStringLiteral("https://ana:pw@example.com/a b.pdf?sig=1#x")), QStringLiteral("https://example.com/a b.pdf"));
 }
 
 // curl --xattr records where it downloaded a file, as browsers do; the signed link it recorded
