@@ -51,11 +51,12 @@ const QRegularExpression &keyValuePattern()
 }
 
 // A command-line option naming a secret, its value the next argument: "--password pw",
-// "--token abc", "--db-password pw", "--api-key k". "--token-file path" names no secret.
+// "--token abc", "--db-password pw", "--api-key k". "--token-file path" names no secret. A
+// mark left by an earlier mask stands for the word it hid: "•••-password" is no option.
 const QRegularExpression &optionValuePattern()
 {
     static const QRegularExpression re = pattern(QStringLiteral(
-        "(?i)((?<![\\w-])--?(?:[a-z0-9]+[-_])*(?:password|passwd|passphrase|passcode|pass|pwd|token|secret|api[-_]?key|"
+        "(?i)((?<![\\w\u2022-])--?(?:[a-z0-9]+[-_])*(?:password|passwd|passphrase|passcode|pass|pwd|token|secret|api[-_]?key|"
         "apikey|access[-_]?key|secret[-_]?key|private[-_]?key)(?:[-_]?(?:key|token))?)(\\s+)(?!-)(\\S+)"));
     return re;
 }

@@ -116,9 +116,15 @@ TEST(Redaction, PasswordsInAddressesAndOptionValues)
         {"ssh ann@example.com", "ssh ann@example.com"},
         {"tool --token-file ~/.tok --passes 3 --bypass x", "tool --token-file ~/.tok --passes 3 --bypass x"},
         {"tool --token --verbose", "tool --token --verbose"},
+        // A masked run before "-password" was a word, not the start of an option.
+        {"aB3dE5gH7jK9mN1pQ2rS4tU6vW8-password pw", "•••-password pw"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(redactSecrets(QString::fromUtf8(c.text)), QString::fromUtf8(c.redacted)) << c.text;
+    for (const auto &c : cases) {
+        const QString redacted = redactSecrets(QString::fromUtf8(c.text));
+        EXPECT_EQ(redacted, QString::fromUtf8(c.redacted)) << c.text;
+        // What the mask leaves is final: masking it again finds nothing more.
+        EXPECT_EQ(redactSecrets(redacted), redacted) << c.text;
+    }
 }
 
 TEST(Redaction, MostlySecretClipboardTexts)

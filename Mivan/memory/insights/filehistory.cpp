@@ -2,10 +2,11 @@
 
 #include "agent/engines/toolhost.h"
 #include "agent/tools/toolarguments.h"
-#include "memory/insights/downloadorigin.h"
 #include "memory/insights/projects.h"
 #include "memory/insights/relativedaytime.h"
+#include "memory/downloadorigin.h"
 #include "memory/memorystore.h"
+#include "platform/fileorigin.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -46,7 +47,7 @@ FileHistory::FileHistory(MemoryStore &store, LocalClock clock, OriginReader orig
     : MivanTool(fileHistoryTraits())
     , m_store(store)
     , m_clock(std::move(clock))
-    , m_origin(origin ? std::move(origin) : OriginReader(&downloadOrigin))
+    , m_origin(origin ? std::move(origin) : OriginReader(&downloadOriginUrl))
 {
 }
 
@@ -80,6 +81,15 @@ QString FileHistory::capitalizedWords(const QString &text)
         }
     }
     return out;
+}
+
+QString FileHistory::toldEvent(const QString &event, bool title)
+{
+    const QString from = QStringLiteral(" from ");
+    const qsizetype at = event.indexOf(from);
+    const QString change = at < 0 ? event : event.left(at);
+    const QString told = title ? capitalizedWords(change) : change;
+    return at < 0 ? told : told + from + redactedAddress(event.mid(at + from.size()));
 }
 
 QCoro::Task<std::expected<ToolReply, ToolError>> FileHistory::run(ToolArguments arguments, ToolContext &context) const
@@ -137,7 +147,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> FileHistory::run(ToolArguments 
     }
     for (qsizetype i = std::max<qsizetype>(0, events.size() - kEventRows); i < events.size(); ++i) {
         Card::ListCard::Row row;
-        row.title = capitalizedWords(events[i].event);
+        row.title = toldEvent(events[i].event, true);
         row.subtitle = relativeDayTime(events[i].at, now, m_clock.locale, m_clock.zone, m_clock.hourCycle());
         row.icon = symbol("doc", "#64748B");
         rows << row;
@@ -181,7 +191,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> FileHistory::run(ToolArguments 
                             + shortDuration(secondsOf(sessions[i])) + QStringLiteral(" in ") + sessions[i].app);
     QJsonArray eventLines;
     for (const FileEventRecord &event : events)
-        eventLines.append(dateTimeText(event.at, m_clock) + QLatin1Char(' ') + event.event);
+        eventLines.append(dateTimeText(event.at, m_clock) + QLatin1Char(' ') + toldEvent(event.event, false));
     co_return jsonReply(QJsonObject{
         {QStringLiteral("path"), path},
         {QStringLiteral("downloaded_from"), origin ? redactedAddress(*origin) : QString()},

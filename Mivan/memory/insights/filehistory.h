@@ -3,7 +3,7 @@
 // file_history: the story of one file, named by a path or part of its name: where it was
 // downloaded from, when it was created, what happened to it on disk, and in which apps and for
 // how long it was open. Signed download links reach neither the model nor the card: their
-// signatures and tokens are masked (downloadorigin.h).
+// signatures and tokens are masked (memory/downloadorigin.h).
 
 #include "agent/tools/card.h"
 #include "agent/tools/mivantool.h"
@@ -18,7 +18,7 @@ class MemoryStore;
 class FileHistory final : public MivanTool
 {
 public:
-    // Reads a file's download address; downloadOrigin by default.
+    // Reads a file's download address; downloadOriginUrl by default.
     using OriginReader = std::function<std::optional<QString>(const QString &path)>;
 
     static constexpr int kEventRows = 6;
@@ -34,6 +34,10 @@ public:
     [[nodiscard]] static QString expandedPath(const QString &text);
     // "moved here" -> "Moved Here".
     [[nodiscard]] static QString capitalizedWords(const QString &text);
+    // A recorded change as told: "added from <address>" keeps its address as written, with its
+    // signatures masked (rows recorded before addresses were masked on the way in); with
+    // `title`, the change's own words capitalised: "Added from https://…".
+    [[nodiscard]] static QString toldEvent(const QString &event, bool title);
 
 private:
     MemoryStore &m_store;

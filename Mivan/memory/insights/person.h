@@ -32,10 +32,10 @@ public:
     [[nodiscard]] QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments,
                                                                        ToolContext &context) const override;
 
-    // Whether an event is with the person: an attendee's name, else the event's title, holds
-    // `name` (ignoring case) as whole words. "Rusa" is in "Rusa Levi" and "Lunch with Rusa",
-    // but not in "Rusan Stone"; "Al" is not in "Sales review" nor in "All-hands"; "Rusa Levi"
-    // is not in "Levi, Rusa".
+    // Whether an event is with the person: an attendee's name holds `name` anywhere, else the
+    // event's title holds it as whole words, ignoring case. "Rusa" is in "Rusa Levi", "Rusan
+    // Stone" and "Lunch with Rusa"; "Al" is not in the title "Sales review" nor in "All-hands";
+    // "Rusa Levi" is not in "Levi, Rusa".
     [[nodiscard]] static bool involves(const CalendarEvent &event, const QString &name);
     // `text` holds `part` beginning and ending at word boundaries, ignoring case.
     [[nodiscard]] static bool holdsAsWholeWords(const QString &text, const QString &part);

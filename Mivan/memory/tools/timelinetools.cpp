@@ -143,7 +143,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> RecentActivityTool::run(ToolArg
     const QList<TimelineBlock> blocks = timelineBlocks(*read, 90, 5, 20, m_env->label);
     co_return jsonReply({
         {QStringLiteral("minutes"), minutes},
-        {QStringLiteral("activity"), textArray(timelineLines(blocks, m_env->clock.locale, m_env->clock.zone, m_env->home))},
+        {QStringLiteral("activity"), textArray(timelineLines(blocks, m_env->clock.locale, m_env->clock.zone, m_env->home, m_env->clock.hourCycle()))},
     });
 }
 

@@ -44,7 +44,7 @@ SettingsPage {
 
     FormSection {
         header: "Web page addresses"
-        footer: "Chromium, Chrome, Brave, Edge and Vivaldi tell Mivel the address of the page you're reading only when started with --remote-debugging-port (for example: chromium --remote-debugging-port=9222). Mivel reads that port from the browser's profile; give it here when the profile doesn't name it. Other browsers' pages are remembered by their window titles only."
+        footer: "Chromium, Chrome, Brave, Edge, Vivaldi and Opera tell Mivel the address of the page you're reading only when started with --remote-debugging-port (for example: chromium --remote-debugging-port=9222); Chrome 136 and later takes it only with a profile folder of its own (--user-data-dir). Mivel reads that port from the browser's profile; give it here when the profile doesn't name it. Other browsers' pages are remembered by their window titles only."
         TextRow {
             id: browserPortRow
             objectName: "browserPortRow"

@@ -3,7 +3,9 @@
 #include "memory/insights/filehistory.h"
 
 #include "insighttesting.h"
-#include "memory/insights/downloadorigin.h"
+#include "memory/downloadorigin.h"
+#include "memory/fileevents.h"
+#include "platform/fileorigin.h"
 #include "support/loopbackserver.h"
 
 #include <QDir>
@@ -60,10 +62,16 @@ TEST(DownloadAddresses, SigningParametersAndCredentialsAreMasked)
         {"https://files.example.com/dl?id=42&token=abcdef123456", "https://files.example.com/dl?id=42&token=•••"},
         {"https://ana:hunter2@ftp.example.com/pub/a.iso", "https://ftp.example.com/pub/a.iso"},
         {"https://app.example.com/cb#access_token=abc&state=x", "https://app.example.com/cb#access_token=•••&state=x"},
+        // A second "?" starts a parameter too.
+        {"https://files.example/get?file=a.pdf?sig=abc", "https://files.example/get?file=a.pdf?sig=•••"},
+        // Not an address Qt reads strictly (a space): its parts are cut by hand and masked alike.
+        {"https://files.example/a b.pdf?X-Amz-Signature=abc&x=1", "https://files.example/a b.pdf?X-Amz-Signature=•••&x=1"},
+        {"https://ana:pw@files.example/a b.pdf#access_token=t", "https://files.example/a b.pdf#access_token=•••"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(redactedAddress(QString::fromUtf8(c.address)), QString::fromUtf8(c.told)) << c.address;
     EXPECT_EQ(bareAddress(QStringLiteral("https://ana:pw@example.com/a.pdf?sig=1#x")), QStringLiteral("https://example.com/a.pdf"));
+    EXPECT_EQ(bareAddress(QStringLiteral("https://ana:pw@example.com/a b.pdf?sig=1#x")), QStringLiteral("https://example.com/a b.pdf"));
 }
 
 // curl --xattr records where it downloaded a file, as browsers do; the signed link it recorded
@@ -82,7 +90,15 @@ TEST_F(FileHistoryTest, ASignedDownloadLinkIsMaskedInTheAnswerAndTheCard)
     for (int waited = 0; !curl.waitForFinished(20) && waited < 10000; waited += 20) // time-out of the download
         QCoreApplication::processEvents();
     ASSERT_EQ(curl.exitCode(), 0) << curl.readAllStandardError().toStdString();
-    ASSERT_EQ(downloadOrigin(path), link) << "the file system keeps no user attributes";
+    ASSERT_EQ(downloadOriginUrl(path), link) << "the file system keeps no user attributes";
+    // The download as the recorder records it, and a row an earlier build recorded with the
+    // link whole.
+    const QList<FileEvent> recorded =
+        fileEventRows({FileChange{path, FileChange::Created, {}}}, QFileInfo(path).path(), &downloadOriginUrl);
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_FALSE(recorded.first().event.contains(QStringLiteral("feedface"))) << recorded.first().event.toStdString();
+    wait(store->insertFiles(recorded, local("2025-06-18T09:00")));
+    wait(store->insertFiles({FileEvent{path, QStringLiteral("added from ") + link}}, local("2025-06-18T09:30")));
 
     const ToolReply reply = history(QStringLiteral("~/Downloads/signed-report.pdf"));
     ASSERT_FALSE(reply.isError) << reply.text.toStdString();
@@ -97,6 +113,12 @@ TEST_F(FileHistoryTest, ASignedDownloadLinkIsMaskedInTheAnswerAndTheCard)
     EXPECT_EQ(card->rows[0].subtitle, told);
     EXPECT_EQ(card->rows[0].open, server.url().toString() + QStringLiteral("/report.pdf"));
     EXPECT_EQ(card->rows[1].title, QStringLiteral("Created"));
+    // The change's words are capitalised, the address is left as written.
+    EXPECT_EQ(card->rows[2].title, QStringLiteral("Added from ") + told);
+    EXPECT_EQ(card->rows[3].title, QStringLiteral("Added from ") + told);
+    const QStringList events = texts(replyObject(reply).value(QStringLiteral("events")));
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_TRUE(events[1].endsWith(QStringLiteral(" added from ") + told)) << events[1].toStdString();
 }
 
 TEST_F(FileHistoryTest, TellsTheStoryFromMemoryAndDisk)

@@ -194,8 +194,35 @@ TEST(ChromiumPages, OnlyPageTargetsCount)
 {
     const QJsonArray targets =
         QJsonDocument::fromJson(devToolsList({{"Inbox", "chrome-extension://abc/bg.html"}}, "background_page")).array();
-    EXPECT_EQ(ChromiumDevToolsPages::tabAddress(targets, QStringLiteral("Inbox - Chromium")), std::nullopt);
-    EXPECT_EQ(ChromiumDevToolsPages::tabAddress(QJsonArray{42, "x"}, QStringLiteral("Inbox")), std::nullopt);
+    EXPECT_EQ(devtools::tab(targets, QStringLiteral("Inbox - Chromium")), std::nullopt);
+    EXPECT_EQ(devtools::tab(QJsonArray{42, "x"}, QStringLiteral("Inbox")), std::nullopt);
+}
+
+// Whatever "/json/version" names, the browser's own endpoint is asked on loopback at the port
+// the profile gave, and only under the browser's own path.
+TEST(ChromiumPages, TheBrowsersEndpointStaysOnLoopback)
+{
+    struct Case {
+        const char *version;
+        const char *endpoint; // empty: none asked
+    } cases[] = {
+        {R"({"webSocketDebuggerUrl":"ws://127.0.0.1:9222/devtools/browser/0b1e"})", "ws://127.0.0.1:9222/devtools/browser/0b1e"},
+        {R"({"webSocketDebuggerUrl":"ws://evil.example:80/devtools/browser/0b1e?x=1"})", "ws://127.0.0.1:9222/devtools/browser/0b1e"},
+        {R"({"webSocketDebuggerUrl":"ws://user:pw@127.0.0.1:9222/devtools/browser/a%20b"})", "ws://127.0.0.1:9222/devtools/browser/a%20b"},
+        {R"({"webSocketDebuggerUrl":"ws://127.0.0.1:9222/devtools/page/0b1e"})", ""},
+        {R"({"webSocketDebuggerUrl":42})", ""},
+        {"not json", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(devtools::browserEndpoint(9222, c.version).toString(QUrl::FullyEncoded), QString::fromLatin1(c.endpoint))
+            << c.version;
+    EXPECT_TRUE(devtools::browserEndpoint(0, cases[0].version).isEmpty());
+
+    // Only the answers to the two calls made are read; events and other ids are not.
+    EXPECT_EQ(devtools::callReply(QStringLiteral(R"({"id":2,"result":{"targetInfos":[]}})")),
+              (std::pair{devtools::kTargetsCall, QJsonObject{{"targetInfos", QJsonArray{}}}}));
+    EXPECT_EQ(devtools::callReply(QStringLiteral(R"({"method":"Target.targetCreated","params":{}})")), std::nullopt);
+    EXPECT_EQ(devtools::callReply(QStringLiteral(R"({"id":7,"result":{}})")), std::nullopt);
 }
 
 TEST(ChromiumPages, ATabInAContextOtherThanTheDefaultIsPrivate)
@@ -223,7 +250,7 @@ TEST(ChromiumPages, ATabInAContextOtherThanTheDefaultIsPrivate)
         {"no tab", contexts, targets("X9"), "", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ChromiumDevToolsPages::inPrivateContext(c.contexts, c.targets, QString::fromLatin1(c.id)), c.isPrivate)
+        EXPECT_EQ(devtools::inPrivateContext(c.contexts, c.targets, QString::fromLatin1(c.id)), c.isPrivate)
             << c.what;
 }
 

@@ -365,6 +365,10 @@ TEST_F(MemoryTools, RecentActivityMinutes)
         EXPECT_EQ(result.value("minutes").toInt(), c.used);
         EXPECT_EQ(result.value("activity").toArray().size(), c.lines);
     }
+    // The lines follow the tool's clock, as the timeline's do.
+    const QJsonObject lines = objectOf(run(tool, QJsonObject{}));
+    EXPECT_EQ(lines.value("activity").toArray().first().toString().replace(QChar(0x202F), QLatin1Char(' ')),
+              QStringLiteral("2:40 PM–2:42 PM (2m) Editor — Plan"));
     EXPECT_TRUE(context.shown.isEmpty());
     EXPECT_EQ(await(recentActivityText(store.get(), 30, now, {QLocale(QLocale::English, QLocale::UnitedStates),
                                                                QTimeZone::utc(), {}, {}, HourCycle::Locale}))
