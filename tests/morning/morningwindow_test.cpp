@@ -1332,11 +1332,6 @@ TEST_F(MorningWindowTest, MivelSuggestsTheDaysPicksOrTheirReview)
     EXPECT_EQ(count("yourDayRow"), 0);
     QQuickItem *button = shownItem("yourDayReviewButton");
     EXPECT_TRUE(button->property("text").toString().contains(QStringLiteral("(14 days left)")));
-    // A plain button of its words, at the size of the box's small lines.
-    QQuickItem *words = shownItem("yourDayReviewText");
-    ASSERT_TRUE(words);
-    EXPECT_DOUBLE_EQ(words->property("size").toDouble(), 11.5);
-    EXPECT_DOUBLE_EQ(words->property("label").value<QQuickItem *>()->scale() * 12, 11.5);
 
     // The sample is not the user's day: no suggestions.
     window->show(sampleBrief(now, QTimeZone::systemTimeZone()), false);

@@ -1020,9 +1020,8 @@ const DrawnSize kDrawnSizes[]{
     // The life page's footer, and a statement's file name on its payments part.
     {S::Life, std::nullopt, "privacyText", "", 11.5},
     {S::Life, QStringLiteral("payments"), "fileName", "", 13.5},
-    // Last night's stages under the sleep figure, and a vitals story row's value with its unit.
+    // Last night's stages under the sleep figure, and a vitals story row's unit after its value.
     {S::Health, QStringLiteral("today"), "stageKeyText", "", 11.5, keepLastNightsStages},
-    {S::Health, QStringLiteral("sleep"), "rowValue", "", 13.5, keepAMonthOfDays},
     {S::Health, QStringLiteral("sleep"), "rowUnit", "", 10.5, keepAMonthOfDays},
 };
 
@@ -1393,6 +1392,8 @@ const WindowText kWindowTexts[]{
     {"LastNight", "readinessSource", "", 11.5, openAMorningWithLastNight},
     {"LastNight", "readinessNote", "", 12.5, openAMorningWithLastNight},
     {"LastNight", "moveTime", "", 12.5, openAMorningWithLastNight},
+    // The review of the day's suggestions, a plain line of its words.
+    {"LastNight", "yourDayReviewText", "", 11.5, openAMorningWithLastNight},
     // Settings › Suggestions: the aims' labels.
     {"Suggestions", "aimLabel", "", 11.5, openSuggestionsSettings},
 };
