@@ -31,11 +31,16 @@
 #include "shell/moneyarea.h"
 #include "shell/conversationarea.h"
 #include "shell/morningarea.h"
+#include "healthcoach/movecoach.h"
+#include "healthcoach/readiness.h"
+#include "morning/morningbrief.h"
+#include "morning/morningwindow.h"
 #include "shell/onboardingarea.h"
 #include "onboarding/onboardingmodel.h"
 #include "onboarding/onboardingwindow.h"
 #include "overview/monthreviewwindow.h"
 #include "shell/settingsarea.h"
+#include "settings/settingswindow.h"
 #include "agent/chats/chatswindow.h"
 #include "agent/chat/chat.h"
 #include "agent/chat/turn.h"
@@ -813,6 +818,18 @@ void giveAnOpenSession(QQuickItem *page)
     ASSERT_TRUE(QTest::qWaitFor([&] { return named(page, QStringLiteral("sessionDetail")) != nullptr; }, 10000));
 }
 
+// Last night's deep and REM sleep beside the kept life's night, so the sleep figure shows its stages.
+void keepLastNightsStages(test::RootAreasRig &root)
+{
+    auto *health = areaPart<HealthArea>(root.areas.list());
+    ASSERT_NE(health, nullptr);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString source = QStringLiteral("whoop");
+    const QList<health::DailyMetric> stages{health::DailyMetric{now, health::MetricKind::DeepSleep, 1.4, source},
+                                            health::DailyMetric{now, health::MetricKind::RemSleep, 1.6, source}};
+    ASSERT_TRUE(health->store().change([&](health::HealthEdit &e) { return e.addMetrics(stages); }).has_value());
+}
+
 // The work page on its Connectors part, and on its Agents part.
 void giveConnectorsPart(QQuickItem *page)
 {
@@ -1090,6 +1107,12 @@ const DrawnSize kDrawnSizes[]{
     {S::Health, QStringLiteral("today"), "stageDetail", "", 11.5, keepAMonthOfDays},
     // Today's tiles: the line under a tile's comparison.
     {S::Today, std::nullopt, "statExtra", "", 12.5},
+    // The life page's footer, and a statement's file name on its payments part.
+    {S::Life, std::nullopt, "lifePrivacyText", "", 11.5},
+    {S::Life, QStringLiteral("payments"), "fileName", "", 13.5},
+    // Last night's stages under the sleep figure, and a vitals story row's unit after its value.
+    {S::Health, QStringLiteral("today"), "stageKeyText", "", 11.5, keepLastNightsStages},
+    {S::Health, QStringLiteral("sleep"), "rowUnit", "", 10.5, keepAMonthOfDays},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, DrawnSizes, ::testing::ValuesIn(kDrawnSizes),
@@ -1381,6 +1404,52 @@ QQuickWindow *openMonthReview(test::RootAreasRig &root)
     return opened;
 }
 
+// The morning window over a day of the user's own: last night's readiness with its notes and a
+// run planned for the day, while the suggestions are still in their two weeks of learning.
+QQuickWindow *openAMorningWithLastNight(test::RootAreasRig &root)
+{
+    auto *morning = areaPart<MorningArea>(root.areas.list());
+    if (!morning)
+        return nullptr;
+    const QDateTime now = QDateTime::currentDateTime();
+    morning::MorningBrief day;
+    day.brief.greeting = QStringLiteral("Good morning");
+    day.brief.date = now;
+    day.readiness = health::Readiness{};
+    day.readiness->tier = health::Readiness::Tier::Push;
+    day.readiness->score = 72;
+    day.readiness->hrv = 54.5;
+    day.readiness->notes = {QStringLiteral("Recovery is high."), QStringLiteral("Slept 7 h 40, more than usual.")};
+    health::MovePlan plan;
+    plan.activity = UserProfile::Movement::Run;
+    plan.start = now.addSecs(2 * 3600);
+    plan.minutes = 30;
+    plan.reason = QStringLiteral("A good night: a steady run fits before lunch.");
+    day.move.plan = plan;
+    morning->show(day, false, false);
+    QQuickWindow *opened = nullptr;
+    (void)QTest::qWaitFor([&] {
+        opened = morning->window().window();
+        return opened && opened->isVisible();
+    }, 10000);
+    return opened;
+}
+
+// The settings window on its Suggestions tab, where the day's aims are chosen.
+QQuickWindow *openSuggestionsSettings(test::RootAreasRig &root)
+{
+    auto *settings = areaPart<SettingsArea>(root.areas.list());
+    if (!settings)
+        return nullptr;
+    settings->showSettingsWindow(SettingsTab::Suggestions);
+    QQuickWindow *opened = nullptr;
+    (void)QTest::qWaitFor([&] {
+        opened = settings->window().window();
+        return opened && opened->isVisible();
+    }, 10000);
+    return opened;
+}
+
 void PrintTo(const WindowText &row, std::ostream *out)
 {
     *out << row.window << " " << row.name << (*row.text ? " " : "") << row.text << " at " << row.size;
@@ -1425,6 +1494,15 @@ const WindowText kWindowTexts[]{
     {"PanelLongChat", "prompt", "", 13.5},
     // The month review: the best morning's line ("A good night.", "After …").
     {"MonthReview", "bestDetail", "", 12.5, openMonthReview},
+    // The morning window's last night: where the recovery comes from and the notes; the day's
+    // planned run: its time line.
+    {"LastNight", "readinessSource", "", 11.5, openAMorningWithLastNight},
+    {"LastNight", "readinessNote", "", 12.5, openAMorningWithLastNight},
+    {"LastNight", "moveTime", "", 12.5, openAMorningWithLastNight},
+    // The review of the day's suggestions, a plain line of its words.
+    {"LastNight", "yourDayReviewText", "", 11.5, openAMorningWithLastNight},
+    // Settings › Suggestions: the aims' labels.
+    {"Suggestions", "aimLabel", "", 11.5, openSuggestionsSettings},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, WindowTexts, ::testing::ValuesIn(kWindowTexts),

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Templates as T
 import QtQuick.Layouts
 import Mivel.Ui
 
@@ -258,47 +257,17 @@ Rectangle {
         }
 
         // The learning period: the review of what Mivel would suggest.
-        T.AbstractButton {
+        LinkButton {
             id: reviewButton
             objectName: "yourDayReviewButton"
+            labelName: "yourDayReviewText"
             visible: !box.live && box.rows.length > 0
-            hoverEnabled: true
             // As wide as its words, and no wider than the box: a narrow box wraps them.
             Layout.fillWidth: true
             Layout.maximumWidth: implicitWidth
-            implicitWidth: reviewLabel.implicitWidth
-            implicitHeight: reviewLabel.implicitHeight
-            Accessible.role: Accessible.Button
-            Accessible.name: reviewText.text
-            ToolTip.visible: hovered
-            ToolTip.delay: 400
-            ToolTip.text: "For its first two weeks Mivel only shows its day plan here, for you to say what you'd do. Turn it on sooner in Settings › Suggestions."
-            contentItem: RowLayout {
-                id: reviewLabel
-                spacing: 5
-                Symbol {
-                    Layout.alignment: Qt.AlignTop
-                    Layout.topMargin: Math.max(0, (reviewMetrics.height * reviewText.drawnScale - height) / 2)
-                    name: "lightbulb"
-                    size: 11
-                    color: Graphite.accent
-                }
-                FontMetrics {
-                    id: reviewMetrics
-                    font: reviewText.font
-                }
-                SizedText {
-                    id: reviewText
-                    objectName: "yourDayReviewText"
-                    Layout.fillWidth: true
-                    wrapMode: Text.Wrap
-                    text: "See what Mivel would suggest (" + (box.model ? box.model.daysLeft : 0) + " days left)"
-                    size: 11.5
-                    font.weight: Font.DemiBold
-                    font.underline: reviewButton.hovered
-                    color: Graphite.accent
-                }
-            }
+            symbol: "lightbulb"
+            text: "See what Mivel would suggest (" + (box.model ? box.model.daysLeft : 0) + " days left)"
+            tip: "For its first two weeks Mivel only shows its day plan here, for you to say what you'd do. Turn it on sooner in Settings › Suggestions."
             onClicked: {
                 if (review.item)
                     review.item.open()

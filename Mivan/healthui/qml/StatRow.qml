@@ -196,7 +196,7 @@ Item {
                         required property var modelData
                         spacing: 4
                         Rectangle { width: 7; height: 7; radius: 2; color: modelData.colour; anchors.verticalCenter: parent.verticalCenter }
-                        Text { textFormat: Text.PlainText; text: modelData.text; font.pixelSize: 11; color: Graphite.textMuted }
+                        SizedText { objectName: "stageKeyText"; text: modelData.text; size: 11.5; color: Graphite.textMuted; anchors.verticalCenter: parent.verticalCenter }
                     }
                 }
             }

@@ -198,15 +198,33 @@ HealthCard {
                     label: measureRow.modelData.title
                     onSelectedChanged: root.selected = selected
                 }
-                SizedText {
-                    objectName: "rowValue"
+                // The value and, smaller on its baseline, its unit, at the frame's right end.
+                Item {
                     Layout.preferredWidth: 74
-                    horizontalAlignment: Text.AlignRight
-                    text: (measureRow.at >= 0 ? measureRow.modelData.points[measureRow.at].text : "\u2014")
-                          + (measureRow.modelData.unit.length > 0 ? " " + measureRow.modelData.unit : "")
-                    size: 13.5
-                    font.weight: Font.DemiBold
-                    color: HealthKit.text
+                    implicitHeight: rowValue.implicitHeight
+                    SizedText {
+                        id: rowValue
+                        objectName: "rowValue"
+                        anchors.right: rowUnit.visible ? rowUnit.left : parent.right
+                        anchors.rightMargin: rowUnit.visible ? 2 : 0
+                        width: Math.min(implicitWidth, parent.width - (rowUnit.visible ? rowUnit.width + 2 : 0))
+                        elide: Text.ElideRight
+                        text: measureRow.at >= 0 ? measureRow.modelData.points[measureRow.at].text : "\u2014"
+                        size: 13.5
+                        font.weight: Font.DemiBold
+                        color: HealthKit.text
+                    }
+                    SizedText {
+                        id: rowUnit
+                        objectName: "rowUnit"
+                        visible: text.length > 0
+                        anchors.right: parent.right
+                        anchors.baseline: rowValue.baseline
+                        text: measureRow.modelData.unit
+                        size: 10.5
+                        font.weight: Font.Medium
+                        color: PageKit.white(0.45)
+                    }
                 }
             }
         }

@@ -21,10 +21,22 @@ LifeCard {
                 id: title
                 objectName: "walletTitle"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, parent.width - alerts.width - 10)
+                width: Math.min(implicitWidth, parent.width - alertsLabel.width - alerts.width - 20)
                 text: root.view.title || ""
             }
-            // The switch alone: its name is for screen readers, its tooltip says what it turns on.
+            // The switch's own label is hidden: "Alerts" stands beside it in the header, and its
+            // tooltip says what it turns on.
+            SizedText {
+                id: alertsLabel
+                objectName: "alertsLabel"
+                anchors.right: alerts.left
+                anchors.rightMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Alerts"
+                size: 13.5
+                color: LifeLook.whiteAt(0.5)
+                Accessible.ignored: true // the switch's own name
+            }
             ToggleSwitch {
                 id: alerts
                 objectName: "alerts"

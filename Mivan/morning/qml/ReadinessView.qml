@@ -46,10 +46,10 @@ ColumnLayout {
                 font.bold: true
                 color: root.tint
             }
-            Text {
+            SizedText {
+                objectName: "readinessSource"
                 text: root.value.source || ""
-                textFormat: Text.PlainText
-                font.pixelSize: 12
+                size: 11.5
                 font.weight: Font.Medium
                 color: Theme.alpha(root.ink, 0.78)
                 Layout.fillWidth: true
@@ -93,13 +93,12 @@ ColumnLayout {
                 radius: 2
                 color: Theme.alpha(root.ink, 0.78)
             }
-            Text {
+            SizedText {
                 objectName: "readinessNote"
                 Layout.fillWidth: true
                 text: modelData
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 13
+                size: 12.5
                 font.weight: Font.Medium
                 color: Theme.alpha(root.ink, 0.78)
             }

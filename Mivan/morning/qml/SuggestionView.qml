@@ -103,12 +103,11 @@ ColumnLayout {
                 font.bold: true
                 color: view.ink
             }
-            Text {
+            SizedText {
                 objectName: "moveTime"
                 Layout.fillWidth: true
                 text: view.move ? view.move.timeLine : ""
-                textFormat: Text.PlainText
-                font.pixelSize: 13
+                size: 12.5
                 font.weight: Font.Medium
                 color: Theme.alpha(view.ink, 0.78)
             }

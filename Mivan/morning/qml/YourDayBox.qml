@@ -209,13 +209,15 @@ ColumnLayout {
         }
     }
 
-    GraphiteButton {
+    LinkButton {
         objectName: "yourDayReviewButton"
+        labelName: "yourDayReviewText"
         visible: !box.live && box.rows.length > 0
+        Layout.fillWidth: true
+        Layout.maximumWidth: implicitWidth
         symbol: "lightbulb"
         text: "See what Mivel would suggest (" + (box.model ? box.model.daysLeft : 0) + " days left)"
-        ToolTip.visible: hovered
-        ToolTip.text: "For its first two weeks Mivel only shows its day plan here, for you to say what you'd do. Turn it on sooner in Settings › Suggestions."
+        tip: "For its first two weeks Mivel only shows its day plan here, for you to say what you'd do. Turn it on sooner in Settings › Suggestions."
         onClicked: review.open()
     }
 

@@ -63,16 +63,19 @@ FormSection {
                             visible: aim.modelData.symbol.length > 0
                             anchors.verticalCenter: parent.verticalCenter
                             name: aim.modelData.symbol
-                            size: aim.font.pixelSize
+                            size: 11
                             color: label.color
                         }
-                        Text {
+                        SizedText {
                             id: label
+                            objectName: "aimLabel"
                             anchors.verticalCenter: parent.verticalCenter
                             text: aim.text
-                            textFormat: Text.PlainText
-                            font: aim.font
+                            font.family: aim.font.family
+                            size: 11.5
+                            font.weight: Font.DemiBold
                             color: aim.highlighted ? aim.palette.highlightedText : aim.palette.buttonText
+                            Accessible.ignored: true
                         }
                     }
                     PlainToolTip {

@@ -341,17 +341,16 @@ Item {
             compare(find(wallet, "number").text, "•••• 4821")
             compare(find(wallet, "kind").text, "credit")
             compare(all(wallet, "title").map(t => t.text), ["Bakery", "Books"])
-            // The switch stands alone in the header: its label is only its accessible name.
-            const shownTexts = (item, out) => {
-                if (item.visible && item.text !== undefined && item !== alerts)
-                    out.push(item.text)
-                for (let i = 0; i < item.children.length; ++i)
-                    shownTexts(item.children[i], out)
-                return out
-            }
+            // "Alerts" stands in the header at 13.5 beside the switch, whose own label is hidden;
+            // the switch keeps the name for screen readers.
             const alerts = find(wallet, "alerts")
             compare(alerts.Accessible.name, "Alerts")
-            verify(shownTexts(wallet, []).indexOf("Alerts") < 0)
+            const label = find(wallet, "alertsLabel")
+            verify(label !== null && label.visible)
+            compare(label.text, "Alerts")
+            compare(label.size, 13.5)
+            verify(label.mapToItem(wallet, label.width, 0).x <= alerts.mapToItem(wallet, 0, 0).x - 10 + 0.5,
+                   "the label ends 10 before the switch")
             verify(alerts.checked)
             mouseClick(alerts)
             compare(ledger.setting("life.moneyAlerts"), false)

@@ -74,7 +74,7 @@ Item {
         function test_theFooterSaysWhatIsKept() {
             const note = findChild(page, "privacyNote")
             verify(note.visible)
-            compare(findChild(note, "privacyText").text,
+            compare(findChild(note, "lifePrivacyText").text,
                     "Stays on this computer. Mivel keeps payments and dates, not account numbers or a document's number.")
         }
 
@@ -449,6 +449,23 @@ Item {
                 compare(widest.width, dot.width + 6)
                 verify(Qt.colorEqual(Qt.rgba(widest.color.r, widest.color.g, widest.color.b, 1), dot.color))
             }
+        }
+
+        // The month under the pointer says its total over the chart, at 12.5 between whole pixels.
+        function test_aHoveredMonthSaysItsTotal() {
+            fixture.houseBill("Iren Mercato", 80, 2)
+            fixture.houseBill("Iren Mercato", 75, 1)
+            fixture.houseBill("Iren Mercato", 82, 0)
+            fixture.houseBills.reload()
+            tryCompare(fixture.houseBills, "hasSummary", true, 10000)
+            const columns = fixture.houseBills.view.columns
+            house.hovered = columns[columns.length - 1].start
+            const label = findChild(house, "hoverLabel")
+            tryCompare(label, "visible", true)
+            verify(label.text.length > 0)
+            // A sized text lays out the next whole pixel and draws it scaled; a plain Text as it is.
+            const drawn = label.drawnScale !== undefined ? label.label.font.pixelSize * label.label.scale : label.font.pixelSize
+            fuzzyCompare(drawn, 12.5, 1e-9)
         }
 
         function test_threeMonthsDrawTheChartAndARiseIsFlaggedUntilFine() {

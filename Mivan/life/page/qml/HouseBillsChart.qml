@@ -29,14 +29,12 @@ ColumnLayout {
             }
         }
         Item { Layout.fillWidth: true }
-        Text {
-            textFormat: Text.PlainText
+        SizedText {
             objectName: "hoverLabel"
-            readonly property string label: root.card && root.card.hovered !== null && root.card.model
+            visible: text !== ""
+            text: root.card && root.card.hovered !== null && root.card.model
                 ? root.card.model.hoverLabel(root.card.hovered) : ""
-            visible: label !== ""
-            text: label
-            font.pixelSize: 12
+            size: 12.5
             color: LifePageLook.soft
         }
     }

@@ -488,11 +488,11 @@ Item {
                 Layout.topMargin: 8
                 spacing: 7
                 Symbol { name: "lock.fill"; size: 11; color: HealthKit.secondaryText; anchors.verticalCenter: parent.verticalCenter }
-                Text {
-                    objectName: "privacyText"
-                    textFormat: Text.PlainText
+                SizedText {
+                    objectName: "lifePrivacyText"
+                    anchors.verticalCenter: parent.verticalCenter
                     text: "Stays on this computer. Mivel keeps payments and dates, not account numbers or a document's number."
-                    font.pixelSize: 11
+                    size: 11.5
                     color: HealthKit.secondaryText
                 }
             }

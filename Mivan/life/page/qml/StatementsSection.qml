@@ -62,11 +62,10 @@ ColumnLayout {
                         x: 20; y: 11 + (row.index > 0 ? 1 : 0)
                         width: parent.width - 40
                         spacing: 12
-                        Text {
-                            textFormat: Text.PlainText
+                        SizedText {
                             objectName: "fileName"
                             text: row.entry.fileName
-                            font.pixelSize: 13
+                            size: 13.5
                             font.weight: Font.DemiBold
                             color: HealthKit.text
                             elide: Text.ElideMiddle
