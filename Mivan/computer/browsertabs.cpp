@@ -1,6 +1,7 @@
 #include "computer/browsertabs.h"
 
 #include "agent/tools/toolarguments.h"
+#include "app/devtoolsanswers.h"
 #include "app/httpexchange.h"
 #include "app/undojournal.h"
 #include "platform/signalwait.h"
@@ -166,10 +167,8 @@ QList<DevToolsBrowser> BrowserTabs::browsers() const
             QFile file(m_configFolder + QLatin1Char('/') + QLatin1String(known.profile) + QStringLiteral("/DevToolsActivePort"));
             if (!file.open(QIODevice::ReadOnly))
                 continue;
-            bool ok = false;
-            const uint port = file.readLine(16).trimmed().toUInt(&ok);
-            if (ok && port > 0 && port <= 65535)
-                list << DevToolsBrowser{QLatin1String(known.name), QLatin1String(known.desktopId), quint16(port)};
+            if (const std::optional<int> port = devtools::activePort(file.read(devtools::kActivePortBytes)))
+                list << DevToolsBrowser{QLatin1String(known.name), QLatin1String(known.desktopId), quint16(*port)};
         }
     }
     return list + m_extra;
@@ -191,23 +190,20 @@ QCoro::Task<std::expected<QList<BrowserTab>, QString>> BrowserTabs::all()
         // A browser that doesn't answer is passed over; the others still count.
         if (!answer || !answer->isSuccess())
             continue;
-        const QJsonDocument document = QJsonDocument::fromJson(answer->body);
-        if (!document.isArray())
+        const std::optional<QList<devtools::Page>> pages = devtools::pagesFromList(answer->body);
+        if (!pages)
             continue;
         answered = true;
         int index = 0;
-        for (const QJsonValue &value : document.array()) {
-            const QJsonObject target = value.toObject();
-            if (target.value(QLatin1String("type")).toString() != QLatin1String("page"))
-                continue;
+        for (const devtools::Page &page : *pages) {
             BrowserTab tab;
             tab.browser = browser.name;
             tab.bundleID = browser.desktopId;
             tab.port = browser.port;
-            tab.id = target.value(QLatin1String("id")).toString();
+            tab.id = page.id;
             tab.index = ++index;
-            tab.title = target.value(QLatin1String("title")).toString();
-            tab.url = target.value(QLatin1String("url")).toString();
+            tab.title = page.title;
+            tab.url = page.url.value_or(QString());
             if (isTargetId(tab.id))
                 tabs << tab;
         }
@@ -264,7 +260,8 @@ QCoro::Task<std::expected<QString, QString>> BrowserTabs::pageText(BrowserTab ta
     }
     if (socket.state() != QAbstractSocket::ConnectedState)
         co_return std::unexpected(QStringLiteral("%1 didn't let Mivel read the tab.").arg(tab.browser));
-    const QJsonObject call{{QStringLiteral("id"), 1},
+    constexpr int kTextCall = 1;
+    const QJsonObject call{{QStringLiteral("id"), kTextCall},
                            {QStringLiteral("method"), QStringLiteral("Runtime.evaluate")},
                            {QStringLiteral("params"),
                             QJsonObject{{QStringLiteral("expression"), QStringLiteral("document.body.innerText")},
@@ -273,15 +270,13 @@ QCoro::Task<std::expected<QString, QString>> BrowserTabs::pageText(BrowserTab ta
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(kDevToolsTime);
     while (true) {
         while (!messages->empty()) {
-            const QJsonObject reply = QJsonDocument::fromJson(messages->front().toUtf8()).object();
+            const std::optional<devtools::Evaluated> reply = devtools::evaluateReply(messages->front(), kTextCall);
             messages->pop_front();
-            if (reply.value(QLatin1String("id")).toInt() != 1)
+            if (!reply)
                 continue; // an event, not our answer
-            const QJsonObject result = reply.value(QLatin1String("result")).toObject();
-            if (reply.contains(QLatin1String("error")) || result.contains(QLatin1String("exceptionDetails")))
+            if (reply->failed)
                 co_return std::unexpected(QStringLiteral("The page's text couldn't be read in %1.").arg(tab.browser));
-            const QJsonValue value = result.value(QLatin1String("result")).toObject().value(QLatin1String("value"));
-            co_return value.toString();
+            co_return reply->value;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || socket.state() != QAbstractSocket::ConnectedState)

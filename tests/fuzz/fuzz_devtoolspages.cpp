@@ -1,17 +1,23 @@
-// fuzz-sources: memory/devtoolsanswers.cpp memory/memoryfilters.cpp memory/textfold.cpp
+// fuzz-sources: app/devtoolsanswers.cpp memory/devtoolstab.cpp memory/memoryfilters.cpp memory/textfold.cpp
 // fuzz-packages: Qt6Core
 // fuzz-options: -max_len=65536
 //
 // libFuzzer target for what a program listening on a Chromium browser's debugging port answers
-// the screen memory: the profile's "DevToolsActivePort" file, "/json/list" with the window's tab,
-// "/json/version" with the browser's own endpoint, and that endpoint's messages. The input is
-// those parts and the window's title, split at zero bytes. Nothing may crash or hang; a port is
-// between 1 and 65535; the endpoint asked is on 127.0.0.1 at the port asked, however its path was
-// named, with nothing in its request line but the path; only the two calls made are read as answers.
-#include "memory/devtoolsanswers.h"
+// the screen memory and the browser tools: the profile's "DevToolsActivePort" file, "/json/list"
+// with its tabs and the window's tab, "/json/version" with the browser's own endpoint, and the
+// messages of that endpoint and of a page's. The input is those parts and the window's title,
+// split at zero bytes. Nothing may crash or hang; a port is between 1 and 65535; only page targets
+// are listed, and the window's tab is one of them; the endpoint asked is on 127.0.0.1 at the port
+// asked, however its path was named, with nothing in its request line but the path; only the
+// calls made are read as answers, each message as the answer to one call at most.
+#include "app/devtoolsanswers.h"
+#include "memory/devtoolstab.h"
+
+#include <QJsonDocument>
 
 #include <QList>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -26,6 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QString title = QString::fromUtf8(part(1));
     const std::optional<devtools::Tab> tab = devtools::tabFromList(part(2), title);
+    const std::optional<QList<devtools::Page>> pages = devtools::pagesFromList(part(2));
+    if (pages) {
+        if (pages->size() > QJsonDocument::fromJson(part(2)).array().size())
+            std::abort();
+        if (tab && !std::ranges::any_of(*pages, [&tab](const devtools::Page &page) {
+                       return page.id == tab->id && page.url == tab->url;
+                   }))
+            std::abort(); // the window's tab isn't one of the listed pages
+    } else if (tab) {
+        std::abort();
+    }
 
     constexpr int port = 9222;
     const QUrl endpoint = devtools::browserEndpoint(port, part(3));
@@ -44,6 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 std::abort(); // would break the handshake's request line
     }
 
+    for (qsizetype i = 4; i < parts.size(); ++i) {
+        const QString message = QString::fromUtf8(parts.at(i));
+        const std::optional<devtools::Evaluated> first = devtools::evaluateReply(message, 1);
+        const std::optional<devtools::Evaluated> other = devtools::evaluateReply(message, 7);
+        if (first && other)
+            std::abort(); // one message answered two calls
+        if (first && first->failed && !first->value.isEmpty())
+            std::abort();
+    }
     QJsonObject replies[3];
     for (qsizetype i = 4; i < parts.size(); ++i)
         if (const auto reply = devtools::callReply(QString::fromUtf8(parts.at(i)))) {

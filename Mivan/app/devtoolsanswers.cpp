@@ -1,37 +1,30 @@
-#include "memory/devtoolsanswers.h"
-
-#include "memory/memoryfilters.h"
+#include "app/devtoolsanswers.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
 
 namespace mivel::devtools {
 
-std::optional<Tab> tab(const QJsonArray &targets, const QString &windowTitle)
+QList<Page> pages(const QJsonArray &targets)
 {
-    const QString wanted = cleanTitle(windowTitle);
-    if (wanted.isEmpty())
-        return std::nullopt;
+    QList<Page> list;
     for (const QJsonValue &value : targets) {
         const QJsonObject target = value.toObject();
         if (target.value(QLatin1String("type")).toString() != QLatin1String("page"))
             continue;
-        const QString title = target.value(QLatin1String("title")).toString();
-        if (title.trimmed() != wanted && cleanTitle(title) != wanted)
-            continue;
         const QJsonValue url = target.value(QLatin1String("url"));
-        if (url.isString())
-            return Tab{url.toString(), target.value(QLatin1String("id")).toString()};
+        list << Page{target.value(QLatin1String("id")).toString(), target.value(QLatin1String("title")).toString(),
+                     url.isString() ? std::optional(url.toString()) : std::nullopt};
     }
-    return std::nullopt;
+    return list;
 }
 
-std::optional<Tab> tabFromList(const QByteArray &body, const QString &windowTitle)
+std::optional<QList<Page>> pagesFromList(const QByteArray &body)
 {
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isArray())
         return std::nullopt;
-    return tab(document.array(), windowTitle);
+    return pages(document.array());
 }
 
 QUrl browserEndpoint(int port, const QByteArray &versionBody)
@@ -71,6 +64,17 @@ bool inPrivateContext(const QJsonObject &contexts, const QJsonObject &targets, c
         return !context.isEmpty() && context != fallback;
     }
     return false;
+}
+
+std::optional<Evaluated> evaluateReply(const QString &message, int id)
+{
+    const QJsonObject reply = QJsonDocument::fromJson(message.toUtf8()).object();
+    if (!reply.contains(QLatin1String("id")) || reply.value(QLatin1String("id")).toInt() != id)
+        return std::nullopt; // an event, or the answer to another call
+    const QJsonObject result = reply.value(QLatin1String("result")).toObject();
+    if (reply.contains(QLatin1String("error")) || result.contains(QLatin1String("exceptionDetails")))
+        return Evaluated{true, {}};
+    return Evaluated{false, result.value(QLatin1String("result")).toObject().value(QLatin1String("value")).toString()};
 }
 
 std::optional<int> activePort(const QByteArray &file)
