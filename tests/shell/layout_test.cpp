@@ -23,6 +23,7 @@
 #include "app/looseends.h"
 #include "shell/homearea.h"
 #include "home/homehub.h"
+#include "work/agentsessions.h"
 
 #include <QCoro/QCoroTask>
 #include "healthstore/healthstore.h"
@@ -50,6 +51,8 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -741,6 +744,35 @@ void giveAFocusWeek(QQuickItem *page)
     focus->setProperty("work", QVariantMap{{QStringLiteral("focus"), week}, {QStringLiteral("range"), 7}});
 }
 
+// A project of the week as the work page finds one: a folder that is a git repository with one
+// commit, and a Claude Code session log under the private home that worked in it and spent
+// tokens an hour ago. The page reads the log, then the repository's last commit, whatever else
+// runs on the computer.
+void keepAProjectWithACommit(test::RootAreasRig &root)
+{
+    const QString repo = root.folder.file(QStringLiteral("atlas"));
+    ASSERT_TRUE(QDir().mkpath(repo));
+    const auto git = [&](const QStringList &arguments) {
+        QProcess process;
+        process.setWorkingDirectory(repo);
+        process.start(QStringLiteral("/usr/bin/git"), QStringList{"-c", "init.defaultBranch=main", "-c", "user.name=T", "-c",
+                                                                  "user.email=t@example.org", "-c", "commit.gpgsign=false"} + arguments);
+        ASSERT_TRUE(process.waitForFinished(20000)) << arguments.join(' ').toStdString();
+        ASSERT_EQ(process.exitCode(), 0) << arguments.join(' ').toStdString() << process.readAllStandardError().toStdString();
+    };
+    ASSERT_NO_FATAL_FAILURE(git({"init", "-q"}));
+    root.folder.write(QStringLiteral("atlas/map.txt"), "north\n");
+    ASSERT_NO_FATAL_FAILURE(git({"add", "-A"}));
+    ASSERT_NO_FATAL_FAILURE(git({"commit", "-q", "-m", "Draw the first map"}));
+    const QByteArray at = QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODate).toUtf8();
+    const QByteArray line = R"({"type":"assistant","timestamp":")" + at + R"(","cwd":")" + repo.toUtf8() +
+                            R"(","requestId":"req_1","message":{"id":"msg_1","model":"claude-sonnet-4-5","usage":{"input_tokens":1200,"output_tokens":300,"cache_creation_input_tokens":0,"cache_read_input_tokens":0}}})";
+    QFile log(QDir::homePath() + QStringLiteral("/.claude/projects/") + work::transcriptFolderName(repo) + QStringLiteral("/seeded.jsonl"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(log).path()));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    ASSERT_EQ(log.write(line + '\n'), line.size() + 1);
+}
+
 // A month of nights and days from a wearable, and five workouts in it.
 void keepAMonthOfDays(test::RootAreasRig &root)
 {
@@ -914,6 +946,9 @@ void expectDrawnAt(QQuickWindow *window, const char *name, const char *text, dou
 
 class DrawnSizes : public ::testing::TestWithParam<DrawnSize>
 {
+protected:
+    // The session logs a row's keep wrote into the private home go with the row.
+    void TearDown() override { QDir(QDir::homePath() + QStringLiteral("/.claude")).removeRecursively(); }
 };
 
 TEST_P(DrawnSizes, EachTextAtItsSize)
@@ -1046,7 +1081,7 @@ const DrawnSize kDrawnSizes[]{
     {S::Work, std::nullopt, "serviceAbout", "", 13.5, nullptr, giveConnectorsPart},
     {S::Work, std::nullopt, "serviceNodeName", "", 12.5, nullptr, giveConnectorsPart},
     // A project tile's last commit, on the focus part.
-    {S::Work, std::nullopt, "projectCommit", "", 12.5, nullptr, giveAFocusWeek},
+    {S::Work, std::nullopt, "projectCommit", "", 12.5, keepAProjectWithACommit, giveAFocusWeek},
     // The day strip's hour labels under the time card.
     {S::Work, std::nullopt, "stripHourText", "08", 10.5, nullptr, nullptr},
     {S::Work, std::nullopt, "localSourcesNote", "", 13.5, nullptr, giveConnectorsPart},
