@@ -20,6 +20,9 @@
 #include "shell/paperworkarea.h"
 #include "shell/healtharea.h"
 #include "shell/mailarea.h"
+#include "shell/monitorarea.h"
+#include "monitor/codingagentmonitor.h"
+#include "platform/procfs.h"
 #include "app/looseends.h"
 #include "shell/homearea.h"
 #include "home/homehub.h"
@@ -309,6 +312,15 @@ struct Root : test::RootAreasRig {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         ToolCatalogue catalogue;
         (void)areas.plugIn(catalogue);
+        // The coding agents are looked for in a process tree of the rig's own, empty, not among
+        // whatever runs on the computer: the pages show the same agents on every machine.
+        auto *monitor = areaPart<MonitorArea>(areas.list());
+        EXPECT_NE(monitor, nullptr);
+        if (monitor) {
+            for (const char *tree : {"proc", "sys"})
+                QDir().mkpath(folder.file(QLatin1String(tree)));
+            monitor->agents().lookIn(ProcSource(folder.file(QStringLiteral("proc")), folder.file(QStringLiteral("sys"))));
+        }
         if (kept)
             keepALife(*this);
     }
