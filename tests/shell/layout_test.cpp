@@ -22,6 +22,7 @@
 #include "shell/mailarea.h"
 #include "shell/monitorarea.h"
 #include "monitor/codingagentmonitor.h"
+#include "monitor/devservers.h"
 #include "platform/procfs.h"
 #include "app/looseends.h"
 #include "shell/homearea.h"
@@ -312,15 +313,20 @@ struct Root : test::RootAreasRig {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         ToolCatalogue catalogue;
         (void)areas.plugIn(catalogue);
-        // The coding agents are looked for in a process tree of the rig's own, empty, not among
-        // whatever runs on the computer: the pages show the same agents on every machine.
+        // The coding agents and the dev servers are looked for in a process tree of the rig's
+        // own, empty, not among whatever runs on the computer (no lsof, no docker either): the
+        // pages show the same agents and servers on every machine.
+        for (const char *tree : {"proc", "sys"})
+            QDir().mkpath(folder.file(QLatin1String(tree)));
         auto *monitor = areaPart<MonitorArea>(areas.list());
         EXPECT_NE(monitor, nullptr);
-        if (monitor) {
-            for (const char *tree : {"proc", "sys"})
-                QDir().mkpath(folder.file(QLatin1String(tree)));
+        if (monitor)
             monitor->agents().lookIn(ProcSource(folder.file(QStringLiteral("proc")), folder.file(QStringLiteral("sys"))));
-        }
+        DevServerWatch::Sources servers = DevServerWatch::systemSources();
+        servers.proc = folder.file(QStringLiteral("proc"));
+        servers.path = {};
+        servers.dockerFirst = {};
+        DevServerWatch::shared().lookIn(servers);
         if (kept)
             keepALife(*this);
     }
