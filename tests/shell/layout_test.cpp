@@ -24,6 +24,8 @@
 #include "monitor/codingagentmonitor.h"
 #include "monitor/devservers.h"
 #include "platform/procfs.h"
+#include "platform/fakeservicediscovery.h"
+#include "platform/fakewifiinfo.h"
 #include "app/looseends.h"
 #include "shell/homearea.h"
 #include "home/homehub.h"
@@ -64,6 +66,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QUdpSocket>
+#include <QHostAddress>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
@@ -306,7 +310,17 @@ void keepALife(test::RootAreasRig &root)
         ASSERT_TRUE(home->hub().save(d).has_value());
 }
 
-struct Root : test::RootAreasRig {
+// The home network the rig's home page looks at: a DNS-SD browser that sees nothing, no Wi-Fi,
+// and a socket of its own in place of the SSDP group, which answers nothing. Made before the
+// rig's areas and gone after them.
+struct QuietHomeNetwork {
+    QuietHomeNetwork() { EXPECT_TRUE(ssdp.bind(QHostAddress::LocalHost, 0)); }
+    FakeServiceDiscovery discovery;
+    FakeWifiInfo wifi;
+    QUdpSocket ssdp;
+};
+
+struct Root : QuietHomeNetwork, test::RootAreasRig {
     explicit Root(bool kept)
     {
         // As the app draws its windows.
@@ -327,6 +341,11 @@ struct Root : test::RootAreasRig {
         servers.path = {};
         servers.dockerFirst = {};
         DevServerWatch::shared().lookIn(servers);
+        // The home page's scans hear only the rig's quiet network, whatever answers on the real one.
+        auto *home = areaPart<HomeArea>(areas.list());
+        EXPECT_NE(home, nullptr);
+        if (home)
+            home->useNetwork({&discovery, &wifi, HomeScan::SsdpTarget{QStringLiteral("127.0.0.1"), ssdp.localPort()}});
         if (kept)
             keepALife(*this);
     }
