@@ -68,6 +68,10 @@ public:
     // Working first, then oldest first.
     static void sortAgents(QList<AgentProcess> &agents);
 
+    // The process tree the agents are looked for in from the next scan on (a test's own tree in
+    // place of the computer's).
+    void lookIn(ProcSource proc) { m_services.proc = std::move(proc); }
+
 signals:
     void agentsChanged();
     void tokensChanged();

@@ -92,6 +92,15 @@ DevServerWatch &DevServerWatch::shared()
     return watch;
 }
 
+void DevServerWatch::lookIn(Sources sources)
+{
+    QMutexLocker locker(&m_lock);
+    m_sources = std::move(sources);
+    m_cpu.clear();
+    m_idle.clear();
+    m_lastScan.reset();
+}
+
 std::optional<double> DevServerWatch::lastScan() const
 {
     QMutexLocker locker(&m_lock);

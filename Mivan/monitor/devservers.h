@@ -41,6 +41,9 @@ public:
     explicit DevServerWatch(Sources sources);
     // The app's one watcher, made on first use.
     static DevServerWatch &shared();
+    // The sources the next scans read (a test's own process tree in place of the computer's),
+    // what the scans before saw forgotten. Before the pages that scan are made.
+    void lookIn(Sources sources);
 
     // The servers, by project then first port. `now`: seconds since 1970. Holds the lock for
     // the whole scan (two lsof runs of up to 4 s each when it falls back to lsof).

@@ -72,11 +72,7 @@ QList<AreaDashboardPage> HomeArea::dashboardPages() const
         services.hub = self->m_hub.get();
         services.settings = &self->m_settings;
         services.wifi = &self->wifi();
-        services.scan = [discovery = &self->discovery()](double seconds) {
-            HomeScan::Options options;
-            options.discovery = discovery;
-            return HomeScan::scan(seconds, std::move(options));
-        };
+        services.scan = [self](double seconds) { return self->scan(seconds); };
         services.knownHosts = [self] {
             QList<HeldConnection> held;
             for (const LocalConnection &c : self->m_local->connections())
@@ -180,6 +176,8 @@ QCoro::Task<QList<HomeScan::Found>> HomeArea::scan(double seconds)
 {
     HomeScan::Options options;
     options.discovery = &discovery();
+    if (m_network.ssdp)
+        options.ssdp = *m_network.ssdp;
     co_return co_await HomeScan::scan(seconds, std::move(options));
 }
 
@@ -207,6 +205,8 @@ HomeSettingsSection *HomeArea::settingsSection(QObject *owner)
         HomeTest::Environment environment;
         environment.wifi = &wifi();
         environment.scan.discovery = &discovery();
+        if (m_network.ssdp)
+            environment.scan.ssdp = *m_network.ssdp;
         return HomeTest::run(std::move(code), std::move(progress), std::move(environment));
     };
     services.scan = [this](double seconds) { return scan(seconds); };

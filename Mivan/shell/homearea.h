@@ -14,6 +14,7 @@
 #include "home/homedevice.h"
 #include "home/household.h"
 #include "home/scan/found.h"
+#include "home/scan/ssdp.h"
 #include "home/views/modesrow.h"
 
 #include <QCoro/QCoroTask>
@@ -21,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace mivel {
 
@@ -70,6 +72,7 @@ public:
     struct Network {
         ServiceDiscovery *discovery = nullptr;
         WifiInfo *wifi = nullptr;
+        std::optional<HomeScan::SsdpTarget> ssdp; // where the SSDP search goes; none: the multicast group
     };
     void useNetwork(Network network);
     // The house bills card the page shows in its bills part (and while Home is off).

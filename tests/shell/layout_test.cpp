@@ -20,9 +20,16 @@
 #include "shell/paperworkarea.h"
 #include "shell/healtharea.h"
 #include "shell/mailarea.h"
+#include "shell/monitorarea.h"
+#include "monitor/codingagentmonitor.h"
+#include "monitor/devservers.h"
+#include "platform/procfs.h"
+#include "platform/fakeservicediscovery.h"
+#include "platform/fakewifiinfo.h"
 #include "app/looseends.h"
 #include "shell/homearea.h"
 #include "home/homehub.h"
+#include "work/agentsessions.h"
 
 #include <QCoro/QCoroTask>
 #include "healthstore/healthstore.h"
@@ -55,6 +62,8 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -62,6 +71,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QUdpSocket>
+#include <QHostAddress>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
@@ -304,13 +315,42 @@ void keepALife(test::RootAreasRig &root)
         ASSERT_TRUE(home->hub().save(d).has_value());
 }
 
-struct Root : test::RootAreasRig {
+// The home network the rig's home page looks at: a DNS-SD browser that sees nothing, no Wi-Fi,
+// and a socket of its own in place of the SSDP group, which answers nothing. Made before the
+// rig's areas and gone after them.
+struct QuietHomeNetwork {
+    QuietHomeNetwork() { EXPECT_TRUE(ssdp.bind(QHostAddress::LocalHost, 0)); }
+    FakeServiceDiscovery discovery;
+    FakeWifiInfo wifi;
+    QUdpSocket ssdp;
+};
+
+struct Root : QuietHomeNetwork, test::RootAreasRig {
     explicit Root(bool kept)
     {
         // As the app draws its windows.
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         ToolCatalogue catalogue;
         (void)areas.plugIn(catalogue);
+        // The coding agents and the dev servers are looked for in a process tree of the rig's
+        // own, empty, not among whatever runs on the computer (no lsof, no docker either): the
+        // pages show the same agents and servers on every machine.
+        for (const char *tree : {"proc", "sys"})
+            QDir().mkpath(folder.file(QLatin1String(tree)));
+        auto *monitor = areaPart<MonitorArea>(areas.list());
+        EXPECT_NE(monitor, nullptr);
+        if (monitor)
+            monitor->agents().lookIn(ProcSource(folder.file(QStringLiteral("proc")), folder.file(QStringLiteral("sys"))));
+        DevServerWatch::Sources servers = DevServerWatch::systemSources();
+        servers.proc = folder.file(QStringLiteral("proc"));
+        servers.path = {};
+        servers.dockerFirst = {};
+        DevServerWatch::shared().lookIn(servers);
+        // The home page's scans hear only the rig's quiet network, whatever answers on the real one.
+        auto *home = areaPart<HomeArea>(areas.list());
+        EXPECT_NE(home, nullptr);
+        if (home)
+            home->useNetwork({&discovery, &wifi, HomeScan::SsdpTarget{QStringLiteral("127.0.0.1"), ssdp.localPort()}});
         if (kept)
             keepALife(*this);
     }
@@ -746,6 +786,35 @@ void giveAFocusWeek(QQuickItem *page)
     focus->setProperty("work", QVariantMap{{QStringLiteral("focus"), week}, {QStringLiteral("range"), 7}});
 }
 
+// A project of the week as the work page finds one: a folder that is a git repository with one
+// commit, and a Claude Code session log under the private home that worked in it and spent
+// tokens an hour ago. The page reads the log, then the repository's last commit, whatever else
+// runs on the computer.
+void keepAProjectWithACommit(test::RootAreasRig &root)
+{
+    const QString repo = root.folder.file(QStringLiteral("atlas"));
+    ASSERT_TRUE(QDir().mkpath(repo));
+    const auto git = [&](const QStringList &arguments) {
+        QProcess process;
+        process.setWorkingDirectory(repo);
+        process.start(QStringLiteral("/usr/bin/git"), QStringList{"-c", "init.defaultBranch=main", "-c", "user.name=T", "-c",
+                                                                  "user.email=t@example.org", "-c", "commit.gpgsign=false"} + arguments);
+        ASSERT_TRUE(process.waitForFinished(20000)) << arguments.join(' ').toStdString();
+        ASSERT_EQ(process.exitCode(), 0) << arguments.join(' ').toStdString() << process.readAllStandardError().toStdString();
+    };
+    ASSERT_NO_FATAL_FAILURE(git({"init", "-q"}));
+    root.folder.write(QStringLiteral("atlas/map.txt"), "north\n");
+    ASSERT_NO_FATAL_FAILURE(git({"add", "-A"}));
+    ASSERT_NO_FATAL_FAILURE(git({"commit", "-q", "-m", "Draw the first map"}));
+    const QByteArray at = QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODate).toUtf8();
+    const QByteArray line = R"({"type":"assistant","timestamp":")" + at + R"(","cwd":")" + repo.toUtf8() +
+                            R"(","requestId":"req_1","message":{"id":"msg_1","model":"claude-sonnet-4-5","usage":{"input_tokens":1200,"output_tokens":300,"cache_creation_input_tokens":0,"cache_read_input_tokens":0}}})";
+    QFile log(QDir::homePath() + QStringLiteral("/.claude/projects/") + work::transcriptFolderName(repo) + QStringLiteral("/seeded.jsonl"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(log).path()));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    ASSERT_EQ(log.write(line + '\n'), line.size() + 1);
+}
+
 // A month of nights and days from a wearable, and five workouts in it.
 void keepAMonthOfDays(test::RootAreasRig &root)
 {
@@ -931,6 +1000,9 @@ void expectDrawnAt(QQuickWindow *window, const char *name, const char *text, dou
 
 class DrawnSizes : public ::testing::TestWithParam<DrawnSize>
 {
+protected:
+    // The session logs a row's keep wrote into the private home go with the row.
+    void TearDown() override { QDir(QDir::homePath() + QStringLiteral("/.claude")).removeRecursively(); }
 };
 
 TEST_P(DrawnSizes, EachTextAtItsSize)
@@ -1063,7 +1135,7 @@ const DrawnSize kDrawnSizes[]{
     {S::Work, std::nullopt, "serviceAbout", "", 13.5, nullptr, giveConnectorsPart},
     {S::Work, std::nullopt, "serviceNodeName", "", 12.5, nullptr, giveConnectorsPart},
     // A project tile's last commit, on the focus part.
-    {S::Work, std::nullopt, "projectCommit", "", 12.5, nullptr, giveAFocusWeek},
+    {S::Work, std::nullopt, "projectCommit", "", 12.5, keepAProjectWithACommit, giveAFocusWeek},
     // The day strip's hour labels under the time card.
     {S::Work, std::nullopt, "stripHourText", "08", 10.5, nullptr, nullptr},
     {S::Work, std::nullopt, "localSourcesNote", "", 13.5, nullptr, giveConnectorsPart},

@@ -17,6 +17,11 @@ void isolateFromUserFiles(const QString &root)
                                     std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"XDG_CACHE_HOME", "cache"},
                                     std::pair{"XDG_RUNTIME_DIR", "runtime"}})
         setenv(name, (root + QLatin1Char('/') + QLatin1String(sub)).toLocal8Bit().constData(), 1);
+    // What would lead a program the app starts to the user's own accounts and stores outside
+    // those folders: gh's sign-in and its configuration, and notmuch's configuration.
+    for (const char *name : {"GH_TOKEN", "GITHUB_TOKEN", "GH_ENTERPRISE_TOKEN", "GITHUB_ENTERPRISE_TOKEN", "GH_HOST",
+                             "GH_CONFIG_DIR", "NOTMUCH_CONFIG"})
+        unsetenv(name);
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
