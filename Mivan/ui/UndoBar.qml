@@ -70,20 +70,18 @@ Item {
                     font.weight: Font.DemiBold
                     color: root.light ? Theme.green : Graphite.good
                 }
-                Text {
+                // 12.5 between whole pixels; cut short, it shows whole in a tooltip.
+                SizedText {
                     objectName: "undoBarTitle"
                     text: root.shown ? root.model.title : root.title
                     color: root.light ? Theme.primary : Graphite.text
-                    font.pixelSize: 13
+                    size: 12.5
                     font.weight: Font.Medium
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     Layout.fillWidth: true
                     Layout.minimumWidth: 0
                     Layout.rightMargin: 8
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
                 }
                 // A graphite button on dark glass; on light glass a light one with a thin border.
                 GraphiteButton {

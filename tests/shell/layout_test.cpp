@@ -50,6 +50,7 @@
 #include "settings/settingswindow.h"
 #include "agent/chats/chatswindow.h"
 #include "agent/chat/chat.h"
+#include "agent/chat/donestate.h"
 #include "agent/chat/turn.h"
 #include "agent/panel/panelcontroller.h"
 
@@ -1214,8 +1215,10 @@ struct Window {
 // The panel shown as the app's window where the desktop shows no status icon, on the screen of
 // a laptop's 1440 × 900 (the second screen of the test's desktop, where the last click was);
 // then `turns` exchanges come into its conversation, and `attachments` (with a window of a long
-// title in front) join its request.
-std::shared_ptr<void> openPanel(test::RootAreasRig &root, int turns, const QStringList &attachments = {})
+// title in front) join its request. With `done`, a change that can be undone lands in the last
+// exchange, and the undo bar under the conversation offers it.
+std::shared_ptr<void> openPanel(test::RootAreasRig &root, int turns, const QStringList &attachments = {},
+                                bool done = false)
 {
     struct Panel {
         std::unique_ptr<Chat> chat;
@@ -1244,6 +1247,11 @@ std::shared_ptr<void> openPanel(test::RootAreasRig &root, int turns, const QStri
     panel->controller->show();
     // The conversation grows while the panel is open.
     panel->chat->setTurns(thread);
+    if (done && !thread.isEmpty())
+        thread.last()->appendItem(ChatItem::make(std::make_shared<DoneState>(
+            Card::Done{QStringLiteral("Moved 3 files from Downloads to the Trash"), QStringLiteral("4.2 GB freed"),
+                       QUuid::createUuid(), {}},
+            nullptr)));
     if (!attachments.isEmpty()) {
         FrontApp front;
         front.name = QStringLiteral("Text Editor");
@@ -1434,6 +1442,7 @@ const std::vector<Window> kWindows{
          return openPanel(r, 2, files);
      },
      "", panelPlaced},
+    {"PanelUndo", [](test::RootAreasRig &r) { return openPanel(r, 2, {}, true); }, "", panelPlaced},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowLayout, ::testing::ValuesIn(kWindows),
@@ -1564,6 +1573,8 @@ const WindowText kWindowTexts[]{
     {"Chats", "starterTitle", "", 13.5},
     // The panel's requests, selectable.
     {"PanelLongChat", "prompt", "", 13.5},
+    // The undo bar under the panel's conversation: the change's title.
+    {"PanelUndo", "undoBarTitle", "", 12.5},
     // The month review: the best morning's line ("A good night.", "After …").
     {"MonthReview", "bestDetail", "", 12.5, openMonthReview},
     // The morning window's last night: where the recovery comes from and the notes; the day's

@@ -142,6 +142,15 @@ Item {
             tryVerify(() => !bar.visible && bar.implicitHeight === 0, 3000)
         }
 
+        function test_theTitleIsDrawnAtTwelveAndAHalf() {
+            const offer = createTemporaryObject(offerComponent, scene)
+            const bar = createTemporaryObject(barComponent, scene, { model: offer })
+            const title = findChild(bar, "undoBarTitle")
+            // What is drawn: the font laid out times the scale it is drawn at.
+            const drawn = title.label ? title.label : title
+            fuzzyCompare(drawn.font.pixelSize * drawn.scale, 12.5, 1e-6)
+        }
+
         function test_aFailedUndoSaysWhyAndTheButtonWaitsWhileBusy() {
             const offer = createTemporaryObject(offerComponent, scene)
             const bar = createTemporaryObject(barComponent, scene, { model: offer })
