@@ -14,6 +14,7 @@
 
 #include "support/coro.h"
 #include "support/finditem.h"
+#include "support/layoutcheck.h"
 #include "support/wait.h"
 #include "support/zone.h"
 
@@ -295,6 +296,40 @@ TEST_F(Suggestions, ThePageOffersTheMoveAndItsUndo)
     ASSERT_TRUE(test::waitUntil([&] { return !model.suggestionUndoable() && !model.suggestionBusy(); }));
     EXPECT_TRUE(written().contains("DTSTART;TZID=Europe/Berlin:20260310T140000"));
     ASSERT_TRUE(test::waitUntil([&] { return shown(page, QStringLiteral("suggestion_move")) != nullptr; }));
+}
+
+// A suggestion in a narrow lane cuts its title and its line of when and why; each shows whole
+// under the pointer (the line's length follows the clock, so any lane may be too narrow for it).
+TEST_F(Suggestions, ACutSuggestionLineShowsWholeUnderThePointer)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    TodayModel model(services());
+    QQmlEngine engine;
+    prepareTodayPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1300, 1400);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+    auto *page = qobject_cast<QQuickItem *>(made.get());
+    page->setParentItem(window.contentItem());
+    page->setSize(QSizeF(1300, 1400));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QQuickItem *card = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (card = shown(page, QStringLiteral("suggestion_move"))) != nullptr; }));
+    card->setWidth(120);
+    QStringList cut;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QStringList faults = test::layoutFaults(card, card->mapRectToScene(card->boundingRect()));
+        cut.clear();
+        for (const QString &fault : faults)
+            if (fault.startsWith(QStringLiteral("cut with no tooltip")))
+                cut << fault;
+        return cut.isEmpty();
+    })) << cut.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(Suggestions, AClicksResultAndItsUndoComeIntoTheWindow)

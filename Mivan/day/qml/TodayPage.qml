@@ -1000,22 +1000,20 @@ SectionScroll {
                                     y: 6
                                     width: parent.width - 18
                                     spacing: 4
-                                    Text {
+                                    CutText {
                                         width: parent.width
-                                        textFormat: Text.PlainText
                                         text: suggestion.modelData.title
                                         font.pixelSize: 13
                                         font.weight: Font.Medium
                                         color: Graphite.text
-                                        elide: Text.ElideRight
+                                        Accessible.ignored: true // in the suggestion's own name
                                     }
-                                    Text {
+                                    CutText {
                                         width: parent.width
-                                        textFormat: Text.PlainText
                                         text: suggestion.modelData.detail
                                         font.pixelSize: 11
                                         color: Graphite.textSecondary
-                                        elide: Text.ElideRight
+                                        Accessible.ignored: true
                                     }
                                     Row {
                                         spacing: 6
