@@ -1618,6 +1618,16 @@ TEST_F(InBerlin, ThePageDrawsTheDayAndItsButtonsWork)
     QTest::mouseMove(&window, QPoint(1290, 890));
     ASSERT_TRUE(test::waitUntil([&] { return !card->isVisible(); }));
 
+    // A block too narrow for its title cuts it; the pointer on the cut title shows the block's
+    // card, which holds the title whole, and no second tooltip of the title over it.
+    review->setWidth(60);
+    QQuickItem *reviewTitle = shownItem(review, QStringLiteral("eventTitle"));
+    ASSERT_NE(reviewTitle, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return reviewTitle->property("truncated").toBool(); }));
+    QTest::mouseMove(&window, reviewTitle->mapToScene(QPointF(6, reviewTitle->height() / 2)).toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return card->isVisible(); })) << "no card under the cut title";
+    EXPECT_EQ(test::findIn(card, QStringLiteral("eventCardTitle"))->property("text").toString(), QStringLiteral("Design review"));
+    EXPECT_EQ(test::findIn(reviewTitle, QStringLiteral("cutTextTip")), nullptr);
 }
 
 // The timeline shows now 1.2 hours below its top each time the page is shown, and says when more

@@ -237,9 +237,10 @@ class WorkEndToEnd(unittest.TestCase):
         is inside its window; None while there is none."""
         for _ in range(40):
             node = finder()
-            if node is None:
-                return None
-            x, y, w, h = extents(node)
+            box = extents(node) if node is not None else None
+            if box is None:
+                return None  # none yet, or it went while it was asked where it is
+            x, y, w, h = box
             frames = [extents(top) for top in newuser.windows() if extents(top)]
             frames = [f for f in frames if f[2] > 0 and f[3] > 0 and f[0] <= x < f[0] + f[2]]
             if not frames:

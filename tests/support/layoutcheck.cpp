@@ -536,8 +536,13 @@ bool shownWholeUnderPointer(QQuickItem *text)
     if (!window)
         return false;
     const QString whole = normalised(text->property("text").toString());
-    const QPointF centre = text->mapToScene(QPointF(text->width() / 2, text->height() / 2));
-    QTest::mouseMove(window, centre.toPoint());
+    // The middle of the part of the text in the window: a text half scrolled out is pointed at
+    // where a person can reach it.
+    const QRectF inWindow = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()))
+                                .intersected(QRectF(0, 0, window->width(), window->height()).adjusted(1, 1, -1, -1));
+    if (inWindow.isEmpty())
+        return false;
+    QTest::mouseMove(window, inWindow.center().toPoint());
     // Tooltips and hover cards come after a short delay.
     const auto shown = [&] {
         std::vector<QQuickItem *> pending{window->contentItem()};

@@ -890,6 +890,9 @@ SectionScroll {
                                             objectName: "eventTitle"
                                             width: parent.width - (countdownText.visible ? countdownText.width + 6 : 0)
                                             text: block.modelData.title
+                                            // Cut, it shows whole in the block's card: a tip of its
+                                            // own would take the pointer from the card.
+                                            tipWhenCut: false
                                             size: 12.5
                                             font.weight: block.modelData.next ? Font.DemiBold : Font.Medium
                                             color: Graphite.text
