@@ -256,23 +256,37 @@ void click(QQuickWindow &window, QQuickItem *item)
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
 }
 
+// The today page over `model` in a window of `size`, shown, as the dashboard loads it.
+struct PageOnScreen {
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> made;
+    QQuickItem *page = nullptr;
+};
+
+void showPage(PageOnScreen &screen, TodayModel &model, QSize size)
+{
+    prepareTodayPage(screen.engine);
+    QQmlComponent component(&screen.engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    screen.window.resize(size);
+    screen.made.reset(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+    ASSERT_NE(screen.made, nullptr) << component.errorString().toStdString();
+    screen.page = qobject_cast<QQuickItem *>(screen.made.get());
+    screen.page->setParentItem(screen.window.contentItem());
+    screen.page->setSize(QSizeF(size));
+    screen.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen.window));
+}
+
 TEST_F(Suggestions, ThePageOffersTheMoveAndItsUndo)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     TodayModel model(services());
-    QQmlEngine engine;
-    prepareTodayPage(engine);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.resize(1300, 1400);
-    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
-    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
-    auto *page = qobject_cast<QQuickItem *>(made.get());
-    page->setParentItem(window.contentItem());
-    page->setSize(QSizeF(1300, 1400));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    PageOnScreen screen;
+    ASSERT_NO_FATAL_FAILURE(showPage(screen, model, QSize(1300, 1400)));
+    QQuickItem *page = screen.page;
+    QQuickWindow &window = screen.window;
 
     QQuickItem *card = shown(page, QStringLiteral("suggestion_move"));
     ASSERT_NE(card, nullptr);
@@ -304,19 +318,9 @@ TEST_F(Suggestions, ACutSuggestionLineShowsWholeUnderThePointer)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     TodayModel model(services());
-    QQmlEngine engine;
-    prepareTodayPage(engine);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.resize(1300, 1400);
-    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
-    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
-    auto *page = qobject_cast<QQuickItem *>(made.get());
-    page->setParentItem(window.contentItem());
-    page->setSize(QSizeF(1300, 1400));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    PageOnScreen screen;
+    ASSERT_NO_FATAL_FAILURE(showPage(screen, model, QSize(1300, 1400)));
+    QQuickItem *page = screen.page;
 
     QQuickItem *card = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (card = shown(page, QStringLiteral("suggestion_move"))) != nullptr; }));
@@ -336,20 +340,11 @@ TEST_F(Suggestions, AClicksResultAndItsUndoComeIntoTheWindow)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     TodayModel model(services());
-    QQmlEngine engine;
-    prepareTodayPage(engine);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
     // A laptop's window: the day card's foot lies under the window's edge.
-    QQuickWindow window;
-    window.resize(1280, 560);
-    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
-    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
-    auto *page = qobject_cast<QQuickItem *>(made.get());
-    page->setParentItem(window.contentItem());
-    page->setSize(QSizeF(1280, 560));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    PageOnScreen screen;
+    ASSERT_NO_FATAL_FAILURE(showPage(screen, model, QSize(1280, 560)));
+    QQuickItem *page = screen.page;
+    QQuickWindow &window = screen.window;
 
     QQuickItem *card = shown(page, QStringLiteral("suggestion_move"));
     ASSERT_NE(card, nullptr);
@@ -390,19 +385,9 @@ TEST_F(Suggestions, APlannedBlockLiesOverTheSuggestionsAndHidesWhatItCovers)
     model.openPlan();
     ASSERT_FALSE(model.planBlocks().isEmpty());
     ASSERT_FALSE(model.suggestions().isEmpty());
-    QQmlEngine engine;
-    prepareTodayPage(engine);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.resize(1300, 1400);
-    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
-    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
-    auto *page = qobject_cast<QQuickItem *>(made.get());
-    page->setParentItem(window.contentItem());
-    page->setSize(QSizeF(1300, 1400));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    PageOnScreen screen;
+    ASSERT_NO_FATAL_FAILURE(showPage(screen, model, QSize(1300, 1400)));
+    QQuickItem *page = screen.page;
 
     QQuickItem *planned = shown(page, QStringLiteral("ghost"));
     // The day's best stretch for focus, offered where the plan's block also goes.
