@@ -236,7 +236,9 @@ TEST(MeetingNotes, FileNames)
         EXPECT_EQ(MeetingNotes::fileName(at, c.title, c.number), c.name) << c.title.toStdString();
     // A long title is cut to fit 255 bytes, never inside a character.
     const QString accented = QString(300, u'e') + QString(QChar(0x0301));
-    for (const QString &title : {QString(300, QChar(0xE9)), QString::fromUtf8("\xF0\x9F\x91\x8D").repeated(100), accented}) {
+    // After U+AA78 the grapheme finder puts a boundary between the halves of each emoji.
+    const QString splitPairs = QChar(0xAA78) + QString::fromUtf8("\xF0\x9F\x91\x8D").repeated(100);
+    for (const QString &title : {QString(300, QChar(0xE9)), QString::fromUtf8("\xF0\x9F\x91\x8D").repeated(100), accented, splitPairs}) {
         const QString name = MeetingNotes::fileName(at, title, 12);
         EXPECT_LE(name.toUtf8().size(), MeetingNotes::kNameBytes);
         EXPECT_TRUE(name.endsWith(QStringLiteral(" (12).txt")));
