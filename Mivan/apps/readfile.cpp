@@ -4,6 +4,7 @@
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/toolcatalogue.h"
 #include "app/childprocess.h"
+#include "app/graphemes.h"
 #include "platform/heifpictures.h"
 #include "platform/pdftext.h"
 #include "platform/textrecognizer.h"
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QStandardPaths>
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <sys/stat.h>
@@ -64,7 +64,7 @@ public:
     void append(const QString &piece)
     {
         if (m_kept < m_limit) {
-            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece);
+            GraphemeFinder finder(piece);
             qsizetype end = 0;
             qsizetype counted = 0;
             while (m_kept + counted < m_limit) {
@@ -98,7 +98,7 @@ public:
             }
         if (simple)
             return text.size();
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.toString());
+        GraphemeFinder finder(text.toString());
         qsizetype count = 0;
         while (finder.toNextBoundary() > 0)
             ++count;

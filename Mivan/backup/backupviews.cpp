@@ -2,6 +2,7 @@
 #include "app/clocktext.h"
 #include "app/relativedate.h"
 #include "app/homepath.h"
+#include "app/graphemes.h"
 
 #include "backup/backupstore.h"
 #include "backup/restorefinish.h"
@@ -17,7 +18,6 @@
 #include <QProcess>
 #include <QUrl>
 #include <QStandardPaths>
-#include <QTextBoundaryFinder>
 #include <QTimer>
 
 #include <memory>
@@ -132,7 +132,7 @@ QString lastBackupText(const QDateTime &last, qint64 size, const QDateTime &now)
 
 qsizetype characters(const QString &text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    GraphemeFinder finder(text);
     qsizetype count = 0;
     while (finder.toNextBoundary() > 0)
         ++count;

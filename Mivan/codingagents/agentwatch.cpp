@@ -1,11 +1,11 @@
 #include "codingagents/agentwatch.h"
 
+#include "app/graphemes.h"
 #include "platform/procfs.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -233,7 +233,7 @@ QString AgentWatch::commandText(const QStringList &arguments, int limit)
 QString AgentWatch::cutText(const QString &line, int limit)
 {
     // Count user-perceived characters.
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
+    GraphemeFinder finder(line);
     int count = 0;
     qsizetype cut = -1;
     while (finder.toNextBoundary() >= 0) {

@@ -7,7 +7,6 @@
 #include "app/graphemes.h"
 
 #include <QJsonArray>
-#include <QTextBoundaryFinder>
 
 #include <charconv>
 #include <cmath>
@@ -18,7 +17,7 @@ namespace {
 
 qsizetype characterCount(const QString &text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    GraphemeFinder finder(text);
     qsizetype count = 0;
     while (finder.toNextBoundary() >= 0)
         ++count;

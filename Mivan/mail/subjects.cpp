@@ -1,7 +1,8 @@
 #include "mail/subjects.h"
 
+#include "app/graphemes.h"
+
 #include <QStringView>
-#include <QTextBoundaryFinder>
 
 #include <array>
 
@@ -31,7 +32,7 @@ QString trimBlanks(const QString &text)
 // `count` user-perceived characters off the front of `text` (all of it when shorter).
 QString dropCharacters(const QString &text, qsizetype count)
 {
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    GraphemeFinder graphemes(text);
     qsizetype at = 0;
     for (qsizetype i = 0; i < count; ++i) {
         const qsizetype next = graphemes.toNextBoundary();

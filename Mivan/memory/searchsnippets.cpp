@@ -4,7 +4,6 @@
 #include "memory/textfold.h"
 
 #include <QSet>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <vector>
@@ -38,7 +37,7 @@ QString normalizedWord(QStringView word)
 WordMatches matchWords(const QString &text, const SearchQuery &query)
 {
     WordMatches result;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    GraphemeFinder finder(text);
     qsizetype start = 0;
     qsizetype wordStart = -1;
     auto closeWord = [&](qsizetype end) {

@@ -1,6 +1,6 @@
 #include "memory/textfold.h"
 
-#include <QTextBoundaryFinder>
+#include "app/graphemes.h"
 
 namespace mivel::textfold {
 namespace {
@@ -122,7 +122,7 @@ bool hasLetter(const QString &text)
 QStringList graphemes(const QString &text)
 {
     QStringList list;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    GraphemeFinder finder(text);
     qsizetype start = 0;
     for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
         if (end > start)
@@ -142,7 +142,7 @@ qsizetype graphemeCount(const QString &text)
         }
     if (ascii)
         return text.size();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    GraphemeFinder finder(text);
     qsizetype count = 0;
     while (finder.toNextBoundary() > 0)
         ++count;

@@ -2,6 +2,7 @@
 #include "money/moneytext.h"
 
 #include "app/environment.h"
+#include "app/graphemes.h"
 #include "app/httpexchange.h"
 #include "app/log.h"
 #include "app/onthiscomputer.h"
@@ -12,7 +13,6 @@
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 #include <QTimeZone>
 #include <QtConcurrent>
 
@@ -244,7 +244,7 @@ std::optional<QString> Rates::code(const QString &text)
     if (auto sign = currencyOfSign(t))
         return sign;
     // Exactly three user-perceived characters, each a letter.
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, t);
+    GraphemeFinder graphemes(t);
     int count = 0;
     qsizetype start = 0;
     while (graphemes.toNextBoundary() >= 0) {

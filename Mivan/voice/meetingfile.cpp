@@ -1,6 +1,6 @@
 #include "voice/meetingfile.h"
 
-#include <QTextBoundaryFinder>
+#include "app/graphemes.h"
 
 namespace mivel {
 namespace {
@@ -28,14 +28,10 @@ QString cutToBytes(const QString &text, qsizetype bytes)
 {
     if (text.toUtf8().size() <= bytes)
         return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    GraphemeFinder finder(text);
     qsizetype fits = 0;
     qsizetype used = 0;
     for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary()) {
-        // The finder can put a boundary inside a surrogate pair (after some scripts' marks);
-        // a cut there would leave half a character.
-        if (at < text.size() && text.at(at - 1).isHighSurrogate() && text.at(at).isLowSurrogate())
-            continue;
         used += QStringView(text).mid(fits, at - fits).toUtf8().size();
         if (used > bytes)
             break;

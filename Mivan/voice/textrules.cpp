@@ -1,11 +1,11 @@
 #include "voice/textrules.h"
 
+#include "app/graphemes.h"
 #include "signals/wholeword.h"
 
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringView>
-#include <QTextBoundaryFinder>
 
 namespace mivel::dictation {
 namespace {
@@ -210,7 +210,7 @@ double settleTime(const QString &words)
 
 qsizetype characterCount(const QString &text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    GraphemeFinder finder(text);
     qsizetype count = 0;
     while (finder.toNextBoundary() != -1)
         ++count;
@@ -236,7 +236,7 @@ QString shownWords(const Cut &cut, const QString &text)
     case Cut::Kind::Count: {
         if (cut.count <= 0)
             return trimmedBlanks(text);
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        GraphemeFinder finder(text);
         qsizetype dropped = 0;
         qsizetype at = 0;
         while (dropped < cut.count) {

@@ -373,6 +373,11 @@ TEST(ChatLibrary, DisplayTitles)
     EXPECT_EQ(ChatLibrary::derivedTitle(flags), flags);
     const QString longFlags = QString(77, u'x') + QString::fromUtf8("\U0001F44D\U0001F3FD\U0001F44D\U0001F3FDyz");
     EXPECT_EQ(ChatLibrary::derivedTitle(longFlags), QString(77, u'x') + QString::fromUtf8("\U0001F44D\U0001F3FD\u2026"));
+    // After Devanagari too: the cut falls after the 75th emoji, never inside one.
+    QString meeting = QString::fromUtf8("मीटिंग");
+    for (int i = 0; i < 80; ++i)
+        meeting += QString::fromUtf8("\U0001F44D");
+    EXPECT_EQ(ChatLibrary::derivedTitle(meeting), meeting.left(6 + 2 * 75) + QChar(0x2026));
 
     LibraryFixture fx;
     const SavedChat chat = fx.add(eightyOne);

@@ -1,4 +1,4 @@
-// fuzz-sources: work/agentlog.cpp work/workcommand.cpp work/worklimits.cpp monitor/monitortexts.cpp app/bytesizes.cpp promises/briefpromise.cpp memory/insights/relativedaytime.cpp app/skeletondate.cpp app/jsoncodec.cpp memory/textfold.cpp app/clocktext.cpp app/desktopclock.cpp
+// fuzz-sources: work/agentlog.cpp work/workcommand.cpp work/worklimits.cpp monitor/monitortexts.cpp app/bytesizes.cpp promises/briefpromise.cpp memory/insights/relativedaytime.cpp app/skeletondate.cpp app/jsoncodec.cpp memory/textfold.cpp app/clocktext.cpp app/desktopclock.cpp app/graphemes.cpp
 // fuzz-packages: Qt6Core icu-uc icu-i18n gio-2.0
 // fuzz-options: -max_len=16384
 //

@@ -1,4 +1,4 @@
-// fuzz-sources: trips/passes/bcbp.cpp trips/passes/boardingpass.cpp app/skeletondate.cpp
+// fuzz-sources: trips/passes/bcbp.cpp trips/passes/boardingpass.cpp app/skeletondate.cpp app/graphemes.cpp
 // fuzz-packages: Qt6Core icu-uc icu-i18n
 // fuzz-options: -max_len=4096
 //

@@ -1,4 +1,4 @@
-// fuzz-sources: promises/briefpromise.cpp memory/insights/relativedaytime.cpp app/skeletondate.cpp app/desktopclock.cpp app/jsoncodec.cpp memory/textfold.cpp app/clocktext.cpp
+// fuzz-sources: promises/briefpromise.cpp memory/insights/relativedaytime.cpp app/skeletondate.cpp app/desktopclock.cpp app/jsoncodec.cpp memory/textfold.cpp app/clocktext.cpp app/graphemes.cpp
 // fuzz-packages: Qt6Core icu-uc icu-i18n gio-2.0
 // fuzz-options: -max_len=2048
 //

@@ -1,5 +1,5 @@
-// fuzz-sources: app/devtoolsanswers.cpp memory/devtoolstab.cpp memory/memoryfilters.cpp memory/textfold.cpp
-// fuzz-packages: Qt6Core
+// fuzz-sources: app/devtoolsanswers.cpp memory/devtoolstab.cpp memory/memoryfilters.cpp memory/textfold.cpp app/graphemes.cpp
+// fuzz-packages: Qt6Core icu-uc
 // fuzz-options: -max_len=65536
 //
 // libFuzzer target for what a program listening on a Chromium browser's debugging port answers

@@ -1,5 +1,5 @@
 // fuzz-sources: work/gitstate.cpp monitor/devserverrows.cpp monitor/programrunner.cpp app/graphemes.cpp
-// fuzz-packages: Qt6Core
+// fuzz-packages: Qt6Core icu-uc
 // fuzz-options: -max_len=16384
 //
 // libFuzzer target: what git prints in a repository that isn't trusted, as the work page reads

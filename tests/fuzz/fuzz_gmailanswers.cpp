@@ -1,4 +1,4 @@
-// fuzz-sources: mail/gmail/gmailmessage.cpp mail/gmail/gmailparts.cpp mail/gmail/gmailtext.cpp mail/gmail/gmailkeys.cpp mail/mailheader.cpp app/jsoncodec.cpp
+// fuzz-sources: mail/gmail/gmailmessage.cpp mail/gmail/gmailparts.cpp mail/gmail/gmailtext.cpp mail/gmail/gmailkeys.cpp mail/mailheader.cpp app/jsoncodec.cpp app/graphemes.cpp
 // fuzz-packages: Qt6Core Qt6Concurrent libxml-2.0 icu-uc gmime-3.0
 // fuzz-options: -max_len=65536
 //

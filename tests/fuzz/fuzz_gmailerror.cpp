@@ -1,4 +1,4 @@
-// fuzz-sources: mail/gmail/gmailkeys.cpp mail/gmail/gmailtext.cpp
+// fuzz-sources: mail/gmail/gmailkeys.cpp mail/gmail/gmailtext.cpp app/graphemes.cpp
 // fuzz-packages: Qt6Core Qt6Concurrent libxml-2.0 icu-uc
 // fuzz-options: -max_len=8192
 //

@@ -1,4 +1,4 @@
-// fuzz-sources: work/workcommand.cpp promises/briefpromise.cpp memory/insights/relativedaytime.cpp app/skeletondate.cpp app/jsoncodec.cpp memory/textfold.cpp
+// fuzz-sources: work/workcommand.cpp promises/briefpromise.cpp memory/insights/relativedaytime.cpp app/skeletondate.cpp app/jsoncodec.cpp memory/textfold.cpp app/graphemes.cpp
 // fuzz-packages: Qt6Core icu-uc icu-i18n
 // fuzz-options: -max_len=4096
 //

@@ -1,4 +1,4 @@
-// fuzz-sources: mail/gmail/gmailtext.cpp mail/gmail/gmailkeys.cpp
+// fuzz-sources: mail/gmail/gmailtext.cpp mail/gmail/gmailkeys.cpp app/graphemes.cpp
 // fuzz-packages: Qt6Core Qt6Concurrent libxml-2.0 icu-uc
 // fuzz-options: -max_len=65536
 //

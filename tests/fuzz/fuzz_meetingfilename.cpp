@@ -1,5 +1,5 @@
-// fuzz-sources: voice/meetingfile.cpp
-// fuzz-packages: Qt6Core
+// fuzz-sources: voice/meetingfile.cpp app/graphemes.cpp
+// fuzz-packages: Qt6Core icu-uc
 // fuzz-options: -max_len=4096
 //
 // libFuzzer target: the file name of a meeting's transcript, made from a title the agent or the

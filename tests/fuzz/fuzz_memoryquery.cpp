@@ -1,5 +1,5 @@
-// fuzz-sources: memory/searchquery.cpp memory/textfold.cpp memory/timephrase.cpp app/wallclock.cpp
-// fuzz-packages: Qt6Core sqlite3
+// fuzz-sources: memory/searchquery.cpp memory/textfold.cpp memory/timephrase.cpp app/wallclock.cpp app/graphemes.cpp
+// fuzz-packages: Qt6Core sqlite3 icu-uc
 // fuzz-options: -max_len=512
 //
 // libFuzzer target for what the memory tools read from a model's or an outside client's

@@ -1,5 +1,5 @@
-// fuzz-sources: memory/memoryfilters.cpp memory/screendedup.cpp memory/textfold.cpp memory/downloadorigin.cpp
-// fuzz-packages: Qt6Core
+// fuzz-sources: memory/memoryfilters.cpp memory/screendedup.cpp memory/textfold.cpp memory/downloadorigin.cpp app/graphemes.cpp
+// fuzz-packages: Qt6Core icu-uc
 // fuzz-options: -max_len=24000 -timeout=3
 //
 // libFuzzer target for the privacy filters every text from the screen, the clipboard and window

@@ -1,4 +1,4 @@
-// fuzz-sources: promises/promisereading.cpp promises/promisepayload.cpp mail/mailsense.cpp app/wallclock.cpp memory/insights/insightformat.cpp promises/briefpromise.cpp memory/insights/relativedaytime.cpp app/skeletondate.cpp memory/textfold.cpp app/jsoncodec.cpp
+// fuzz-sources: promises/promisereading.cpp promises/promisepayload.cpp mail/mailsense.cpp app/wallclock.cpp memory/insights/insightformat.cpp promises/briefpromise.cpp memory/insights/relativedaytime.cpp app/skeletondate.cpp memory/textfold.cpp app/jsoncodec.cpp app/graphemes.cpp
 // fuzz-packages: Qt6Core icu-uc icu-i18n
 // fuzz-options: -max_len=8192
 //

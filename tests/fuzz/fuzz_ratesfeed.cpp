@@ -1,5 +1,5 @@
-// fuzz-sources: money/ratescache.cpp app/environment.cpp app/httpexchange.cpp app/log.cpp app/settingsstore.cpp app/privatestore.cpp app/jsoncodec.cpp platform/trash.cpp
-// fuzz-packages: Qt6Core Qt6Network Qt6Concurrent
+// fuzz-sources: money/ratescache.cpp app/environment.cpp app/httpexchange.cpp app/log.cpp app/settingsstore.cpp app/privatestore.cpp app/jsoncodec.cpp platform/trash.cpp app/graphemes.cpp
+// fuzz-packages: Qt6Core Qt6Network Qt6Concurrent icu-uc
 // fuzz-moc: money/ratescache.h app/settingsstore.h
 // fuzz-libs: -lQCoro6Core -lQCoro6Network
 // fuzz-options: -max_len=65536

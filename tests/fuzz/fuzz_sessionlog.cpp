@@ -1,5 +1,5 @@
-// fuzz-sources: codingagents/sessionlog.cpp codingagents/tokenprices.cpp codingagents/agentwatch.cpp platform/procfs.cpp
-// fuzz-packages: Qt6Core
+// fuzz-sources: codingagents/sessionlog.cpp codingagents/tokenprices.cpp codingagents/agentwatch.cpp platform/procfs.cpp app/graphemes.cpp
+// fuzz-packages: Qt6Core icu-uc
 // fuzz-options: -max_len=65536
 //
 // libFuzzer target: the coding agents' session logs as the token reader reads them (Claude Code

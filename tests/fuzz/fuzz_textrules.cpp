@@ -1,5 +1,5 @@
-// fuzz-sources: voice/textrules.cpp signals/wholeword.cpp
-// fuzz-packages: Qt6Core
+// fuzz-sources: voice/textrules.cpp signals/wholeword.cpp app/graphemes.cpp
+// fuzz-packages: Qt6Core icu-uc
 // fuzz-options: -max_len=4096
 //
 // libFuzzer target: dictation's text rules over recognized speech. The input's first line is a

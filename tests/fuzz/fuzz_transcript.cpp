@@ -1,5 +1,5 @@
 // fuzz-sources: work/agentsessions.cpp monitor/devserverrows.cpp platform/procfs.cpp app/graphemes.cpp
-// fuzz-packages: Qt6Core
+// fuzz-packages: Qt6Core icu-uc
 // fuzz-options: -max_len=131072
 //
 // libFuzzer target: the tail of a coding agent's transcript (JSON lines written by another

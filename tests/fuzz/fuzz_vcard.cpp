@@ -1,5 +1,5 @@
-// fuzz-sources: memory/insights/vcardbook.cpp memory/textfold.cpp
-// fuzz-packages: Qt6Core
+// fuzz-sources: memory/insights/vcardbook.cpp memory/textfold.cpp app/graphemes.cpp
+// fuzz-packages: Qt6Core icu-uc
 // fuzz-options: -max_len=32768
 //
 // libFuzzer target for reading contact cards (.vcf files of a synced address book, versions

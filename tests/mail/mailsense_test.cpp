@@ -412,6 +412,12 @@ TEST(MailSenseFinding, ReadsEveryValueRule)
              EXPECT_TRUE(r.merchant->startsWith(s("👩‍👩‍👧‍👦👩‍👩‍👧‍👦a")));
              EXPECT_EQ(r.merchant->size(), 2 * 11 + 58); // 60 user-perceived characters
          }},
+        // Emoji after Devanagari are whole characters too: 3 + 57 of them, no half left at the cut.
+        {R"("merchant":"मीटिंग👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍👍")",
+         [](const Reading &r) {
+             ASSERT_TRUE(r.merchant);
+             EXPECT_EQ(*r.merchant, s("मीटिंग") + s("👍").repeated(57));
+         }},
     };
     for (const Case &c : cases) {
         const auto r = finding(c.keys, {bill}, {payment});

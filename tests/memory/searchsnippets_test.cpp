@@ -68,7 +68,7 @@ TEST(SearchSnippets, EditDistanceCountsSwapsAsOneAndStopsAtTheBound)
         {"recieve", "receive", 2, 1}, {"meetng", "meeting", 1, 1}, {"kitten", "sitting", 3, 3},
         {"kitten", "sitting", 2, 3},  {"", "abc", 1, 3},           {"abc", "", 5, 3},
         {"abcdef", "ab", 2, 3},       {"ca", "abc", 3, 3},         {"café", "cafe", 1, 1},
-        {"same", "same", 1, 0},
+        {"same", "same", 1, 0},       {"मीटिंग👍", "मीटिंग", 2, 1},
     };
     for (const auto &c : cases)
         EXPECT_EQ(editDistance(QString::fromUtf8(c.a), QString::fromUtf8(c.b), c.bound), c.distance)

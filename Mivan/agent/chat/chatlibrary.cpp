@@ -1,6 +1,7 @@
 #include "agent/chat/chatlibrary.h"
 
 #include "app/environment.h"
+#include "app/graphemes.h"
 #include "app/log.h"
 #include "app/privatestore.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 #include <QTimer>
 
 #include <algorithm>
@@ -137,7 +137,6 @@ QString ChatLibraryFile::folderColor(qsizetype folderCount)
     return QString::fromLatin1(palette[index]);
 }
 
-
 // ---- ChatLibrary ----
 
 namespace {
@@ -185,7 +184,7 @@ QString trimSpaces(const QString &text)
 // The position after the first `count` user-perceived characters; -1 when the text has no more.
 qsizetype graphemeCut(const QString &text, qsizetype count, qsizetype *total = nullptr)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    GraphemeFinder finder(text);
     qsizetype seen = 0;
     qsizetype cut = -1;
     while (finder.toNextBoundary() != -1) {
@@ -578,7 +577,6 @@ bool ChatLibrary::matches(const SavedChat &chat, const QString &query) const
 {
     return matchesFolded(chat, foldedParts(query));
 }
-
 
 namespace {
 

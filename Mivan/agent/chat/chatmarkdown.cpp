@@ -1,12 +1,12 @@
 #include "agent/chat/chatmarkdown.h"
 #include "app/clocktext.h"
+#include "app/graphemes.h"
 #include "app/relativedate.h"
 
 #include "app/privatestore.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 namespace mivel {
 
@@ -131,7 +131,7 @@ QString chatMarkdownFileName(const QString &title)
 {
     QString name = oneLine(title);
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
+    GraphemeFinder finder(name);
     qsizetype count = 0;
     while (finder.toNextBoundary() != -1) {
         if (++count == 60) {

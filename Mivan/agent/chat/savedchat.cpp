@@ -2,6 +2,7 @@
 
 #include "agent/chat/chatlibrary.h"
 #include "app/environment.h"
+#include "app/graphemes.h"
 #include "app/log.h"
 #include "app/privatestore.h"
 #include "app/undojournal.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -110,7 +110,7 @@ bool SavedChat::isLightning(const QString &title)
     static const QString bolt = QString(QChar(0x26A1));
     if (!title.startsWith(bolt))
         return false;
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, title);
+    GraphemeFinder clusters(title);
     const qsizetype end = clusters.toNextBoundary();
     if (end <= 0)
         return false;

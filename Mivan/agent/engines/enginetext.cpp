@@ -1,6 +1,6 @@
 #include "agent/engines/enginetext.h"
 
-#include <QTextBoundaryFinder>
+#include "app/graphemes.h"
 
 namespace mivel {
 
@@ -17,7 +17,7 @@ QString trimmedOf(const QString &text, QStringView characters, TrimEnds ends)
 
 qsizetype graphemeCount(const QString &text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    GraphemeFinder finder(text);
     qsizetype n = 0;
     while (finder.toNextBoundary() > 0)
         ++n;

@@ -1,8 +1,7 @@
 #include "agent/engines/toolrelevance.h"
 
 #include "agent/engines/enginetext.h"
-
-#include <QTextBoundaryFinder>
+#include "app/graphemes.h"
 
 #include <unicode/uchar.h>
 
@@ -16,7 +15,7 @@ namespace {
 template<class F>
 void forEachGrapheme(const QString &text, F &&visit)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    GraphemeFinder finder(text);
     qsizetype start = 0;
     while (start < text.size()) {
         finder.setPosition(start);

@@ -1,6 +1,6 @@
 #include "agent/panel/composerrules.h"
 
-#include <QTextBoundaryFinder>
+#include "app/graphemes.h"
 
 #include <algorithm>
 
@@ -73,7 +73,7 @@ QString ComposerRules::pastedFileName(const QDateTime &when, const std::function
 
 qsizetype ComposerRules::characters(QStringView text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    GraphemeFinder finder(text.toString());
     qsizetype count = 0;
     while (finder.toNextBoundary() >= 0)
         ++count;

@@ -1,7 +1,8 @@
 #include "agent/tools/uikeys.h"
 
+#include "app/graphemes.h"
+
 #include <QHash>
-#include <QTextBoundaryFinder>
 
 namespace mivel {
 namespace {
@@ -76,7 +77,7 @@ qsizetype characterCount(const QString &text)
 {
     if (text.isEmpty())
         return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    GraphemeFinder finder(text);
     qsizetype count = 0;
     while (finder.toNextBoundary() != -1)
         ++count;
@@ -88,7 +89,7 @@ QStringList textChunks(qsizetype size, const QString &text)
     QStringList chunks;
     if (text.isEmpty() || size <= 0)
         return chunks;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    GraphemeFinder finder(text);
     qsizetype start = 0;
     qsizetype inChunk = 0;
     for (qsizetype boundary = finder.toNextBoundary(); boundary != -1; boundary = finder.toNextBoundary()) {

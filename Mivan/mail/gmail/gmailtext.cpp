@@ -1,11 +1,11 @@
 #include "mail/gmail/gmailtext.h"
 
+#include "app/graphemes.h"
 #include "mail/gmail/gmailkeys.h"
 
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -953,7 +953,7 @@ QString decodeWords(const QString &text)
 
 qsizetype characterCount(const QString &text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    GraphemeFinder finder(text);
     qsizetype count = 0;
     while (finder.toNextBoundary() >= 0)
         ++count;
@@ -964,7 +964,7 @@ QString leadingCharacters(const QString &text, qsizetype count)
 {
     if (text.size() <= count)
         return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    GraphemeFinder finder(text);
     qsizetype at = 0;
     for (qsizetype n = 0; n < count; ++n) {
         const qsizetype next = finder.toNextBoundary();

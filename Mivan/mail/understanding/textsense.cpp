@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QPointer>
-#include <QTextBoundaryFinder>
 #include <QThread>
 
 #include <QCoro/QCoroFuture>
@@ -91,7 +90,7 @@ qsizetype characterCount(const QString &s)
 {
     if (s.isEmpty())
         return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
+    GraphemeFinder finder(s);
     qsizetype count = 0;
     while (finder.toNextBoundary() != -1)
         ++count;

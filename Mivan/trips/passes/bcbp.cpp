@@ -1,9 +1,9 @@
 #include "trips/passes/bcbp.h"
 
+#include "app/graphemes.h"
 #include "trips/passes/boardingpass.h"
 
 #include <QStringList>
-#include <QTextBoundaryFinder>
 
 #include <array>
 #include <cstdlib>
@@ -15,7 +15,7 @@ namespace {
 QStringList characters(const QString &text)
 {
     QStringList out;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    GraphemeFinder finder(text);
     qsizetype start = 0;
     while (finder.toNextBoundary() != -1) {
         const qsizetype end = finder.position();

@@ -1,12 +1,13 @@
 #include "trips/passes/walletpass.h"
 
+#include "app/graphemes.h"
+
 #include <cmath>
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 #include <QTimeZone>
 
 #include <zip.h>
@@ -25,7 +26,7 @@ struct FileCloser {
 
 qsizetype characterCount(const QString &text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    GraphemeFinder finder(text);
     qsizetype n = 0;
     while (finder.toNextBoundary() != -1)
         ++n;
