@@ -39,6 +39,11 @@ QString senderDomain(const QString &sender)
     address = trimmed(address, QStringLiteral("<> \t\""));
     if (const qsizetype at = address.lastIndexOf(u'@'); at >= 0)
         address = address.mid(at + 1);
+    // What is left of a written address ("a@ \"x.com", "a@b.>x.com") is no host name: it has no
+    // domain, so nothing is ever verified or matched by one.
+    for (const QChar c : std::as_const(address))
+        if (c == u'<' || c == u'>' || c == u'"' || c.isSpace())
+            return {};
     const QString host = address.toLower();
     const QStringList labels = host.split(u'.', Qt::SkipEmptyParts);
     if (labels.size() < 2)

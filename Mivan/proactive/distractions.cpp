@@ -48,8 +48,9 @@ std::optional<QString> writtenHost(const QString &url)
                 authority.truncate(colon);
         }
         // Only the same name in other letter case; anything Qt rewrote more (an encoded or
-        // international name) is named as Qt reads it.
-        if (authority.compare(*host, Qt::CaseInsensitive) == 0)
+        // international name, or a letter that only folds to another, "ſ" for "s") is named as
+        // Qt reads it. Qt's host is lower case, so the written name must lower-case to it.
+        if (authority.toLower() == *host)
             return authority;
     }
     return host;

@@ -74,6 +74,10 @@ TEST(SenderDomain, IsTheRegistrableDomainByThePublicSuffixList)
         {"co.uk", "co.uk"},
         {"Name <a@example.com.>", "example.com"},
         {"", ""},
+        // Not host names: no domain, so none can stand for another.
+        {"b@a.>x.com", ""},
+        {"b@ \"x.com", ""},
+        {"b@x .com", ""},
     };
     for (const auto &[text, domain] : cases)
         EXPECT_EQ(senderDomain(s(text)), s(domain)) << text;
@@ -81,6 +85,10 @@ TEST(SenderDomain, IsTheRegistrableDomainByThePublicSuffixList)
     EXPECT_FALSE(sameSenderDomain(s("a@alice.github.io"), s("b@bob.github.io")));
     EXPECT_FALSE(sameSenderDomain(std::nullopt, s("b@example.com")));
     EXPECT_FALSE(sameSenderDomain(s(""), s("")));
+    // A field naming a host that isn't one verifies nothing.
+    EXPECT_EQ(verifiedDomain(s("Authentication-Results: mx.google.com; dmarc=pass header.from=a.>x.com\n"), s("b@a.>x.com"),
+                             {s("mx.google.com")}),
+              std::nullopt);
 }
 
 TEST(SenderCheck, CollectsUnfoldedFieldsOfTheHeaderBlock)

@@ -63,6 +63,9 @@ TEST(Distractions, PlaceIsTheHostAsWritten)
         {"/home/me/notes.txt", std::nullopt},
         {"file:///home/me/notes.txt", std::nullopt},
         {"", std::nullopt},
+        // "ſ" folds to "s" but doesn't lower-case to it: the name is Qt's reading, which the
+        // distraction entry made from it matches.
+        {"https://Youtube.\u017Fite/x", QStringLiteral("youtube.site")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(writtenHost(QString::fromUtf8(c.url)), c.host) << c.url;
