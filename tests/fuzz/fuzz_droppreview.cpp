@@ -1,6 +1,10 @@
 // fuzz-sources: intake/droppreview.cpp modules/pdfmodule.cpp ../tests/fuzz/stubs/pdftext.cpp
 // fuzz-packages: Qt6Core Qt6Gui poppler-qt6
-// fuzz-options: -max_len=32768
+// fuzz-options: -max_len=32768 -malloc_limit_mb=2100
+//
+// Poppler mends a broken cross-reference table by reserving an entry for the highest object
+// number the file names ("30000000 0 obj" in a file of 280 bytes): one allocation of up to 2 GB
+// (its bound), held for the read. The limit on one allocation here is above that bound.
 //
 // libFuzzer target for the preview of a dropped file: the bytes as a file named .pdf (its first
 // page through the PDF module, else read as a picture) and as a file named .png. Poppler and Qt's image

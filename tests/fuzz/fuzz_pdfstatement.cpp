@@ -1,6 +1,10 @@
 // fuzz-sources: modules/pdfmodule.cpp money/statements.cpp money/statementcategory.cpp money/brands.cpp money/brandmark.cpp money/billkeys.cpp mail/senderdomain.cpp money/moneytext.cpp money/expense.cpp app/skeletondate.cpp
 // fuzz-packages: Qt6Core Qt6Gui poppler-qt6 icu-i18n icu-uc libpsl
-// fuzz-options: -max_len=32768
+// fuzz-options: -max_len=32768 -malloc_limit_mb=2100
+//
+// Poppler mends a broken cross-reference table by reserving an entry for the highest object
+// number the file names ("30000000 0 obj" in a file of 280 bytes): one allocation of up to 2 GB
+// (its bound), held for the read. The limit on one allocation here is above that bound.
 //
 // libFuzzer target for PDF statements: the file is read as the PDF module reads it (Poppler's
 // text layer, in reading order and in physical layout) and its text as a statement. Poppler
