@@ -233,6 +233,27 @@ TEST_GROUP(engine) {
   fst::ArcSort(&e, fst::ILabelCompare<fst::StdArc>());
   CHECK_EQ(apply_grammar(*load(e), "a"), Opt("a"));
   CHECK_EQ(apply_grammar(*load(e), "ab"), Opt("ab"));
+  // An empty loop that pays back more than it costs has no cheapest path: no answer, at once
+  // (epsilon removal alone goes round it for ever; the child is stopped after 10 s).
+  {
+    fst::StdVectorFst n;
+    for (int i = 0; i < 3; ++i) n.AddState();
+    n.SetStart(0);
+    n.AddArc(0, fst::StdArc('a', 'a', 0.0f, 1));
+    n.AddArc(1, fst::StdArc(0, 0, -1.0f, 2));
+    n.AddArc(2, fst::StdArc(0, 0, 0.5f, 1));
+    n.SetFinal(1, 0.0f);
+    fst::ArcSort(&n, fst::ILabelCompare<fst::StdArc>());
+    const auto ng = load(n);
+    const pid_t child = fork();
+    if (child == 0) {
+      alarm(10);
+      _exit(apply_grammar(*ng, "a") == NONE ? 0 : 1);
+    }
+    int status = 0;
+    CHECK(child > 0 && waitpid(child, &status, 0) == child);
+    CHECK(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
   // Paths that write text before they read on: a chain of writing states may lead to a
   // state that reads the next byte, to one that ends the text, or to one that parts into
   // more such paths; the paths that lead nowhere are left out, the others all stay.

@@ -13,10 +13,12 @@
 #include <fst/fstlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <type_traits>
+#include <vector>
 
 #include "../lib/text.hpp"
 #include "fst.hpp"
@@ -294,6 +296,42 @@ std::optional<std::string> best_output(const Composed &c, const std::vector<int3
   return out;
 }
 
+// Whether the arcs that read and write nothing close a cycle of negative weight (or carry a weight
+// that is no number). Epsilon removal's shortest distances never settle on one: each lap round it
+// is cheaper again. A change below OpenFST's own tolerance (kDelta) settles, as it does there.
+bool has_negative_epsilon_cycle(const fst::StdVectorFst &f) {
+  struct Edge {
+    int from, to;
+    double weight;
+  };
+  const int n = f.NumStates();
+  std::vector<Edge> edges;
+  for (int s = 0; s < n; ++s)
+    for (fst::ArcIterator<fst::StdVectorFst> it(f, s); !it.Done(); it.Next()) {
+      const fst::StdArc &a = it.Value();
+      if (a.ilabel != 0 || a.olabel != 0) continue;
+      const float w = a.weight.Value();
+      if (std::isnan(w)) return true;
+      if (std::isinf(w) && w > 0) continue;  // the semiring's zero: no path
+      edges.push_back({s, a.nextstate, static_cast<double>(w)});
+    }
+  if (edges.empty()) return false;
+  // Bellman-Ford from every state at once: without such a cycle it settles within n rounds.
+  std::vector<double> distance(static_cast<size_t>(n), 0.0);
+  for (int round = 0; round <= n; ++round) {
+    bool changed = false;
+    for (const Edge &e : edges) {
+      const double through = distance[static_cast<size_t>(e.from)] + e.weight;
+      if (through < distance[static_cast<size_t>(e.to)] - fst::kDelta) {
+        distance[static_cast<size_t>(e.to)] = through;
+        changed = true;
+      }
+    }
+    if (!changed) return false;
+  }
+  return true;
+}
+
 // A composition with a cycle: OpenFST composes, trims and removes epsilons.
 std::optional<std::string> apply_looping(const fst::StdVectorFst &grammar, std::string_view text) {
   using fst::StdArc;
@@ -314,6 +352,7 @@ std::optional<std::string> apply_looping(const fst::StdVectorFst &grammar, std::
   fst::Compose(input, grammar, &composed, opts);
   if (composed.Properties(fst::kError, false)) return std::nullopt;
   fst::Connect(&composed);
+  if (has_negative_epsilon_cycle(composed)) return std::nullopt;
   fst::RmEpsilon(&composed);
   if (composed.Properties(fst::kError, false)) return std::nullopt;
   if (composed.NumStates() == 0 || composed.Start() == fst::kNoStateId) return std::nullopt;
