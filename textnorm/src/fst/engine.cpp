@@ -296,40 +296,27 @@ std::optional<std::string> best_output(const Composed &c, const std::vector<int3
   return out;
 }
 
-// Whether the arcs that read and write nothing close a cycle of negative weight (or carry a weight
-// that is no number). Epsilon removal's shortest distances never settle on one: each lap round it
-// is cheaper again. A change below OpenFST's own tolerance (kDelta) settles, as it does there.
+// Whether the arcs that read and write nothing close a cycle through an arc of negative weight
+// (or of a weight that is no number). Epsilon removal's shortest distances don't settle on a
+// cycle that pays back more than it costs: each lap round it is cheaper again, for ever or, in
+// float, until the sum stops changing at 2^24 and more. Distances can't tell such a cycle apart
+// from one whose other arcs cost more, once other arcs of huge weight meet it, so any negative
+// arc inside a cycle of empty arcs counts; such loops have no place in a grammar.
 bool has_negative_epsilon_cycle(const fst::StdVectorFst &f) {
-  struct Edge {
-    int from, to;
-    double weight;
-  };
+  std::vector<fst::StdArc::StateId> component;
+  uint64_t properties = 0;
+  fst::SccVisitor<fst::StdArc> visitor(&component, nullptr, nullptr, &properties);
+  fst::DfsVisit(f, &visitor, fst::EpsilonArcFilter<fst::StdArc>(), false);
   const int n = f.NumStates();
-  std::vector<Edge> edges;
   for (int s = 0; s < n; ++s)
     for (fst::ArcIterator<fst::StdVectorFst> it(f, s); !it.Done(); it.Next()) {
       const fst::StdArc &a = it.Value();
       if (a.ilabel != 0 || a.olabel != 0) continue;
       const float w = a.weight.Value();
-      if (std::isnan(w)) return true;
-      if (std::isinf(w) && w > 0) continue;  // the semiring's zero: no path
-      edges.push_back({s, a.nextstate, static_cast<double>(w)});
+      if (!(std::isnan(w) || w < 0)) continue;
+      if (component[static_cast<size_t>(s)] == component[static_cast<size_t>(a.nextstate)]) return true;
     }
-  if (edges.empty()) return false;
-  // Bellman-Ford from every state at once: without such a cycle it settles within n rounds.
-  std::vector<double> distance(static_cast<size_t>(n), 0.0);
-  for (int round = 0; round <= n; ++round) {
-    bool changed = false;
-    for (const Edge &e : edges) {
-      const double through = distance[static_cast<size_t>(e.from)] + e.weight;
-      if (through < distance[static_cast<size_t>(e.to)] - fst::kDelta) {
-        distance[static_cast<size_t>(e.to)] = through;
-        changed = true;
-      }
-    }
-    if (!changed) return false;
-  }
-  return true;
+  return false;
 }
 
 // A composition with a cycle: OpenFST composes, trims and removes epsilons.
