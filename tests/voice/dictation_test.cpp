@@ -923,9 +923,12 @@ TEST_F(DictationTest, ASpokenRequestWaitsItsSettleTimeInTheComposerBeforeItIsSen
     listen();
     ASSERT_TRUE(say(QStringLiteral("find my big files")));
     dictation->release(); // the words only just showed: they stand for 2 s first
+    // The hold begins once the last pass over the recording is in (slower on a busy machine).
+    ASSERT_TRUE(test::waitUntil([&] { return !lines.filter(QStringLiteral("holding the words")).isEmpty(); }, 5s))
+        << lines.join('\n').toStdString();
     EXPECT_FALSE(test::waitUntil([&] { return requests() > 0; }, 1500ms));
     EXPECT_EQ(chatObject->draft(), QStringLiteral("find my big files"));
-    EXPECT_TRUE(lines.filter(QStringLiteral("holding the words")).size() == 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("holding the words")).size(), 1) << lines.join('\n').toStdString();
     ASSERT_TRUE(sent(1));
     EXPECT_EQ(chatObject->turns().at(0)->prompt(), QStringLiteral("find my big files"));
 }
