@@ -12,6 +12,8 @@
 // numbered line per text.
 #include "mail/understanding/textsense.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -36,7 +38,7 @@ void checkFields(TextSense::Kind kind, const TextSense::Fields &fields)
         break;
     case K::Shop: {
         const QString name = fields.at(QStringLiteral("name"));
-        if (name.size() < 2 || name != name.trimmed() || std::ranges::none_of(name.toUcs4(), [](char32_t c) { return QChar::isLetter(c); }))
+        if (name.size() < 2 || name != name.trimmed() || std::ranges::none_of(name.toUcs4(), [](char32_t c) { return u_isalpha(UChar32(c)); }))
             std::abort();
         break;
     }
